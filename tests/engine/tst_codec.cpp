@@ -69,7 +69,8 @@ void TestCodec::roundTrip_data() {
     QTest::newRow("double list") << Value(std::vector<double>{1.5, -2.25});
     QTest::newRow("list") << Value(ValueList{Value(1), Value("a"), Value()});
     QTest::newRow("empty map") << Value(ValueMap{});
-    QTest::newRow("map") << Value(ValueMap{{Value("cpu"), Value(0.5)}, {Value("ramTotalMb"), Value(std::int64_t(16384))}});
+    QTest::newRow("map") << Value(
+        ValueMap{{Value("cpu"), Value(0.5)}, {Value("ramTotalMb"), Value(std::int64_t(16384))}});
     QTest::newRow("nested") << nested();
 }
 
@@ -96,7 +97,8 @@ void TestCodec::everyTruncationIsRejected() {
         // A copy of exactly n bytes, so that a sanitizer catches any over-read.
         const Bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         DecodeError error;
-        QVERIFY2(!MessageCodec::decode(prefix.data(), prefix.size(), &error), qPrintable(QString::number(n)));
+        QVERIFY2(!MessageCodec::decode(prefix.data(), prefix.size(), &error),
+                 qPrintable(QString::number(n)));
         QVERIFY(!error.reason.empty());
         QVERIFY(error.offset <= n);
     }
@@ -106,14 +108,22 @@ void TestCodec::malformed_data() {
     QTest::addColumn<Bytes>("bytes");
     QTest::addColumn<QString>("reason");
     QTest::newRow("unknown tag") << bytesOf({99}) << QStringLiteral("unknown type tag");
-    QTest::newRow("trailing byte") << bytesOf({0, 0}) << QStringLiteral("trailing bytes after the value");
-    QTest::newRow("invalid utf-8") << bytesOf({6, 2, 0xc3, 0x28}) << QStringLiteral("text is not valid UTF-8");
-    QTest::newRow("overlong utf-8") << bytesOf({6, 2, 0xc0, 0xaf}) << QStringLiteral("text is not valid UTF-8");
-    QTest::newRow("surrogate") << bytesOf({6, 3, 0xed, 0xa0, 0x80}) << QStringLiteral("text is not valid UTF-8");
-    QTest::newRow("length too long") << bytesOf({6, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}) << QStringLiteral("length too long");
-    QTest::newRow("huge list count") << bytesOf({11, 0xff, 0xff, 0xff, 0xff, 0x07}) << QStringLiteral("length beyond the end of the message");
-    QTest::newRow("huge double list") << bytesOf({10, 2, 0, 0, 0, 0, 0, 0, 0, 0}) << QStringLiteral("length beyond the end of the message");
-    QTest::newRow("map missing value") << bytesOf({12, 1, 0}) << QStringLiteral("length beyond the end of the message");
+    QTest::newRow("trailing byte")
+        << bytesOf({0, 0}) << QStringLiteral("trailing bytes after the value");
+    QTest::newRow("invalid utf-8")
+        << bytesOf({6, 2, 0xc3, 0x28}) << QStringLiteral("text is not valid UTF-8");
+    QTest::newRow("overlong utf-8")
+        << bytesOf({6, 2, 0xc0, 0xaf}) << QStringLiteral("text is not valid UTF-8");
+    QTest::newRow("surrogate") << bytesOf({6, 3, 0xed, 0xa0, 0x80})
+                               << QStringLiteral("text is not valid UTF-8");
+    QTest::newRow("length too long")
+        << bytesOf({6, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}) << QStringLiteral("length too long");
+    QTest::newRow("huge list count") << bytesOf({11, 0xff, 0xff, 0xff, 0xff, 0x07})
+                                     << QStringLiteral("length beyond the end of the message");
+    QTest::newRow("huge double list") << bytesOf({10, 2, 0, 0, 0, 0, 0, 0, 0, 0})
+                                      << QStringLiteral("length beyond the end of the message");
+    QTest::newRow("map missing value")
+        << bytesOf({12, 1, 0}) << QStringLiteral("length beyond the end of the message");
     QTest::newRow("empty") << Bytes{} << QStringLiteral("truncated: a value was expected");
 }
 
@@ -140,7 +150,8 @@ void TestCodec::deepNestingIsRejected() {
 }
 
 void TestCodec::methodCallRoundTrip() {
-    const MethodCall call{"cameraAuto", Value(ValueMap{{Value("name"), Value("HD Webcam")}, {Value("focus"), Value(false)}})};
+    const MethodCall call{"cameraAuto", Value(ValueMap{{Value("name"), Value("HD Webcam")},
+                                                       {Value("focus"), Value(false)}})};
     const Bytes encoded = MethodCodec::encodeCall(call);
     const auto decoded = MethodCodec::decodeCall(encoded.data(), encoded.size());
     QVERIFY(decoded);
@@ -157,10 +168,13 @@ Q_DECLARE_METATYPE(zo::MethodResult)
 
 void TestCodec::methodResults_data() {
     QTest::addColumn<MethodResult>("result");
-    QTest::newRow("success map") << MethodResult::success(Value(ValueMap{{Value("ram"), Value(0.25)}}));
+    QTest::newRow("success map") << MethodResult::success(
+        Value(ValueMap{{Value("ram"), Value(0.25)}}));
     QTest::newRow("success null") << MethodResult::success(Value());
-    QTest::newRow("error with message") << MethodResult::error("args", std::string("Faltan los datos de la cámara"));
-    QTest::newRow("error with details") << MethodResult::error("io", std::nullopt, Value(ValueList{Value(1)}));
+    QTest::newRow("error with message")
+        << MethodResult::error("args", std::string("Faltan los datos de la cámara"));
+    QTest::newRow("error with details")
+        << MethodResult::error("io", std::nullopt, Value(ValueList{Value(1)}));
     QTest::newRow("not implemented") << MethodResult::notImplemented();
 }
 

@@ -25,7 +25,8 @@ enum Tag : std::uint8_t {
     kMap = 12,
 };
 
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
 
 template <typename T>
 void putScalar(Bytes& out, T value) {
@@ -224,7 +225,9 @@ bool ValueReader::readLength(std::size_t& out, std::size_t minElementSize, Decod
     return true;
 }
 
-std::optional<Value> ValueReader::read(DecodeError* error) { return readValue(0, error); }
+std::optional<Value> ValueReader::read(DecodeError* error) {
+    return readValue(0, error);
+}
 
 std::optional<Value> ValueReader::readValue(int depth, DecodeError* error) {
     if (depth > MessageCodec::kMaxDepth) {

@@ -47,7 +47,9 @@ public:
 // Reads consecutive values from one buffer (the method codec's envelopes).
 class ValueReader {
 public:
-    ValueReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    ValueReader(const std::uint8_t* data, std::size_t size)
+        : data_(data)
+        , size_(size) {}
 
     std::optional<Value> read(DecodeError* error);
     std::optional<std::uint8_t> readByte();

@@ -85,9 +85,9 @@ std::optional<MethodResult> MethodCodec::decodeResult(const std::uint8_t* data, 
                 *error = {1, "malformed error envelope"};
             return std::nullopt;
         }
-        result = MethodResult::error(*codeText,
-                                     messageText ? std::optional(*messageText) : std::nullopt,
-                                     std::move(*details));
+        result =
+            MethodResult::error(*codeText, messageText ? std::optional(*messageText) : std::nullopt,
+                                std::move(*details));
     } else {
         if (error)
             *error = {0, "unknown reply envelope"};

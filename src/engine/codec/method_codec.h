@@ -21,7 +21,7 @@ struct MethodCall {
 struct MethodResult {
     enum class Kind { success, error, notImplemented };
     Kind kind = Kind::notImplemented;
-    Value value; // success
+    Value value;      // success
     std::string code; // error
     std::optional<std::string> message;
     Value details;

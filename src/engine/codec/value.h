@@ -17,25 +17,38 @@ using ValueList = std::vector<Value>;
 using ValueMap = std::vector<std::pair<Value, Value>>;
 
 struct Value {
-    using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string,
-                                 std::vector<std::uint8_t>, std::vector<std::int32_t>,
-                                 std::vector<std::int64_t>, std::vector<double>, ValueList, ValueMap>;
+    using Storage =
+        std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string,
+                     std::vector<std::uint8_t>, std::vector<std::int32_t>,
+                     std::vector<std::int64_t>, std::vector<double>, ValueList, ValueMap>;
     Storage v;
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b) : v(b) {}
-    Value(std::int32_t i) : v(i) {}
-    Value(std::int64_t i) : v(i) {}
-    Value(double d) : v(d) {}
-    Value(const char* s) : v(std::string(s)) {}
-    Value(std::string s) : v(std::move(s)) {}
-    Value(std::vector<std::uint8_t> b) : v(std::move(b)) {}
-    Value(std::vector<std::int32_t> b) : v(std::move(b)) {}
-    Value(std::vector<std::int64_t> b) : v(std::move(b)) {}
-    Value(std::vector<double> b) : v(std::move(b)) {}
-    Value(ValueList l) : v(std::move(l)) {}
-    Value(ValueMap m) : v(std::move(m)) {}
+    Value(bool b)
+        : v(b) {}
+    Value(std::int32_t i)
+        : v(i) {}
+    Value(std::int64_t i)
+        : v(i) {}
+    Value(double d)
+        : v(d) {}
+    Value(const char* s)
+        : v(std::string(s)) {}
+    Value(std::string s)
+        : v(std::move(s)) {}
+    Value(std::vector<std::uint8_t> b)
+        : v(std::move(b)) {}
+    Value(std::vector<std::int32_t> b)
+        : v(std::move(b)) {}
+    Value(std::vector<std::int64_t> b)
+        : v(std::move(b)) {}
+    Value(std::vector<double> b)
+        : v(std::move(b)) {}
+    Value(ValueList l)
+        : v(std::move(l)) {}
+    Value(ValueMap m)
+        : v(std::move(m)) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(v); }
     template <typename T>

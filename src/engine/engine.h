@@ -1,0 +1,71 @@
+// The engine behind the C interface: the toolkit application, the messenger, the plug-in
+// registry, and the view that hosts the application's widgets.
+#pragma once
+
+#include "app_context.h"
+#include "channels/binary_messenger.h"
+#include "channels/plugin_registry.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+namespace zo::engine {
+
+class View;
+
+struct Project {
+    QString assetsPath;
+    QString icuDataPath;
+    QString appLibraryPath;
+    QStringList arguments;
+};
+
+class Engine {
+public:
+    // Nothing (with the reason in `error`) when the asset folder is missing or the
+    // application library or its entry point cannot be loaded.
+    static std::unique_ptr<Engine> create(const Project& project, QString* error = nullptr);
+    ~Engine();
+
+    BinaryMessenger* messenger() { return &messenger_; }
+    PluginRegistry* plugins() { return &plugins_; }
+    const Project& project() const { return project_; }
+
+    // The registrar of a plug-in, made by `make` on first request and kept for the engine's life.
+    void* registrar(const QString& plugin, const std::function<std::shared_ptr<void>()>& make);
+
+    void setNextFrameCallback(std::function<void()> callback);
+    // Called by the view after each drawn frame.
+    void frameDrawn();
+    void reloadSystemFonts();
+
+    // Creates the view (once) and schedules the application's entry point.
+    View* createView(int width, int height);
+    View* view() const;
+
+private:
+    Engine() = default;
+
+    std::unique_ptr<QApplication> ownApplication_;
+    std::vector<QByteArray> argvStorage_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+    Project project_;
+    AppEntry entry_ = nullptr;
+    void* libraryHandle_ = nullptr;
+    AppContext context_;
+    // Declared before the registry so that services are released while the messenger exists.
+    BinaryMessenger messenger_;
+    PluginRegistry plugins_;
+    QHash<QString, std::shared_ptr<void>> registrars_;
+    std::function<void()> nextFrame_;
+    QPointer<View> view_;
+};
+
+} // namespace zo::engine

@@ -1,0 +1,47 @@
+#include "view.h"
+
+#include "engine.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace zo::engine {
+
+View::View(Engine* engine, QSize size)
+    : engine_(engine) {
+    setObjectName(QStringLiteral("zolvoEngineView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    resize(size);
+}
+
+void View::forceRedraw() {
+    if (isVisible()) {
+        update();
+        return;
+    }
+    // A hidden window paints nothing; render once offscreen so that the first frame exists
+    // before the window is shown.
+    grab();
+    QMetaObject::invokeMethod(
+        this, [this] { engine_->frameDrawn(); }, Qt::QueuedConnection);
+}
+
+bool View::event(QEvent* event) {
+    const bool isFrame = event->type() == QEvent::UpdateRequest;
+    const bool handled = QWidget::event(event);
+    // The repaint manager flushes the window while handling the update request.
+    if (isFrame)
+        engine_->frameDrawn();
+    return handled;
+}
+
+void View::closeEvent(QCloseEvent* event) {
+    if (onClose_)
+        onClose_();
+    QWidget::closeEvent(event);
+}
+
+} // namespace zo::engine
