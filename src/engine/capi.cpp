@@ -184,7 +184,7 @@ void zo_view_set_close_callback(ZoView* view, void (*callback)(void*), void* use
 
 void zo_view_close(ZoView* view) {
     if (view)
-        asView(view)->close();
+        QMetaObject::invokeMethod(asView(view), &QWidget::close, Qt::QueuedConnection);
 }
 
 int zo_run_message_loop(bool quit_on_close) {

@@ -96,7 +96,8 @@ ZO_ENGINE_EXPORT int zo_view_get_dpi(ZoView* view);
 /* Calls `callback` when the user closes the window (before it is destroyed). */
 ZO_ENGINE_EXPORT void zo_view_set_close_callback(ZoView* view, void (*callback)(void* user_data),
                                                  void* user_data);
-/* Closes the top-level window as if the user had closed it. */
+/* Closes the top-level window as if the user had closed it, on the engine's next turn.
+ * The one entry point that may be called from any thread. */
 ZO_ENGINE_EXPORT void zo_view_close(ZoView* view);
 
 /* Runs the engine's event loop until zo_quit_message_loop is called or, with

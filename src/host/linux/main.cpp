@@ -1,0 +1,51 @@
+// zolvo_studio on Linux: opens the window, starts the engine with the application library,
+// registers the plug-ins and the system channel, and runs until the window closes.
+#include "linux/main_window.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+std::filesystem::path executableFolder() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A termination request closes the window like the user would, so that everything is
+    // released in order. Block the signals here (threads started later inherit the mask)
+    // and wait for them on a thread of our own.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const auto data = executableFolder() / "data";
+    zo::host::HostProject project;
+    project.assetsPath = (data / "assets").string();
+    project.icuDataPath = (data / "icudtl.dat").string();
+    project.appLibraryPath = (data / "libapp.so").string();
+    for (int i = 1; i < argc; ++i)
+        project.arguments.emplace_back(argv[i]);
+
+    zo::host::MainWindow window(project);
+    if (!window.create("Zolvo Studio", 10, 10, 1280, 760))
+        return 1;
+
+    std::thread([&window, stopSignals] {
+        int signal = 0;
+        if (sigwait(&stopSignals, &signal) == 0)
+            window.requestClose();
+    }).detach();
+
+    window.run(true);
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "linux/main_window.h"
+
+#include "common/plugin_registrant.h"
+#include "common/system_channel_binding.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zo::host {
+
+MainWindow::MainWindow(HostProject project)
+    : project_(std::move(project)) {}
+
+MainWindow::~MainWindow() {
+    if (controller_)
+        api_->view_controller_destroy(controller_);
+}
+
+bool MainWindow::create(const std::string& title, int x, int y, int width, int height) {
+    api_ = EngineApi::load(project_.appLibraryPath);
+    if (!api_) {
+        std::fprintf(stderr, "zolvo_studio: cannot load %s\n", project_.appLibraryPath.c_str());
+        return false;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : project_.arguments)
+        argv.push_back(argument.c_str());
+    ZoEngineProject project{};
+    project.struct_size = sizeof(project);
+    project.assets_path = project_.assetsPath.c_str();
+    project.icu_data_path = project_.icuDataPath.c_str();
+    project.aot_library_path = project_.appLibraryPath.c_str();
+    project.entrypoint_argc = int(argv.size());
+    project.entrypoint_argv = argv.data();
+    ZoEngine* engine = api_->engine_create(&project);
+    if (!engine) {
+        std::fprintf(stderr, "zolvo_studio: the engine did not start\n");
+        return false;
+    }
+    // Logical pixels: the toolkit applies the monitor's scale itself.
+    controller_ = api_->view_controller_create(width, height, engine);
+    if (!controller_ || !api_->view_controller_get_view(controller_)) {
+        std::fprintf(stderr, "zolvo_studio: the engine has no view\n");
+        return false;
+    }
+    engine = api_->view_controller_get_engine(controller_);
+    registerPlugins(*api_, engine);
+    systemChannel_ = std::make_unique<SystemChannel>(createSystemProbe(), createCameraEnumerator());
+    bindSystemChannel(*api_, api_->engine_get_messenger(engine), systemChannel_.get());
+
+    ZoView* view = api_->view_controller_get_view(controller_);
+    api_->view_set_window_title(view, title.c_str());
+    api_->view_set_window_geometry(view, x, y, width, height);
+    api_->engine_set_next_frame_callback(engine, &MainWindow::onFirstFrame, this);
+    api_->view_controller_force_redraw(controller_);
+    return true;
+}
+
+void MainWindow::onFirstFrame(void* self) {
+    auto* window = static_cast<MainWindow*>(self);
+    window->api_->view_show_maximized(window->api_->view_controller_get_view(window->controller_));
+    if (std::getenv("ZOLVO_HOST_TRACE"))
+        std::fprintf(stderr, "zolvo_studio: first frame drawn, window shown\n");
+}
+
+int MainWindow::run(bool quitOnClose) {
+    return api_->run_message_loop(quitOnClose);
+}
+
+void MainWindow::requestClose() {
+    if (controller_)
+        api_->view_close(api_->view_controller_get_view(controller_));
+}
+
+} // namespace zo::host

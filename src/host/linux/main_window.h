@@ -1,0 +1,42 @@
+// The Linux main window. The engine's view is itself the top-level window here, so this
+// drives it through the engine's window operations instead of making a native window.
+#pragma once
+
+#include "common/engine_api.h"
+#include "common/system_channel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zo::host {
+
+struct HostProject {
+    std::string assetsPath;
+    std::string icuDataPath;
+    std::string appLibraryPath;
+    std::vector<std::string> arguments;
+};
+
+class MainWindow {
+public:
+    explicit MainWindow(HostProject project);
+    ~MainWindow();
+
+    // False when the application library, the engine or the view is missing.
+    bool create(const std::string& title, int x, int y, int width, int height);
+    // Runs until the window is closed; the exit status of the loop.
+    int run(bool quitOnClose);
+    // Asks the window to close, as the user would; safe from any thread.
+    void requestClose();
+
+private:
+    static void onFirstFrame(void* self);
+
+    HostProject project_;
+    std::unique_ptr<EngineApi> api_;
+    ZoViewController* controller_ = nullptr;
+    std::unique_ptr<SystemChannel> systemChannel_;
+};
+
+} // namespace zo::host

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Smoke run of the real host: first frame, clean close on request, status 1 without libapp.so.
+set -u
+studio="$1"
+log=$(mktemp)
+trap 'rm -rf "$log" "$bare"' EXIT
+
+ZOLVO_HOST_TRACE=1 "$studio" >"$log" 2>&1 &
+pid=$!
+for _ in $(seq 1 200); do
+    grep -q "first frame drawn" "$log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if ! grep -q "first frame drawn" "$log"; then
+    echo "FAIL: no first frame"; cat "$log"; kill -9 "$pid" 2>/dev/null; exit 1
+fi
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status after the close request"; cat "$log"; exit 1
+fi
+echo "ok: first frame drawn, closed cleanly"
+
+bare=$(mktemp -d)
+cp "$studio" "$bare/"
+"$bare/$(basename "$studio")" >/dev/null 2>&1
+status=$?
+if [ "$status" -ne 1 ]; then
+    echo "FAIL: without data/libapp.so the exit status is $status, not 1"; exit 1
+fi
+echo "ok: missing application library gives exit status 1"
