@@ -32,6 +32,9 @@ std::unique_ptr<EngineApi> EngineApi::load(const std::string& libraryPath) {
     bind(api->run_message_loop, "zo_run_message_loop");
     bind(api->messenger_send_response, "zo_messenger_send_response");
     bind(api->messenger_set_handler, "zo_messenger_set_handler");
+#if defined(_WIN32)
+    bind(api->handle_top_level_window_proc, "zo_view_controller_handle_top_level_window_proc");
+#endif
     if (!complete)
         return nullptr;
     api->library_ = std::move(library);

@@ -40,6 +40,10 @@ struct EngineApi {
     decltype(&zo_run_message_loop) run_message_loop = nullptr;
     decltype(&zo_messenger_send_response) messenger_send_response = nullptr;
     decltype(&zo_messenger_set_handler) messenger_set_handler = nullptr;
+#if defined(_WIN32)
+    decltype(&zo_view_controller_handle_top_level_window_proc) handle_top_level_window_proc =
+        nullptr;
+#endif
 
     // Loads the library and every entry point; nothing when any is missing.
     static std::unique_ptr<EngineApi> load(const std::string& libraryPath);

@@ -84,6 +84,15 @@ ZO_ENGINE_EXPORT void zo_view_controller_force_redraw(ZoViewController* controll
 /* The native window of the view (an X11 window id or an HWND); 0 when it has none. */
 ZO_ENGINE_EXPORT intptr_t zo_view_get_native_handle(ZoView* view);
 
+#if defined(_WIN32)
+/* Offers a message of the host's top-level window to the view first. True when the view
+ * consumed it; `result` then holds the value the window procedure returns. */
+ZO_ENGINE_EXPORT bool
+zo_view_controller_handle_top_level_window_proc(ZoViewController* controller, void* hwnd,
+                                                unsigned int message, uintptr_t wparam,
+                                                intptr_t lparam, intptr_t* result);
+#endif
+
 /* Window operations for hosts that do not bring a window of their own: on such platforms
  * the view is itself the top-level window and the host drives it through these. */
 ZO_ENGINE_EXPORT void zo_view_set_window_title(ZoView* view, const char* title);

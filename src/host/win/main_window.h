@@ -1,0 +1,40 @@
+// The main window: a Win32Window whose content is the engine's view.
+#pragma once
+
+#include "common/engine_api.h"
+#include "common/system_channel.h"
+#include "win/win32_window.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zo::host {
+
+struct HostProject {
+    std::string assetsPath;
+    std::string icuDataPath;
+    std::string appLibraryPath;
+    std::vector<std::string> arguments;
+};
+
+class MainWindow : public Win32Window {
+public:
+    explicit MainWindow(HostProject project);
+    ~MainWindow() override;
+
+protected:
+    bool OnCreate() override;
+    void OnDestroy() override;
+    LRESULT MessageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+
+private:
+    static void onFirstFrame(void* self);
+
+    HostProject project_;
+    std::unique_ptr<EngineApi> api_;
+    ZoViewController* controller_ = nullptr;
+    std::unique_ptr<SystemChannel> systemChannel_;
+};
+
+} // namespace zo::host
