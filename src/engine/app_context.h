@@ -10,11 +10,13 @@ namespace zo::engine {
 
 class BinaryMessenger;
 class PluginRegistry;
+class SystemAppearance;
 
 struct AppContext {
     QWidget* view = nullptr; // the root the application fills; owned by the engine
     BinaryMessenger* messenger = nullptr;
     PluginRegistry* plugins = nullptr;
+    SystemAppearance* appearance = nullptr; // the desktop's light or dark preference
     QString assetsPath;
     QStringList arguments;
 };

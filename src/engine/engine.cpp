@@ -52,6 +52,7 @@ std::unique_ptr<Engine> Engine::create(const Project& project, QString* error) {
         setError(error, library.errorString());
         return nullptr;
     }
+    engine->appearance_ = std::make_unique<SystemAppearance>();
     return engine;
 }
 
@@ -99,6 +100,8 @@ View* Engine::createView(int width, int height) {
     context_.view = view_.data();
     context_.messenger = &messenger_;
     context_.plugins = &plugins_;
+    context_.appearance = appearance_.get();
+    appearance_->followInTitleBar(view_.data());
     context_.assetsPath = project_.assetsPath;
     context_.arguments = project_.arguments;
     QTimer::singleShot(0, view_.data(), [this] { entry_(&context_); });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app_context.h"
+#include "appearance.h"
 #include "channels/binary_messenger.h"
 #include "channels/plugin_registry.h"
 
@@ -35,6 +36,7 @@ public:
 
     BinaryMessenger* messenger() { return &messenger_; }
     PluginRegistry* plugins() { return &plugins_; }
+    SystemAppearance* appearance() { return appearance_.get(); }
     const Project& project() const { return project_; }
 
     // The registrar of a plug-in, made by `make` on first request and kept for the engine's life.
@@ -63,6 +65,7 @@ private:
     // Declared before the registry so that services are released while the messenger exists.
     BinaryMessenger messenger_;
     PluginRegistry plugins_;
+    std::unique_ptr<SystemAppearance> appearance_;
     QHash<QString, std::shared_ptr<void>> registrars_;
     std::function<void()> nextFrame_;
     QPointer<View> view_;

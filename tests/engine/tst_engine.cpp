@@ -1,11 +1,13 @@
 #include "zolvo/engine.h"
 #include "zolvo/plugin.h"
 
+#include "appearance.h"
 #include "channels/plugin_registry.h"
 #include "engine.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void firstFrameComesWhileHidden();
     void hostAndApplicationExchangeMessages();
     void pluginsPublishThroughTheirRegistrar();
+    void appearanceOverrideAndChanges();
 };
 
 void TestEngine::refusesIncompleteProjects_data() {
@@ -216,6 +219,19 @@ void TestEngine::pluginsPublishThroughTheirRegistrar() {
     QCOMPARE(registry->plugins(), QStringList{QStringLiteral("zolvo_media")});
     zo_view_controller_destroy(controller);
     QCOMPARE(releasedServices, 1);
+}
+
+void TestEngine::appearanceOverrideAndChanges() {
+    qputenv("ZOLVO_COLOR_SCHEME", "dark");
+    zo::engine::SystemAppearance appearance;
+    qunsetenv("ZOLVO_COLOR_SCHEME");
+    QVERIFY(appearance.prefersDark());
+    QSignalSpy changed(&appearance, &zo::engine::SystemAppearance::changed);
+    appearance.setScheme(zo::engine::SystemAppearance::Scheme::dark);
+    QCOMPARE(changed.size(), 0);
+    appearance.setScheme(zo::engine::SystemAppearance::Scheme::light);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(!appearance.prefersDark());
 }
 
 QTEST_MAIN(TestEngine)
