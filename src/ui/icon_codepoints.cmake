@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW)
 # Writes a header of Material Icons codepoints, one constant per icon name, from the
 # icon font package's own name table, so that names and glyphs always match the font.
 # Called with -DSCSS=<variables file> -DOUT=<header>.

@@ -23,21 +23,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("network");
         QTest::addColumn<QString>("shown");
-        const QString offline = QStringLiteral("Sin conexión con Zolvo. Revisá internet y probá de nuevo.");
+        const QString offline =
+            QStringLiteral("Sin conexión con Zolvo. Revisá internet y probá de nuevo.");
         QTest::newRow("network") << QStringLiteral("Connection refused") << true << offline;
         QTest::newRow("network whatever its text") << QString() << true << offline;
         QTest::newRow("plain message") << QStringLiteral("El producto ya no existe.") << false
                                        << QStringLiteral("El producto ya no existe.");
-        QTest::newRow("exception prefix") << QStringLiteral("Exception: algo falló") << false
-                                          << QStringLiteral("algo falló");
-        QTest::newRow("prefix without space") << QStringLiteral("Exception:x") << false
-                                              << QStringLiteral("x");
-        QTest::newRow("prefix with tabs and newline") << QStringLiteral("Exception:\t\n  y") << false
-                                                      << QStringLiteral("y");
-        QTest::newRow("only the first prefix") << QStringLiteral("Exception: Exception: z") << false
-                                               << QStringLiteral("Exception: z");
-        QTest::newRow("case-sensitive") << QStringLiteral("exception: z") << false
-                                        << QStringLiteral("exception: z");
+        QTest::newRow("exception prefix")
+            << QStringLiteral("Exception: algo falló") << false << QStringLiteral("algo falló");
+        QTest::newRow("prefix without space")
+            << QStringLiteral("Exception:x") << false << QStringLiteral("x");
+        QTest::newRow("prefix with tabs and newline")
+            << QStringLiteral("Exception:\t\n  y") << false << QStringLiteral("y");
+        QTest::newRow("only the first prefix")
+            << QStringLiteral("Exception: Exception: z") << false << QStringLiteral("Exception: z");
+        QTest::newRow("case-sensitive")
+            << QStringLiteral("exception: z") << false << QStringLiteral("exception: z");
         QTest::newRow("not at the start") << QStringLiteral("Error Exception: z") << false
                                           << QStringLiteral("Error Exception: z");
     }
@@ -61,15 +62,16 @@ private Q_SLOTS:
                  QStringLiteral("sin permiso"));
         QCOMPARE(zo::ui::describeError(thrown(42)), QStringLiteral("Error desconocido"));
 
-        zo::ui::addFailureClassifier([](const std::exception_ptr& p) -> std::optional<zo::ui::Failure> {
-            try {
-                std::rethrow_exception(p);
-            } catch (const HostNotFound& e) {
-                return zo::ui::Failure{QString::fromUtf8(e.what()), true};
-            } catch (...) {
-                return std::nullopt;
-            }
-        });
+        zo::ui::addFailureClassifier(
+            [](const std::exception_ptr& p) -> std::optional<zo::ui::Failure> {
+                try {
+                    std::rethrow_exception(p);
+                } catch (const HostNotFound& e) {
+                    return zo::ui::Failure{QString::fromUtf8(e.what()), true};
+                } catch (...) {
+                    return std::nullopt;
+                }
+            });
         QCOMPARE(zo::ui::describeError(thrown(HostNotFound("zolvo.localhost"))),
                  zo::ui::kNetworkFailureText);
         // Exceptions the classifier does not know fall through to the default.

@@ -15,9 +15,11 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<QString>("text");
         QTest::newRow("zero") << qint64(0) << QStringLiteral("00:00:00");
-        QTest::newRow("example") << qint64((3600 + 5 * 60 + 9) * 1000) << QStringLiteral("01:05:09");
+        QTest::newRow("example") << qint64((3600 + 5 * 60 + 9) * 1000)
+                                 << QStringLiteral("01:05:09");
         QTest::newRow("fraction dropped") << qint64(59'999) << QStringLiteral("00:00:59");
-        QTest::newRow("over 99 hours") << qint64(100LL * 3600 * 1000) << QStringLiteral("100:00:00");
+        QTest::newRow("over 99 hours")
+            << qint64(100LL * 3600 * 1000) << QStringLiteral("100:00:00");
         QTest::newRow("negative") << qint64(-5000) << QStringLiteral("00:00:00");
     }
     void clock() {
@@ -141,22 +143,22 @@ private Q_SLOTS:
                                   << true << true;
         QTest::newRow("0.05") << 0.05 << true << false << false << false << QStringLiteral("5%")
                               << true << true;
-        QTest::newRow("-0.25 badge") << -0.25 << true << false << true << false
-                                     << QStringLiteral("-25%") << false << false;
-        QTest::newRow("zero badge") << 0.0 << true << false << true << false
-                                    << QStringLiteral("+0%") << true << true;
-        QTest::newRow("small keeps a decimal") << 0.034 << true << false << false << false
-                                               << QStringLiteral("3.4%") << true << true;
-        QTest::newRow("large has none") << 0.346 << true << false << false << false
-                                        << QStringLiteral("35%") << true << true;
-        QTest::newRow("inverted up is bad") << 0.2 << true << true << false << false
-                                            << QStringLiteral("20%") << true << false;
-        QTest::newRow("inverted down is good") << -0.2 << true << true << true << false
-                                               << QStringLiteral("-20%") << false << true;
+        QTest::newRow("-0.25 badge")
+            << -0.25 << true << false << true << false << QStringLiteral("-25%") << false << false;
+        QTest::newRow("zero badge")
+            << 0.0 << true << false << true << false << QStringLiteral("+0%") << true << true;
+        QTest::newRow("small keeps a decimal")
+            << 0.034 << true << false << false << false << QStringLiteral("3.4%") << true << true;
+        QTest::newRow("large has none")
+            << 0.346 << true << false << false << false << QStringLiteral("35%") << true << true;
+        QTest::newRow("inverted up is bad")
+            << 0.2 << true << true << false << false << QStringLiteral("20%") << true << false;
+        QTest::newRow("inverted down is good")
+            << -0.2 << true << true << true << false << QStringLiteral("-20%") << false << true;
         QTest::newRow("points") << 0.012 << true << false << false << true
                                 << QStringLiteral("1.2 p.p.") << true << true;
-        QTest::newRow("whole points") << -0.03 << true << false << true << true
-                                      << QStringLiteral("3 p.p.") << false << false;
+        QTest::newRow("whole points")
+            << -0.03 << true << false << true << true << QStringLiteral("3 p.p.") << false << false;
     }
     void delta() {
         QFETCH(double, value);

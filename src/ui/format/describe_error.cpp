@@ -22,13 +22,17 @@ QString describeError(const Failure& failure) {
     return m.hasMatch() ? failure.text.mid(m.capturedLength()) : failure.text;
 }
 
-QString describeError(const QString& text, bool network) { return describeError(Failure{text, network}); }
+QString describeError(const QString& text, bool network) {
+    return describeError(Failure{text, network});
+}
 
 void addFailureClassifier(FailureClassifier classifier) {
     classifiers().push_back(std::move(classifier));
 }
 
-void clearFailureClassifiers() { classifiers().clear(); }
+void clearFailureClassifiers() {
+    classifiers().clear();
+}
 
 Failure classifyFailure(const std::exception_ptr& failure) {
     const auto& list = classifiers();

@@ -8,7 +8,9 @@
 namespace zo::ui {
 namespace {
 
-QString two(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString two(qint64 n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 QString spanishDate(const QDateTime& time, const QString& pattern) {
     return QLocale(QLocale::Spanish, QLocale::Spain).toString(time, pattern);
@@ -94,13 +96,15 @@ QString agoLong(const QDateTime& time, const QDateTime& now) {
     if (s < 3600) {
         // Between 45 and 59 seconds this still reads one minute, never "0 minuto".
         const qint64 n = std::max<qint64>(1, s / 60);
-        return QStringLiteral("Hace %1 %2").arg(n).arg(n == 1 ? QStringLiteral("minuto")
-                                                             : QStringLiteral("minutos"));
+        return QStringLiteral("Hace %1 %2")
+            .arg(n)
+            .arg(n == 1 ? QStringLiteral("minuto") : QStringLiteral("minutos"));
     }
     if (s < 86400) {
         const qint64 n = s / 3600;
-        return QStringLiteral("Hace %1 %2").arg(n).arg(n == 1 ? QStringLiteral("hora")
-                                                             : QStringLiteral("horas"));
+        return QStringLiteral("Hace %1 %2")
+            .arg(n)
+            .arg(n == 1 ? QStringLiteral("hora") : QStringLiteral("horas"));
     }
     return spanishDate(time, QStringLiteral("d 'de' MMM, HH:mm"));
 }

@@ -34,7 +34,8 @@ QString fixed(double x, int decimals);
 // Removes trailing zeros after the point, and the point when nothing is left after it.
 QString trimZeros(const QString& number);
 
-// The text of a change indicator for a fraction: "5%", "+0%", "-25%", "1.2 p.p."; "—" without a value.
+// The text of a change indicator for a fraction: "5%", "+0%", "-25%", "1.2 p.p."; "—" without a
+// value.
 struct DeltaText {
     QString text;
     bool up = true;   // the value is at least 0
