@@ -52,7 +52,7 @@ QSize SText::sizeHint() const {
 
 QSize SText::minimumSizeHint() const {
     if (m_options.wrap)
-        return QSize(40, heightForWidth(40));
+        return QSize(40, int(std::ceil(lineHeight(font()) * m_options.lineHeight)));
     return QSize(std::min(sizeHint().width(), 24), sizeHint().height());
 }
 
@@ -207,37 +207,51 @@ void FormError::paintEvent(QPaintEvent*) {
                 t.colors.dangerText);
 }
 
+QVBoxLayout* centredColumn(QWidget* host, int maxWidth, int margin) {
+    auto* outer = new QVBoxLayout(host);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    outer->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* column = new QWidget(host);
+    column->setMaximumWidth(maxWidth);
+    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(column, 1000);
+    row->addStretch();
+    outer->addLayout(row);
+    outer->addStretch();
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    return col;
+}
+
 EmptyNote::EmptyNote(char16_t icon, const QString& title, const QString& text, QWidget* action,
                      QWidget* parent)
     : QWidget(parent) {
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(8);
-    col->addStretch();
+    QVBoxLayout* col = centredColumn(this, 380, 24);
     col->addWidget(new IconBadge(icon, &Tokens::accent, 56, this), 0, Qt::AlignHCenter);
     col->addSpacing(6);
-    col->addWidget(
-        new SText(
-            {.text = title, .size = 17, .weight = 700, .title = true, .align = Qt::AlignHCenter},
-            this),
-        0, Qt::AlignHCenter);
-    if (!text.isEmpty()) {
-        auto* body = new SText({.text = text,
-                                .size = 13.5,
-                                .color = &Tokens::mutedText,
-                                .wrap = true,
-                                .align = Qt::AlignHCenter,
-                                .lineHeight = 1.2},
-                               this);
-        body->setMaximumWidth(380);
-        col->addWidget(body, 0, Qt::AlignHCenter);
-    }
+    col->addWidget(new SText({.text = title,
+                              .size = 17,
+                              .weight = 700,
+                              .title = true,
+                              .wrap = true,
+                              .align = Qt::AlignHCenter},
+                             this));
+    if (!text.isEmpty())
+        col->addWidget(new SText({.text = text,
+                                  .size = 13.5,
+                                  .color = &Tokens::mutedText,
+                                  .wrap = true,
+                                  .align = Qt::AlignHCenter,
+                                  .lineHeight = 1.2},
+                                 this));
     if (action) {
         col->addSpacing(8);
         action->setParent(this);
         col->addWidget(action, 0, Qt::AlignHCenter);
     }
-    col->addStretch();
 }
 
 KpiTile::KpiTile(Options options, QWidget* parent)

@@ -122,6 +122,9 @@ private:
     QString m_text;
 };
 
+// A column at most maxWidth wide, centred in host both ways; answers its layout.
+QVBoxLayout* centredColumn(QWidget* host, int maxWidth, int margin = 32);
+
 // A centred note for empty lists: icon badge (56, accent), title, optional text and action.
 class EmptyNote : public QWidget {
     Q_OBJECT
