@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 
 namespace zo::ui {
 
@@ -120,6 +121,9 @@ SSearchField::SSearchField(const QString& hint, std::function<void(const QString
     m_edit->setText(initial);
     m_edit->setFrame(false);
     m_edit->setClearButtonEnabled(true);
+    const auto clearButtons = m_edit->findChildren<QToolButton*>();
+    for (QToolButton* b : clearButtons)
+        b->setAccessibleName(QStringLiteral("Borrar búsqueda"));
     m_edit->setAccessibleName(hint);
     m_edit->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
