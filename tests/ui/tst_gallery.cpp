@@ -7,8 +7,10 @@
 #include <QAccessibleWidget>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRawFont>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zo::ui;
@@ -30,6 +32,14 @@ int distinctColours(const QImage& image) {
             seen.insert(image.pixel(x, y));
     }
     return int(seen.size());
+}
+
+// The dialog as seen over its window.
+QImage overWindow(QWidget& window, QWidget* dialog) {
+    QImage base = window.grab().toImage();
+    QPainter p(&base);
+    p.drawImage(0, 0, dialog->grab().toImage());
+    return base;
 }
 
 bool isInteractive(QAccessibleInterface* iface) {
@@ -99,6 +109,12 @@ private Q_SLOTS:
         ThemeScope::attach(&window, SC::theme());
         window.setAutoFillBackground(true);
         window.resize(900, 560);
+        auto* behind = new QVBoxLayout(&window);
+        behind->setContentsMargins(28, 24, 28, 28);
+        behind->addWidget(
+            new PageHeader(QStringLiteral("Productos"), QStringLiteral("Tu catálogo")));
+        behind->addWidget(
+            new EmptyNote(icon::inventory_2, QStringLiteral("Todavía no hay productos")), 1);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -120,7 +136,7 @@ private Q_SLOTS:
         auto* dialog = window.findChild<StudioDialog*>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
-        shot = dialog->grab().toImage();
+        shot = overWindow(window, dialog);
         QCOMPARE(shot.size(), window.size());
         QVERIFY(shot.save(galleryDir() + QStringLiteral("/dialog-asktext.png")));
         dialog->reject();
@@ -134,7 +150,7 @@ private Q_SLOTS:
         dialog = window.findChild<StudioDialog*>();
         QTRY_VERIFY(dialog->isVisible());
         QVERIFY(
-            dialog->grab().toImage().save(galleryDir() + QStringLiteral("/dialog-confirm.png")));
+            overWindow(window, dialog).save(galleryDir() + QStringLiteral("/dialog-confirm.png")));
         dialog->reject();
         QCOMPARE(QCoro::waitFor(confirmed), false);
     }

@@ -137,6 +137,7 @@ StudioDialog::StudioDialog(QWidget* context, const QString& title, qreal width,
     close->setFocusPolicy(Qt::TabFocus);
     header->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(header);
+    m_header = header;
 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -196,6 +197,15 @@ StudioDialog::Awaiter StudioDialog::result() {
     return Awaiter{m_state};
 }
 
+namespace {
+
+int heightAt(QLayout* layout, int width) {
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                       : layout->totalSizeHint().height();
+}
+
+} // namespace
+
 void StudioDialog::fitToWindow() {
     QWidget* w = parentWidget();
     const QSize area = w ? w->size() : QSize(1280, 800);
@@ -206,19 +216,31 @@ void StudioDialog::fitToWindow() {
     const int panelW = int(std::min<qreal>(m_width, area.width() - 48)) + 2 * kPanelMargin;
     const int maxH = int(area.height() * 0.88) + 2 * kPanelMargin;
     m_panel->setFixedWidth(panelW);
-    QWidget* body = m_scroll->widget();
-    const int inner = panelW - 2 * (kPanelMargin + 22);
-    int bodyH =
-        body ? (body->hasHeightForWidth() ? body->heightForWidth(inner) : body->sizeHint().height())
-             : 0;
-    if (body && body->layout() && body->layout()->hasHeightForWidth())
-        bodyH = body->layout()->totalHeightForWidth(inner);
-    m_scroll->setMinimumHeight(0);
-    const int chrome =
-        m_panel->layout()->totalHeightForWidth(panelW) - m_scroll->sizeHint().height();
-    const int wanted = chrome + bodyH;
-    const int h = std::min(maxH, std::max(wanted, 160));
-    m_scroll->setFixedHeight(std::max(40, bodyH - std::max(0, wanted - maxH)));
+    const QMargins margins = m_panel->layout()->contentsMargins();
+    const int inner = panelW - margins.left() - margins.right();
+    const int spacing = m_panel->layout()->spacing();
+    int chrome = margins.top() + margins.bottom() + heightAt(m_header, inner);
+    if (!m_actions->isHidden())
+        chrome += spacing + m_actions->heightForWidth(inner);
+    int bodyH = 0;
+    if (QWidget* body = m_scroll->widget()) {
+        // Measure with the look's style sheet applied, as it will be drawn.
+        body->ensurePolished();
+        const auto kids = body->findChildren<QWidget*>();
+        for (QWidget* k : kids)
+            k->ensurePolished();
+        bodyH = body->layout() ? heightAt(body->layout(), inner)
+                               : (body->hasHeightForWidth() ? body->heightForWidth(inner)
+                                                            : body->sizeHint().height());
+        bodyH = std::max(bodyH, body->minimumSizeHint().height()) + 2;
+    }
+    const int room = maxH - chrome - spacing;
+    const int scrollH = std::max(24, std::min(bodyH, room));
+    // A scroll bar only when the body is taller than the room it has.
+    m_scroll->setVerticalScrollBarPolicy(bodyH > room ? Qt::ScrollBarAsNeeded
+                                                      : Qt::ScrollBarAlwaysOff);
+    m_scroll->setFixedHeight(scrollH);
+    const int h = chrome + spacing + scrollH;
     m_panel->setFixedHeight(h);
     m_panel->move((area.width() - panelW) / 2, (area.height() - h) / 2);
 }

@@ -54,6 +54,7 @@ private:
     QWidget* m_panel;
     QScrollArea* m_scroll;
     QWidget* m_actions;
+    QLayout* m_header = nullptr;
     qreal m_width;
 };
 

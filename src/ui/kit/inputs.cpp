@@ -463,6 +463,7 @@ void StudioSlider::paintEvent(QPaintEvent*) {
         p.setBrush(alpha(t.colors.primary, 0.35));
         p.drawEllipse(QPointF(x, cy), 12, 12);
     }
+    p.setPen(QPen(alpha(t.colors.text, 0.18), 1));
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(x, cy), 8, 8);
 }
