@@ -1,12 +1,34 @@
 // The application's entry point, called by the engine once its view exists.
 #include "app_context.h"
+#include "appearance.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/theme_scope.h"
 
 #include <QLocale>
 #include <QWidget>
+
+namespace {
+
+// The kit's looks follow the desktop's light or dark preference as the engine reads it.
+void followDesktopAppearance(zo::engine::SystemAppearance* desktop) {
+    if (!desktop)
+        return;
+    auto apply = [desktop] {
+        if (desktop->scheme() != zo::engine::SystemAppearance::Scheme::unknown)
+            zo::ui::SystemAppearance::instance()->setDark(desktop->prefersDark());
+    };
+    apply();
+    QObject::connect(desktop, &zo::engine::SystemAppearance::changed,
+                     zo::ui::SystemAppearance::instance(), apply);
+}
+
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) void
 zolvo_app_main(zo::engine::AppContext* context) {
     // Dates and numbers everywhere are Spanish.
     QLocale::setDefault(QLocale(QLocale::Spanish));
+    zo::ui::loadFonts(context->assetsPath);
+    followDesktopAppearance(context->appearance);
     context->view->setAutoFillBackground(true);
 }
