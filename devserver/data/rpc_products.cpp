@@ -1,0 +1,7 @@
+#include "rpc.h"
+
+namespace devserver {
+
+void registerProductRpcs(RpcRegistry&) {}
+
+} // namespace devserver
