@@ -14,10 +14,16 @@
 
 using namespace Qt::StringLiterals;
 
+// The site's files are compiled into the static library; their registration must be asked for.
+static void initSiteResources() {
+    Q_INIT_RESOURCE(site);
+}
+
 namespace devserver {
 
 App::App(Settings settings, QObject* parent)
     : QObject(parent) {
+    initSiteResources();
     m_b.settings = std::move(settings);
     registerLiveRpcs(m_rpcs);
     registerStudioRpcs(m_rpcs);

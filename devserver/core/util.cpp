@@ -16,7 +16,7 @@ qint64 Clock::nowMs() const {
 }
 
 QString isoTimeText(qint64 ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs);
+    return QDateTime::fromMSecsSinceEpoch(ms).toUTC().toString(Qt::ISODateWithMs);
 }
 
 QJsonValue isoTime(const QVariant& ms) {

@@ -94,7 +94,7 @@ HttpResponse Storage::upload(const HttpRequest& req, const std::optional<Caller>
         return storageError(401, u"Unauthorized"_s, u"Not signed in: sign in to upload files"_s);
     if (!validPath(path))
         return storageError(400, u"InvalidKey"_s, u"Invalid object path"_s);
-    if (path.section(u'/', 0, 0) != caller->userId)
+    if (path.section(u'/', 0, 0) != caller->userId || !path.contains(u'/'))
         return storageError(403, u"Unauthorized"_s,
                             u"Objects may only be stored under your own folder"_s);
     if (req.body.size() > b->maxBytes)
