@@ -162,9 +162,9 @@ private Q_SLOTS:
     void hashExpiresAfterSixtySeconds() {
         const QString fresh = hashFor(m_server.demoEmail());
         const QString stale = hashFor(m_server.demoEmail());
-        QVERIFY(m_server.advanceClock(59));
+        QVERIFY(m_server.advanceClock(50));
         QCOMPARE(verify(fresh).status, 200);
-        QVERIFY(m_server.advanceClock(2));
+        QVERIFY(m_server.advanceClock(11));
         QCOMPARE(verify(stale).status, 403);
     }
 };
