@@ -1,0 +1,259 @@
+#include "schema.h"
+
+namespace devserver {
+
+namespace {
+
+// Times are milliseconds since the epoch (UTC); JSON lists are stored as JSON text.
+const char* const kVersion1 = R"sql(
+CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);
+
+CREATE TABLE users (
+    id TEXT PRIMARY KEY,
+    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    password_hash TEXT NOT NULL,
+    email_confirmed_at INTEGER,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE auth_sessions (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id),
+    plane TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    revoked_at INTEGER
+);
+
+CREATE TABLE refresh_tokens (
+    token_hash TEXT PRIMARY KEY,
+    session_id TEXT NOT NULL REFERENCES auth_sessions(id),
+    created_at INTEGER NOT NULL,
+    spent_at INTEGER
+);
+
+CREATE TABLE exchange_tokens (
+    token_hash TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id),
+    plane TEXT NOT NULL,
+    expires_at INTEGER NOT NULL,
+    used_at INTEGER
+);
+
+CREATE TABLE stores (
+    id TEXT PRIMARY KEY,
+    owner_id TEXT NOT NULL REFERENCES users(id),
+    market TEXT NOT NULL,
+    display_name TEXT,
+    slug TEXT NOT NULL,
+    status TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    UNIQUE (owner_id, market)
+);
+
+CREATE TABLE seller_holds (
+    user_id TEXT PRIMARY KEY REFERENCES users(id),
+    on_hold INTEGER NOT NULL,
+    reason TEXT,
+    updated_at INTEGER NOT NULL
+);
+
+CREATE TABLE live_rules (
+    version TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    sections TEXT NOT NULL,
+    published_at INTEGER NOT NULL,
+    seq INTEGER NOT NULL
+);
+
+CREATE TABLE rules_acceptances (
+    user_id TEXT NOT NULL REFERENCES users(id),
+    version TEXT NOT NULL,
+    accepted_at INTEGER NOT NULL,
+    PRIMARY KEY (user_id, version)
+);
+
+CREATE TABLE categories (
+    id TEXT PRIMARY KEY,
+    slug TEXT NOT NULL UNIQUE,
+    parent_id TEXT,
+    label_key TEXT,
+    position INTEGER
+);
+
+CREATE TABLE listings (
+    id TEXT PRIMARY KEY,
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    slug TEXT NOT NULL,
+    title TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL,
+    moderation_passed_at INTEGER,
+    category_slug TEXT,
+    condition TEXT NOT NULL DEFAULT 'new',
+    featured INTEGER NOT NULL DEFAULT 0,
+    tags TEXT NOT NULL DEFAULT '[]',
+    price_minor INTEGER,
+    compare_at_minor INTEGER,
+    currency TEXT NOT NULL,
+    stock INTEGER NOT NULL DEFAULT 0,
+    free_shipping INTEGER NOT NULL DEFAULT 0,
+    pickup_available INTEGER NOT NULL DEFAULT 1,
+    max_per_buyer INTEGER,
+    offer_price_minor INTEGER,
+    offer_ends_at INTEGER,
+    live_views INTEGER NOT NULL DEFAULT 0,
+    live_views_week INTEGER NOT NULL DEFAULT 0,
+    live_views_prev_week INTEGER NOT NULL DEFAULT 0,
+    live_sales INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL,
+    updated_at INTEGER,
+    archived_at INTEGER
+);
+CREATE INDEX listings_store ON listings(store_id);
+
+CREATE TABLE listing_variants (
+    id TEXT PRIMARY KEY,
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    name TEXT NOT NULL,
+    sku TEXT NOT NULL,
+    price_minor INTEGER,
+    stock INTEGER NOT NULL
+);
+
+CREATE TABLE listing_media (
+    id TEXT PRIMARY KEY,
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    storage_path TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    mime_type TEXT,
+    position INTEGER NOT NULL,
+    blocked_at INTEGER,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE live_sessions (
+    id TEXT PRIMARY KEY,
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    seller_id TEXT NOT NULL REFERENCES users(id),
+    title TEXT NOT NULL,
+    status TEXT NOT NULL,
+    scheduled_for INTEGER,
+    started_at INTEGER,
+    ended_at INTEGER,
+    end_reason TEXT,
+    broadcast_source TEXT,
+    viewer_count INTEGER NOT NULL DEFAULT 0,
+    peak_viewers INTEGER NOT NULL DEFAULT 0,
+    accept_offers INTEGER NOT NULL DEFAULT 1,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX live_sessions_store ON live_sessions(store_id);
+
+CREATE TABLE live_session_products (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    position INTEGER NOT NULL,
+    pinned INTEGER NOT NULL DEFAULT 0,
+    pinned_at INTEGER,
+    views INTEGER NOT NULL DEFAULT 0,
+    carts INTEGER NOT NULL DEFAULT 0,
+    purchases INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (session_id, listing_id)
+);
+
+CREATE TABLE studio_state (
+    session_id TEXT PRIMARY KEY REFERENCES live_sessions(id),
+    scene TEXT,
+    overlays TEXT,
+    mix TEXT,
+    look TEXT,
+    pause_message TEXT,
+    updated_at INTEGER NOT NULL
+);
+
+CREATE TABLE studio_settings (
+    user_id TEXT PRIMARY KEY REFERENCES users(id),
+    brand_image_path TEXT,
+    watermark_enabled INTEGER NOT NULL,
+    watermark_position TEXT NOT NULL,
+    watermark_size TEXT NOT NULL,
+    watermark_opacity INTEGER NOT NULL,
+    safe_zone TEXT NOT NULL,
+    show_guides INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL
+);
+
+CREATE TABLE buyers (
+    id TEXT PRIMARY KEY,
+    display_name TEXT NOT NULL,
+    city TEXT
+);
+
+CREATE TABLE live_messages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    buyer_id TEXT,
+    author_name TEXT NOT NULL,
+    is_seller INTEGER NOT NULL DEFAULT 0,
+    body TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX live_messages_session ON live_messages(session_id, id);
+
+CREATE TABLE live_offers (
+    id TEXT PRIMARY KEY,
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    buyer_id TEXT NOT NULL,
+    listed_minor INTEGER NOT NULL,
+    offer_minor INTEGER NOT NULL,
+    counter_minor INTEGER,
+    floor_minor INTEGER,
+    currency TEXT NOT NULL,
+    quantity INTEGER NOT NULL,
+    attempt_no INTEGER NOT NULL,
+    status TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX live_offers_session ON live_offers(session_id);
+
+CREATE TABLE notifications (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id),
+    type TEXT NOT NULL,
+    title_key TEXT,
+    body_key TEXT,
+    params TEXT,
+    created_at INTEGER NOT NULL,
+    read_at INTEGER
+);
+CREATE INDEX notifications_user ON notifications(user_id, created_at);
+
+CREATE TABLE storage_objects (
+    bucket TEXT NOT NULL,
+    path TEXT NOT NULL,
+    file_id TEXT NOT NULL UNIQUE,
+    owner_id TEXT NOT NULL,
+    mime_type TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    cache_control TEXT,
+    created_at INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL,
+    PRIMARY KEY (bucket, path)
+);
+)sql";
+
+} // namespace
+
+void migrate(Database& db) {
+    const int version = db.userVersion();
+    if (version >= kSchemaVersion)
+        return;
+    Transaction t(db);
+    if (version < 1)
+        db.script(kVersion1);
+    db.setUserVersion(kSchemaVersion);
+    t.commit();
+}
+
+} // namespace devserver

@@ -1,0 +1,86 @@
+#include "auth/jwt.h"
+#include "auth/passwords.h"
+#include "functions/frame_verdicts.h"
+#include "storage/storage.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace devserver;
+
+class TestDevserverUnits : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void jwtChecks() {
+        const QString token = jwt::sign({{u"sub"_s, u"u1"_s}, {u"exp"_s, 2000}}, "k");
+        QJsonObject claims;
+        QCOMPARE(jwt::verify(token, "k", 1000, &claims), jwt::Check::Ok);
+        QCOMPARE(claims.value("sub"_L1).toString(), u"u1"_s);
+        QCOMPARE(jwt::verify(token, "other", 1000), jwt::Check::BadSignature);
+        QCOMPARE(jwt::verify(token, "k", 2000), jwt::Check::Expired);
+        QString tampered = token;
+        tampered[tampered.indexOf(u'.') + 2] =
+            tampered[tampered.indexOf(u'.') + 2] == u'A' ? u'B' : u'A';
+        QVERIFY(jwt::verify(tampered, "k", 1000) != jwt::Check::Ok);
+        const QString none = u"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ1MSJ9."_s;
+        QVERIFY(jwt::verify(none, "k", 1000) != jwt::Check::Ok);
+        QCOMPARE(jwt::verify(u"a.b"_s, "k", 1000), jwt::Check::Malformed);
+    }
+
+    void passwordHashes() {
+        const QString hash = passwords::hash(u"contraseña-1"_s);
+        QVERIFY(hash.startsWith("$argon2id$"_L1));
+        QVERIFY(passwords::verify(hash, u"contraseña-1"_s));
+        QVERIFY(!passwords::verify(hash, u"contraseña-2"_s));
+        QVERIFY(!passwords::verify(u"not a hash"_s, u"x"_s));
+    }
+
+    void objectPaths_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("file in folder") << u"u1/logo-1.png"_s << true;
+        QTest::newRow("nested") << u"u1/l1/abc.jpg"_s << true;
+        QTest::newRow("dot-dot") << u"u1/../u2/x.png"_s << false;
+        QTest::newRow("dot") << u"u1/./x.png"_s << false;
+        QTest::newRow("absolute") << u"/u1/x.png"_s << false;
+        QTest::newRow("empty segment") << u"u1//x.png"_s << false;
+        QTest::newRow("backslash") << u"u1\\x.png"_s << false;
+        QTest::newRow("newline") << u"u1/x\n.png"_s << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("too long") << QString(u"u1/"_s + QString(600, u'a')) << false;
+    }
+    void objectPaths() {
+        QFETCH(QString, path);
+        QFETCH(bool, valid);
+        QCOMPARE(Storage::validPath(path), valid);
+    }
+
+    void verdictRules_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("grace");
+        QTest::newRow("none") << u"none"_s << true << u"none"_s << 0;
+        QTest::newRow("warned") << u"warned:phone:20"_s << true << u"warned"_s << 20;
+        QTest::newRow("ended") << u"ended:email"_s << true << u"ended"_s << 0;
+        QTest::newRow("paused") << u"paused"_s << true << u"paused"_s << 0;
+        QTest::newRow("warned without type") << u"warned"_s << false << QString() << 0;
+        QTest::newRow("unknown") << u"explode"_s << false << QString() << 0;
+        QTest::newRow("bad grace") << u"grace:phone:soon"_s << false << QString() << 0;
+    }
+    void verdictRules() {
+        QFETCH(QString, rule);
+        QFETCH(bool, valid);
+        QFETCH(QString, action);
+        QFETCH(int, grace);
+        QJsonObject v;
+        QCOMPARE(FrameVerdicts::parseRule(rule, &v), valid);
+        if (valid) {
+            QCOMPARE(v.value("action"_L1).toString(), action);
+            QCOMPARE(v.value("grace_seconds"_L1).toInt(), grace);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevserverUnits)
+#include "tst_devserver_units.moc"
