@@ -332,8 +332,8 @@ QCoro::Task<void> LiveKitRoom::negotiate() {
     for (Publication* p : announcing) {
         const QString cid = p->branch.cid;
         while (p->sid.isEmpty() && p->refusal.isEmpty()) {
-            const auto got = co_await qCoro(this, &LiveKitRoom::trackPublishedArrived,
-                                            kTrackPublishedTimeout);
+            const auto got =
+                co_await qCoro(this, &LiveKitRoom::trackPublishedArrived, kTrackPublishedTimeout);
             if (!alive())
                 throw RoomError(QStringLiteral("closed"));
             if (!got) {
@@ -660,9 +660,9 @@ QCoro::Task<void> LiveKitRoom::reconnectLoop() {
     closeSession(signal_ && signal_->isOpen());
     const ReconnectPolicy policy = options_.reconnect;
     for (int attempt = 0; attempt < policy.maxAttempts; ++attempt) {
-        const auto delay =
-            policy.delays.isEmpty() ? 1000ms
-                                    : policy.delays.at(qMin(attempt, int(policy.delays.size()) - 1));
+        const auto delay = policy.delays.isEmpty()
+                               ? 1000ms
+                               : policy.delays.at(qMin(attempt, int(policy.delays.size()) - 1));
         co_await QCoro::sleepFor(delay);
         if (!self || state_ != ConnectionState::reconnecting)
             co_return;
@@ -705,7 +705,8 @@ QCoro::Task<void> LiveKitRoom::readStats() {
         if (!seen)
             continue;
         if (p->lastStatsMs > 0 && now > p->lastStatsMs && total >= p->lastBytes) {
-            const qint64 bps = qint64((total - p->lastBytes) * 8 * 1000 / quint64(now - p->lastStatsMs));
+            const qint64 bps =
+                qint64((total - p->lastBytes) * 8 * 1000 / quint64(now - p->lastStatsMs));
             Q_EMIT publicationBitrate(id, bps);
         }
         p->lastBytes = total;

@@ -143,8 +143,8 @@ GstCaps* videoRtpCaps(const VideoCodecInfo& info, VideoCodec codec) {
         "extmap-1", G_TYPE_STRING, kMidUri, nullptr);
     if (codec == VideoCodec::h264)
         gst_caps_set_simple(caps, "packetization-mode", G_TYPE_STRING, "1", "profile-level-id",
-                            G_TYPE_STRING, "42e01f", "level-asymmetry-allowed", G_TYPE_STRING,
-                            "1", nullptr);
+                            G_TYPE_STRING, "42e01f", "level-asymmetry-allowed", G_TYPE_STRING, "1",
+                            nullptr);
     if (codec == VideoCodec::vp9)
         gst_caps_set_simple(caps, "profile-id", G_TYPE_STRING, "0", nullptr);
     return caps;
@@ -191,8 +191,8 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec) {
     gst_bin_add(peer.pipeline().bin(), branch.appsrc);
     branch.elements << branch.appsrc;
     GstElement* inQueue = b.add("queue");
-    g_object_set(inQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
-                 "max-size-time", guint64(0), nullptr);
+    g_object_set(inQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
+                 guint64(0), nullptr);
     GstElement* tee = b.add("tee");
     b.link({branch.appsrc, inQueue, tee});
 
@@ -262,8 +262,8 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec) {
                                 G_TYPE_STRING, "send", nullptr);
             list += (list.isEmpty() ? "" : ";") + l.rid.toUtf8();
         }
-        gst_caps_set_simple(caps, "extmap-2", G_TYPE_STRING, kRidUri, "a-simulcast",
-                            G_TYPE_STRING, QByteArray("send " + list).constData(), nullptr);
+        gst_caps_set_simple(caps, "extmap-2", G_TYPE_STRING, kRidUri, "a-simulcast", G_TYPE_STRING,
+                            QByteArray("send " + list).constData(), nullptr);
         b.link({funnel, rtpCaps});
     } else {
         gst_caps_set_simple(caps, "ssrc", G_TYPE_UINT, branch.layers.first().ssrc, nullptr);
@@ -338,8 +338,8 @@ void removeBranch(Peer& peer, MediaBranch& branch) {
         gst_object_unref(ext);
     branch.midExtensions.clear();
     if (branch.transceiver) {
-        g_object_set(branch.transceiver, "direction",
-                     GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
+        g_object_set(branch.transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE,
+                     nullptr);
         gst_object_unref(branch.transceiver);
         branch.transceiver = nullptr;
     }

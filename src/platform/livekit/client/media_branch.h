@@ -16,8 +16,8 @@
 namespace zo::livekit {
 
 struct LayerInfo {
-    QString rid;   // q, h, f ("" without simulcast)
-    int quality;   // 0 low, 1 medium, 2 high
+    QString rid; // q, h, f ("" without simulcast)
+    int quality; // 0 low, 1 medium, 2 high
     QSize size;
     qint64 bitrate = 0;
     quint32 ssrc = 0;

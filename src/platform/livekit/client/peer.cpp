@@ -37,8 +37,8 @@ QString descriptionText(const GstStructure* reply, const char* field) {
 Peer::Peer(const PeerConfig& config, QObject* parent)
     : QObject(parent) {
     try {
-        pipeline_ = std::make_unique<media::gst::Pipeline>(
-            config.name, this, [this](GstMessage* m) { onMessage(m); });
+        pipeline_ = std::make_unique<media::gst::Pipeline>(config.name, this,
+                                                           [this](GstMessage* m) { onMessage(m); });
         webrtc_ = media::gst::makeElement("webrtcbin");
     } catch (const std::exception& e) {
         throw RoomError(QString::fromUtf8(e.what()));
@@ -59,8 +59,7 @@ Peer::Peer(const PeerConfig& config, QObject* parent)
         g_object_get(webrtc_, "ice-agent", &agent, nullptr);
         for (const QString& address : config.localAddresses) {
             gboolean ok = FALSE;
-            g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(),
-                                  &ok);
+            g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &ok);
         }
         if (agent)
             g_object_unref(agent);
@@ -136,7 +135,7 @@ quint64 Peer::startOperation(const char* action, GstWebRTCSessionDescription* de
                 ok = false;
             } else if (ok && c->wantsDescription && reply) {
                 text = descriptionText(reply, gst_structure_has_field(reply, "offer") ? "offer"
-                                                                                       : "answer");
+                                                                                      : "answer");
                 ok = !text.isEmpty();
             }
             const quint64 id = c->id;
@@ -187,9 +186,8 @@ GstWebRTCSessionDescription* makeDescription(bool offer, const QString& sdp) {
     gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message);
     if (!message)
         throw RoomError(QStringLiteral("unreadable SDP"));
-    return gst_webrtc_session_description_new(offer ? GST_WEBRTC_SDP_TYPE_OFFER
-                                                    : GST_WEBRTC_SDP_TYPE_ANSWER,
-                                              message);
+    return gst_webrtc_session_description_new(
+        offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
 }
 
 } // namespace
@@ -234,10 +232,10 @@ QCoro::Task<QHash<quint32, quint64>> Peer::sentBytes() {
                             guint ssrc = 0;
                             guint64 sent = 0;
                             if (gst_structure_get(s, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type,
-                                                  nullptr)
-                                && type == GST_WEBRTC_STATS_OUTBOUND_RTP
-                                && gst_structure_get_uint(s, "ssrc", &ssrc)
-                                && gst_structure_get_uint64(s, "bytes-sent", &sent))
+                                                  nullptr) &&
+                                type == GST_WEBRTC_STATS_OUTBOUND_RTP &&
+                                gst_structure_get_uint(s, "ssrc", &ssrc) &&
+                                gst_structure_get_uint64(s, "bytes-sent", &sent))
                                 static_cast<QHash<quint32, quint64>*>(out)->insert(ssrc, sent);
                             return TRUE;
                         },

@@ -18,10 +18,10 @@ namespace zo::livekit {
 
 struct PeerConfig {
     QString name;
-    QString stunServer;          // stun://host:port
-    QStringList turnServers;     // turn(s)://user:pass@host:port
-    QStringList localAddresses;  // gather only on these (loopback tests)
-    bool dataChannels = false;   // create LiveKit's _reliable and _lossy channels
+    QString stunServer;         // stun://host:port
+    QStringList turnServers;    // turn(s)://user:pass@host:port
+    QStringList localAddresses; // gather only on these (loopback tests)
+    bool dataChannels = false;  // create LiveKit's _reliable and _lossy channels
 };
 
 class Peer : public QObject {

@@ -46,8 +46,8 @@ QList<SdpSection> parseSdp(const QString& sdp) {
             const QString value = rest.section(QLatin1Char(' '), 1);
             if (value.startsWith(QLatin1String("msid:")) && ssrcTrack.isEmpty())
                 ssrcTrack = value.mid(5).section(QLatin1Char(' '), 1, 1);
-        } else if (attr == QLatin1String("sendrecv") || attr == QLatin1String("sendonly")
-                   || attr == QLatin1String("recvonly") || attr == QLatin1String("inactive")) {
+        } else if (attr == QLatin1String("sendrecv") || attr == QLatin1String("sendonly") ||
+                   attr == QLatin1String("recvonly") || attr == QLatin1String("inactive")) {
             s.direction = attr;
         }
     }

@@ -37,8 +37,8 @@ QString candidateToJson(const IceCandidate& candidate);
 std::optional<IceCandidate> candidateFromJson(const QString& json);
 
 struct IceServerUris {
-    QString stun;        // stun://host:port (webrtcbin's stun-server), the first one
-    QStringList turn;    // turn(s)://user:pass@host:port?transport=...
+    QString stun;     // stun://host:port (webrtcbin's stun-server), the first one
+    QStringList turn; // turn(s)://user:pass@host:port?transport=...
 };
 // Converts the server's ICE servers (urls like "stun:host:port", "turn:host:port?transport=udp")
 // to webrtcbin's forms.

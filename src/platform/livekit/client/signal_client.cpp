@@ -63,10 +63,11 @@ SignalClient::SignalClient(QObject* parent)
             Q_EMIT joinArrived(SignalResponse());
     });
     // A refused or failed opening ends the wait for the join at once.
-    connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        if (!joined_)
-            Q_EMIT joinArrived(SignalResponse());
-    });
+    connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) {
+                if (!joined_)
+                    Q_EMIT joinArrived(SignalResponse());
+            });
     connect(&pingTimer_, &QTimer::timeout, this, &SignalClient::sendPing);
     silenceTimer_.setSingleShot(true);
     connect(&silenceTimer_, &QTimer::timeout, this, [this] {
