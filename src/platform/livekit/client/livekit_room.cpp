@@ -2,8 +2,8 @@
 
 #include "livekit/create_room.h"
 
+#include "media/next_signal.h"
 #include <QDateTime>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace zo::livekit {
@@ -170,6 +170,8 @@ QCoro::Task<void> LiveKitRoom::openSession() {
                              heldCandidates_ << c;
                      });
     QObject::connect(publisher_.get(), &Peer::connectionStateChanged, this, [this](int state) {
+        if (qEnvironmentVariableIsSet("ZOLVO_LIVEKIT_TRACE"))
+            qDebug("livekit publisher state %d", state);
         if (state == pcConnected && !join_.subscriber_primary())
             Q_EMIT primaryConnected();
         if (state == pcFailed)
@@ -192,7 +194,8 @@ QCoro::Task<void> LiveKitRoom::openSession() {
                                ? subscriber_ && subscriber_->connectionState() == pcConnected
                                : publisher_->connectionState() == pcConnected;
     if (!primaryUp) {
-        const auto up = co_await qCoro(this, &LiveKitRoom::primaryConnected, kPrimaryTimeout);
+        const auto up =
+            co_await media::nextSignal(this, &LiveKitRoom::primaryConnected, kPrimaryTimeout);
         if (!self || session != session_)
             throw RoomError(QStringLiteral("closed"));
         if (!up)
@@ -289,7 +292,7 @@ QCoro::Task<void> LiveKitRoom::negotiate() {
     QPointer<LiveKitRoom> self(this);
     const int session = session_;
     while (negotiating_) {
-        co_await qCoro(this, &LiveKitRoom::negotiationIdle);
+        co_await media::nextSignal(this, &LiveKitRoom::negotiationIdle, std::chrono::seconds(60));
         if (!self || session != session_)
             throw RoomError(QStringLiteral("closed"));
     }
@@ -332,8 +335,8 @@ QCoro::Task<void> LiveKitRoom::negotiate() {
     for (Publication* p : announcing) {
         const QString cid = p->branch.cid;
         while (p->sid.isEmpty() && p->refusal.isEmpty()) {
-            const auto got =
-                co_await qCoro(this, &LiveKitRoom::trackPublishedArrived, kTrackPublishedTimeout);
+            const auto got = co_await media::nextSignal(this, &LiveKitRoom::trackPublishedArrived,
+                                                        kTrackPublishedTimeout);
             if (!alive())
                 throw RoomError(QStringLiteral("closed"));
             if (!got) {
@@ -358,7 +361,8 @@ QCoro::Task<void> LiveKitRoom::negotiate() {
     const quint32 id = offerId_;
     QString answer;
     while (answer.isEmpty()) {
-        const auto got = co_await qCoro(this, &LiveKitRoom::answerArrived, kAnswerTimeout);
+        const auto got =
+            co_await media::nextSignal(this, &LiveKitRoom::answerArrived, kAnswerTimeout);
         if (!alive())
             throw RoomError(QStringLiteral("closed"));
         if (!got)
@@ -545,6 +549,8 @@ QCoro::Task<void> LiveKitRoom::answerSubscriber(lk::SessionDescription offer) {
                              });
             QObject::connect(subscriber_.get(), &Peer::connectionStateChanged, this,
                              [this](int state) {
+                                 if (qEnvironmentVariableIsSet("ZOLVO_LIVEKIT_TRACE"))
+                                     qDebug("livekit subscriber state %d", state);
                                  if (state == pcConnected && join_.subscriber_primary())
                                      Q_EMIT primaryConnected();
                                  if (state == pcFailed && join_.subscriber_primary())
@@ -576,6 +582,10 @@ QCoro::Task<void> LiveKitRoom::answerSubscriber(lk::SessionDescription offer) {
 }
 
 void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
+    static const bool trace = qEnvironmentVariableIsSet("ZOLVO_LIVEKIT_TRACE");
+    if (trace)
+        qDebug("livekit <- %d %s", int(r.message_case()),
+               r.ShortDebugString().substr(0, 300).c_str());
     switch (r.message_case()) {
     case lk::SignalResponse::kOffer:
         answerSubscriber(r.offer());

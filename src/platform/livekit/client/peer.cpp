@@ -2,8 +2,8 @@
 
 #include "livekit/room.h"
 
+#include "media/next_signal.h"
 #include <gst/sdp/sdp.h>
-#include <qcoro/qcorosignal.h>
 
 namespace zo::livekit {
 
@@ -157,7 +157,8 @@ quint64 Peer::startOperation(const char* action, GstWebRTCSessionDescription* de
 QCoro::Task<QString> Peer::waitOperation(quint64 id) {
     QPointer<Peer> self(this);
     while (true) {
-        const auto result = co_await qCoro(this, &Peer::operationDone, kOperationTimeout);
+        const auto result =
+            co_await media::nextSignal(this, &Peer::operationDone, kOperationTimeout);
         if (!self)
             throw RoomError(QStringLiteral("closed"));
         if (!result)
@@ -254,7 +255,7 @@ QCoro::Task<QHash<quint32, quint64>> Peer::sentBytes() {
     g_signal_emit_by_name(webrtc_, "get-stats", nullptr, promise);
     QPointer<Peer> self(this);
     while (true) {
-        const auto result = co_await qCoro(this, &Peer::statsDone, 5s);
+        const auto result = co_await media::nextSignal(this, &Peer::statsDone, 5s);
         if (!self || !result)
             co_return {};
         if (std::get<0>(*result) == id)

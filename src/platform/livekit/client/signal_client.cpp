@@ -2,13 +2,13 @@
 
 #include "livekit/room.h"
 
+#include "media/next_signal.h"
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSysInfo>
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 namespace zo::livekit {
 
@@ -90,13 +90,12 @@ QCoro::Task<zolvo::lk::JoinResponse> SignalClient::join(QUrl url,
                                                         std::chrono::milliseconds timeout) {
     QPointer<SignalClient> self(this);
     socket_.open(url);
-    const auto result = co_await qCoro(this, &SignalClient::joinArrived, timeout);
+    const auto result = co_await media::nextSignal(this, &SignalClient::joinArrived, timeout);
     if (!self)
         throw RoomError(QStringLiteral("closed"));
-    if (result && result->has_join()) {
-        joined_ = true;
+    if (result && result->has_join())
         co_return result->join();
-    }
+    joined_ = false;
     QString reason;
     if (result && result->has_leave())
         reason = QStringLiteral("the server refused the join (reason %1)")
@@ -128,6 +127,9 @@ void SignalClient::onBinary(const QByteArray& data) {
     if (silenceTimer_.interval() > 0)
         silenceTimer_.start();
     if (!joined_) {
+        // What follows the join (the subscriber offer, candidates) is handed on at once, even
+        // before the joining coroutine resumes.
+        joined_ = response.has_join();
         Q_EMIT joinArrived(response);
         return;
     }
@@ -176,7 +178,10 @@ void SignalClient::close(bool sayLeave) {
         send(leave);
         socket_.flush();
     }
-    socket_.close(QWebSocketProtocol::CloseCodeNormal);
+    if (isOpen())
+        socket_.close(QWebSocketProtocol::CloseCodeNormal);
+    else
+        socket_.abort();
 }
 
 } // namespace zo::livekit

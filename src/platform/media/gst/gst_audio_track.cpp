@@ -2,8 +2,8 @@
 
 #include "media/types.h"
 
+#include "media/next_signal.h"
 #include <gst/app/gstappsink.h>
-#include <qcoro/qcorosignal.h>
 
 namespace zo::media {
 
@@ -61,7 +61,7 @@ QCoro::Task<void> GstAudioTrack::waitStarted(std::chrono::milliseconds timeout) 
         co_return;
     if (ended_)
         throw MediaError(QStringLiteral("the audio capture stopped"));
-    const auto result = co_await qCoro(this, &GstAudioTrack::startResult, timeout);
+    const auto result = co_await nextSignal(this, &GstAudioTrack::startResult, timeout);
     if (!result)
         throw MediaError(QStringLiteral("the audio capture gave no sound"));
     if (!result->isEmpty())

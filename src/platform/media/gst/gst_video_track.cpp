@@ -2,13 +2,13 @@
 
 #include "media/types.h"
 
+#include "media/next_signal.h"
 #include <QImage>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 namespace zo::media {
 
@@ -116,7 +116,7 @@ QCoro::Task<void> GstVideoTrack::waitStarted(std::chrono::milliseconds timeout) 
         co_return;
     if (ended_)
         throw MediaError(QStringLiteral("the video capture stopped"));
-    const auto result = co_await qCoro(this, &GstVideoTrack::startResult, timeout);
+    const auto result = co_await nextSignal(this, &GstVideoTrack::startResult, timeout);
     if (!result)
         throw MediaError(QStringLiteral("the video capture gave no picture"));
     if (!result->isEmpty())
