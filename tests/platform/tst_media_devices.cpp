@@ -3,7 +3,10 @@
 #include "await_helpers.h"
 #include "media/create_media_devices.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -157,6 +160,61 @@ private Q_SLOTS:
         levels.clear();
         QTest::qWait(500);
         QCOMPARE(levels.count(), 0);
+    }
+
+    void screensAndWindowsOfAVirtualDisplay() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed: screen capture is not covered");
+        const QString display =
+            QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 60);
+        QProcess server;
+        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        QVERIFY(server.waitForStarted(5000));
+        const QByteArray previous = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display.toUtf8());
+        auto devices = createMediaDevices(virtualOptions(false));
+        Settled<QList<CaptureSource>> sources;
+        QTRY_VERIFY_WITH_TIMEOUT((sources = settle(devices->captureSources())).ok(), 5000);
+        QVERIFY(!sources.value->isEmpty());
+        const CaptureSource& screen = sources.value->first();
+        QCOMPARE(screen.type, CaptureSourceType::screen);
+        QCOMPARE(screen.id, QStringLiteral("screen:0"));
+        QCOMPARE(screen.thumbnail.size(), QSize(320, 180));
+
+        DisplayMediaOptions options;
+        options.sourceId = screen.id;
+        options.frameRate = 15;
+        auto media = settle(devices->openDisplayMedia(options));
+        QVERIFY2(media.ok(), qPrintable(media.error));
+        QVERIFY(media.value->video);
+        QCOMPARE(media.value->video->source(), TrackSource::screenShare);
+        QCOMPARE(media.value->video->size(), QSize(1280, 720));
+        QCOMPARE(media.value->video->frameRate(), 15);
+        QCOMPARE(QCoro::waitFor(media.value->video->captureFrame()).size(), QSize(1280, 720));
+
+        options.sourceId = QStringLiteral("window:1");
+        QVERIFY(!settle(devices->openDisplayMedia(options)).ok());
+
+        media.value->video.reset();
+        qputenv("DISPLAY", previous);
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+
+    void computerSoundNeedsASoundServer() {
+        // Without PulseAudio the computer's sound cannot be captured: asked alone, that is an
+        // error; asked with a screen, the screen comes without it.
+        if (!QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() &&
+            !qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("a sound server is running here");
+        auto devices = createMediaDevices(virtualOptions(false));
+        DisplayMediaOptions options;
+        options.video = false;
+        options.audio = true;
+        QVERIFY(!settle(devices->openDisplayMedia(options)).ok());
     }
 
     void selectingAnUnknownInputFails() {

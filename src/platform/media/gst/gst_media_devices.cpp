@@ -166,8 +166,24 @@ public:
 
     QCoro::Task<QList<CaptureSource>> captureSources() override {
         const QString display = displayName();
-        co_return co_await QtConcurrent::run(
-            [display] { return x11::listSources(display, QSize(320, 180)); });
+        // Exceptions stay on the worker thread; the error travels back as text.
+        struct Result {
+            QList<CaptureSource> sources;
+            QString error;
+        };
+        // (The future is made before co_await: g++ 12 destroys lambda captures inside a
+        // co_await expression twice.)
+        QFuture<Result> future = QtConcurrent::run([display] {
+            try {
+                return Result{x11::listSources(display, QSize(320, 180)), QString()};
+            } catch (const MediaError& e) {
+                return Result{{}, e.message()};
+            }
+        });
+        const Result result = co_await future;
+        if (!result.error.isEmpty())
+            throw MediaError(result.error);
+        co_return result.sources;
     }
 
     QCoro::Task<DisplayMedia> openDisplayMedia(DisplayMediaOptions options) override {
@@ -210,8 +226,9 @@ private:
 
     QCoro::Task<std::unique_ptr<LocalVideoTrack>> openScreen(DisplayMediaOptions options) {
         const QString display = displayName();
-        const std::optional<x11::Target> target = co_await QtConcurrent::run(
+        QFuture<std::optional<x11::Target>> future = QtConcurrent::run(
             [display, id = options.sourceId] { return x11::resolve(display, id); });
+        const std::optional<x11::Target> target = co_await future;
         if (!target)
             throw MediaError(QStringLiteral("no such screen or window: ") + options.sourceId);
         const int fps = qMax(1, qRound(options.frameRate));

@@ -218,11 +218,12 @@ QCoro::Task<QImage> GstVideoTrack::captureFrame() {
     if (!sample)
         co_return QImage();
     GstSample* raw = sample.release();
-    co_return co_await QtConcurrent::run([raw] {
+    QFuture<QImage> future = QtConcurrent::run([raw] {
         QImage image = imageFromSample(raw);
         gst_sample_unref(raw);
         return image;
     });
+    co_return co_await future;
 }
 
 GstFlowReturn GstVideoTrack::onFeedSample(GstElement* sink, gpointer data) {
