@@ -20,6 +20,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace testing {
 
 inline QString sourceDir() {
@@ -39,6 +42,11 @@ inline QString missingTools() {
     if (!QFileInfo(sourceDir() + QStringLiteral("/.venv/bin/python")).isExecutable())
         missing << QStringLiteral(".venv/bin/python");
     return missing.join(QStringLiteral(", "));
+}
+
+// Children die with the test, even when it crashes.
+inline void dieWithParent(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 inline QByteArray base64Url(const QByteArray& data) {
@@ -96,6 +104,7 @@ public:
             return false;
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::MergedChannels);
+        dieWithParent(*process_);
         process_->setStandardOutputFile(QDir::tempPath() +
                                             QStringLiteral("/zolvo-livekit-%1.log").arg(port_),
                                         QIODevice::Append);
@@ -162,6 +171,7 @@ class Subscriber : public QObject {
 public:
     void start(const QString& url, const QString& token, const QString& publisher, int seconds) {
         process_.setProcessChannelMode(QProcess::SeparateChannels);
+        dieWithParent(process_);
         connect(&process_, &QProcess::readyReadStandardOutput, this, [this] {
             while (process_.canReadLine()) {
                 const QByteArray line = process_.readLine().trimmed();

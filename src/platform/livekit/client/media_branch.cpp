@@ -117,7 +117,7 @@ void configureEncoder(GstElement* enc, VideoCodec codec, qint64 bitrate, int fps
     case VideoCodec::vp8:
     case VideoCodec::vp9:
         // Realtime, one thread per layer: more threads cost more CPU than they save here.
-        g_object_set(enc, "deadline", gint64(1), "cpu-used", codec == VideoCodec::vp8 ? -6 : 7,
+        g_object_set(enc, "deadline", gint64(1), "cpu-used", codec == VideoCodec::vp8 ? -8 : 7,
                      "end-usage", 1 /* cbr */, "target-bitrate", gint(bitrate), "threads", 1,
                      "lag-in-frames", 0, "keyframe-max-dist", fps * 10, "error-resilient",
                      1 /* default */, "dropframe-threshold", dropThreshold, "buffer-size", 1000,

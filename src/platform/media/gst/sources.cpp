@@ -130,9 +130,9 @@ GstElement* clipCamera(const QString& path, int fps) {
     callbacks.need_data = feedClip;
     gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, clip.release(),
                               [](gpointer p) { delete static_cast<Clip*>(p); });
-    // appsrc pulls as fast as it may; the clock-synchronised identity paces it to the rate.
-    GstElement* pace = gst::makeElement("identity");
-    g_object_set(pace, "sync", TRUE, nullptr);
+    // appsrc is asked for frames as fast as it can give them; clocksync holds each until its
+    // time comes, which paces the clip to its frame rate.
+    GstElement* pace = gst::makeElement("clocksync");
     return wrapInBin("clip-camera", {src, pace});
 }
 
