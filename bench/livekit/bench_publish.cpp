@@ -1,0 +1,90 @@
+// The publisher side of the LiveKit benchmark: our client publishing the virtual camera
+// (a looped Y4M clip, ZOLVO_VIRTUAL_CAMERA_CLIP) with simulcast for a given time.
+//   zolvo_bench_publish URL TOKEN [--seconds 60] [--width 1920] [--height 1080] [--fps 30]
+#include "livekit/create_room.h"
+#include "media/create_media_devices.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include <cstdio>
+
+using namespace zo;
+
+namespace {
+
+QCoro::Task<int> run(QStringList args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("server URL"));
+    parser.addPositionalArgument(QStringLiteral("token"), QStringLiteral("access token"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("publish time"),
+                                     QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("width"),
+                                   QStringLiteral("px"), QStringLiteral("1920"));
+    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("height"),
+                                    QStringLiteral("px"), QStringLiteral("1080"));
+    const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("frame rate"),
+                                 QStringLiteral("n"), QStringLiteral("30"));
+    parser.addOptions({seconds, width, height, fps});
+    parser.process(args);
+    if (parser.positionalArguments().size() != 2) {
+        std::fprintf(stderr, "usage: zolvo_bench_publish URL TOKEN [--seconds N]\n");
+        co_return 2;
+    }
+    const QSize size(parser.value(width).toInt(), parser.value(height).toInt());
+    const int rate = parser.value(fps).toInt();
+
+    media::MediaOptions mediaOptions = media::MediaOptions::fromEnvironment();
+    mediaOptions.virtualDevices = true;
+    auto devices = media::createMediaDevices(mediaOptions);
+    std::unique_ptr<media::LocalVideoTrack> camera;
+    std::unique_ptr<livekit::Room> room;
+    try {
+        camera = co_await devices->openCamera({{}, size, rate});
+        livekit::RoomOptions roomOptions = livekit::RoomOptions::fromEnvironment();
+        if (roomOptions.iceLocalAddresses.isEmpty())
+            roomOptions.iceLocalAddresses = {QStringLiteral("127.0.0.1")};
+        room = livekit::createRoom(roomOptions);
+        co_await room->connect(parser.positionalArguments().at(0),
+                               parser.positionalArguments().at(1));
+        livekit::VideoPublishOptions video;
+        video.name = QStringLiteral("camera");
+        video.codec = livekit::VideoCodec::vp8;
+        video.encoding = {4500000, double(rate)};
+        video.simulcast = true;
+        video.layers = {{size / 4, 15, 300000}, {size / 2, double(rate), 4500000 / 4}};
+        video.degradation = livekit::DegradationPreference::maintainFramerate;
+        co_await room->publishVideo(*camera, video);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        co_return 1;
+    }
+    QObject::connect(room.get(), &livekit::Room::publicationBitrate, room.get(),
+                     [](const QString&, qint64 bps) {
+                         std::printf("{\"event\":\"bitrate\",\"bps\":%lld}\n", (long long)bps);
+                         std::fflush(stdout);
+                     });
+    std::printf("{\"event\":\"published\"}\n");
+    std::fflush(stdout);
+    co_await QCoro::sleepFor(std::chrono::seconds(parser.value(seconds).toInt()));
+    co_await room->disconnect();
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    QTimer::singleShot(0, &app, [&] {
+        [](QStringList args, int* out) -> QCoro::Task<void> {
+            *out = co_await run(args);
+            QCoreApplication::exit(*out);
+        }(app.arguments(), &status);
+    });
+    app.exec();
+    return status;
+}

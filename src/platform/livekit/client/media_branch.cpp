@@ -1,0 +1,353 @@
+#include "media_branch.h"
+
+#include "media/track_feed.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <gst/rtp/rtp.h>
+
+namespace zo::livekit {
+
+namespace {
+
+constexpr auto kMidUri = "urn:ietf:params:rtp-hdrext:sdes:mid";
+constexpr auto kRidUri = "urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id";
+constexpr int kMidExtId = 1;
+constexpr int kRidExtId = 2;
+constexpr auto kStream = "zolvo";
+
+GstElement* make(const char* factory) {
+    GstElement* e = gst_element_factory_make(factory, nullptr);
+    if (!e)
+        throw RoomError(QStringLiteral("GStreamer element %1 is not installed")
+                            .arg(QString::fromLatin1(factory)));
+    return e;
+}
+
+quint32 randomSsrc() {
+    return QRandomGenerator::global()->bounded(1u, 0xfffffff0u);
+}
+
+class Builder {
+public:
+    Builder(Peer& peer, MediaBranch& branch)
+        : peer_(peer)
+        , branch_(branch) {}
+
+    GstElement* add(const char* factory) {
+        GstElement* e = make(factory);
+        gst_bin_add(peer_.pipeline().bin(), e);
+        branch_.elements << e;
+        return e;
+    }
+    void link(std::initializer_list<GstElement*> chain) {
+        GstElement* previous = nullptr;
+        for (GstElement* e : chain) {
+            if (previous && !gst_element_link(previous, e))
+                throw RoomError(QStringLiteral("cannot link %1 to %2")
+                                    .arg(QString::fromUtf8(GST_ELEMENT_NAME(previous)),
+                                         QString::fromUtf8(GST_ELEMENT_NAME(e))));
+            previous = e;
+        }
+    }
+
+private:
+    Peer& peer_;
+    MediaBranch& branch_;
+};
+
+GstRTPHeaderExtension* addExtension(GstElement* payloader, const char* uri, int id) {
+    GstRTPHeaderExtension* ext = gst_rtp_header_extension_create_from_uri(uri);
+    if (!ext)
+        throw RoomError(QStringLiteral("RTP header extension missing: ") +
+                        QString::fromLatin1(uri));
+    gst_rtp_header_extension_set_id(ext, guint(id));
+    g_signal_emit_by_name(payloader, "add-extension", ext);
+    return ext;
+}
+
+// Requests the sink pad and returns its transceiver (name = our cid).
+void requestPad(Peer& peer, MediaBranch& branch) {
+    branch.webrtcPad = gst_element_request_pad_simple(peer.webrtc(), "sink_%u");
+    if (!branch.webrtcPad)
+        throw RoomError(QStringLiteral("webrtcbin gave no sink pad"));
+    g_object_get(branch.webrtcPad, "transceiver", &branch.transceiver, nullptr);
+    if (!branch.transceiver)
+        throw RoomError(QStringLiteral("webrtcbin gave no transceiver"));
+    branch.cid = QString::fromUtf8(GST_OBJECT_NAME(branch.transceiver));
+}
+
+void finishRtpCaps(GstCaps* caps, MediaBranch& branch, GstElement* capsfilter) {
+    const QByteArray msid = QByteArray(kStream) + ' ' + branch.cid.toUtf8();
+    gst_caps_set_simple(caps, "a-msid", G_TYPE_STRING, msid.constData(), nullptr);
+    g_object_set(capsfilter, "caps", caps, nullptr);
+    g_object_set(branch.transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
+                 "codec-preferences", caps, nullptr);
+}
+
+struct VideoCodecInfo {
+    const char* encoder;
+    const char* payloader;
+    const char* encodingName;
+    const char* mime;
+    int payload;
+};
+
+VideoCodecInfo codecInfo(VideoCodec codec) {
+    switch (codec) {
+    case VideoCodec::vp9:
+        return {"vp9enc", "rtpvp9pay", "VP9", "video/VP9", 98};
+    case VideoCodec::h264:
+        return {"x264enc", "rtph264pay", "H264", "video/H264", 108};
+    case VideoCodec::vp8:
+        break;
+    }
+    return {"vp8enc", "rtpvp8pay", "VP8", "video/VP8", 96};
+}
+
+void configureEncoder(GstElement* enc, VideoCodec codec, qint64 bitrate, int fps,
+                      DegradationPreference degradation) {
+    // webrtcbin has no degradation preference; the encoder's frame dropping stands in for it:
+    // keeping the frame rate never drops frames, keeping the resolution drops them early.
+    const int dropThreshold = degradation == DegradationPreference::maintainFramerate    ? 0
+                              : degradation == DegradationPreference::maintainResolution ? 40
+                                                                                         : 20;
+    switch (codec) {
+    case VideoCodec::vp8:
+    case VideoCodec::vp9:
+        // Realtime, one thread per layer: more threads cost more CPU than they save here.
+        g_object_set(enc, "deadline", gint64(1), "cpu-used", codec == VideoCodec::vp8 ? -8 : 7,
+                     "end-usage", 1 /* cbr */, "target-bitrate", gint(bitrate), "threads", 1,
+                     "lag-in-frames", 0, "keyframe-max-dist", fps * 10, "error-resilient",
+                     1 /* default */, "dropframe-threshold", dropThreshold, "buffer-size", 1000,
+                     "buffer-initial-size", 500, "buffer-optimal-size", 600, "undershoot", 95,
+                     "max-quantizer", 56, nullptr);
+        if (codec == VideoCodec::vp9)
+            g_object_set(enc, "row-mt", TRUE, nullptr);
+        break;
+    case VideoCodec::h264:
+        gst_util_set_object_arg(G_OBJECT(enc), "speed-preset", "veryfast");
+        gst_util_set_object_arg(G_OBJECT(enc), "tune", "zerolatency");
+        g_object_set(enc, "bitrate", guint(std::max<qint64>(bitrate / 1000, 100)), "key-int-max",
+                     guint(fps * 10), "threads", 1u, "b-adapt", FALSE, "bframes", 0u, nullptr);
+        break;
+    }
+}
+
+GstCaps* videoRtpCaps(const VideoCodecInfo& info, VideoCodec codec) {
+    GstCaps* caps = gst_caps_new_simple(
+        "application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
+        info.encodingName, "clock-rate", G_TYPE_INT, 90000, "payload", G_TYPE_INT, info.payload,
+        "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE,
+        "extmap-1", G_TYPE_STRING, kMidUri, nullptr);
+    if (codec == VideoCodec::h264)
+        gst_caps_set_simple(caps, "packetization-mode", G_TYPE_STRING, "1", "profile-level-id",
+                            G_TYPE_STRING, "42e01f", "level-asymmetry-allowed", G_TYPE_STRING, "1",
+                            nullptr);
+    if (codec == VideoCodec::vp9)
+        gst_caps_set_simple(caps, "profile-id", G_TYPE_STRING, "0", nullptr);
+    return caps;
+}
+
+} // namespace
+
+QList<quint32> MediaBranch::ssrcs() const {
+    QList<quint32> out;
+    for (const LayerInfo& l : layers)
+        out << l.ssrc;
+    return out;
+}
+
+QList<LayerInfo> plannedLayers(const VideoBranchSpec& spec) {
+    const VideoPublishOptions& o = spec.options;
+    const qint64 topBitrate = o.encoding.maxBitrate > 0 ? o.encoding.maxBitrate : 2500000;
+    if (!o.simulcast || o.layers.isEmpty())
+        return {LayerInfo{QString(), 2, spec.size, topBitrate, 0}};
+    static const char* const rids[] = {"q", "h", "f"};
+    QList<LayerInfo> layers;
+    for (const SimulcastLayer& l : o.layers.mid(0, 2)) {
+        const int i = int(layers.size());
+        layers << LayerInfo{QString::fromLatin1(rids[i]), i,
+                            QSize(l.size.width() & ~1, l.size.height() & ~1), l.maxBitrate, 0};
+    }
+    const int i = int(layers.size());
+    layers << LayerInfo{QString::fromLatin1(rids[i]), i, spec.size, topBitrate, 0};
+    return layers;
+}
+
+MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec) {
+    MediaBranch branch;
+    branch.video = true;
+    Builder b(peer, branch);
+    const VideoCodec codec = spec.options.codec;
+    const VideoCodecInfo info = codecInfo(codec);
+    branch.mimeType = QString::fromLatin1(info.mime);
+    branch.layers = plannedLayers(spec);
+    const bool simulcast = branch.layers.size() > 1;
+
+    requestPad(peer, branch);
+    branch.appsrc = media::TrackFeed::makeSink();
+    gst_bin_add(peer.pipeline().bin(), branch.appsrc);
+    branch.elements << branch.appsrc;
+    GstElement* inQueue = b.add("queue");
+    g_object_set(inQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
+                 guint64(0), nullptr);
+    GstElement* tee = b.add("tee");
+    b.link({branch.appsrc, inQueue, tee});
+
+    GstElement* funnel = simulcast ? b.add("rtpfunnel") : nullptr;
+    GstElement* rtpCaps = b.add("capsfilter");
+    GstCaps* caps = videoRtpCaps(info, codec);
+
+    for (LayerInfo& layer : branch.layers) {
+        layer.ssrc = randomSsrc();
+        const int topFps = spec.options.encoding.maxFramerate > 0
+                               ? qMin(spec.frameRate, qRound(spec.options.encoding.maxFramerate))
+                               : spec.frameRate;
+        int fps = topFps;
+        if (simulcast && layer.rid != QLatin1String("f") && layer.rid != branch.layers.last().rid) {
+            const SimulcastLayer& l = spec.options.layers.at(layer.quality);
+            if (l.maxFramerate > 0)
+                fps = qMin(fps, qRound(l.maxFramerate));
+        }
+        GstElement* queue = b.add("queue");
+        g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
+                     "max-size-time", guint64(0), nullptr);
+        GstElement* rate = b.add("videorate");
+        g_object_set(rate, "drop-only", TRUE, "max-rate", fps, nullptr);
+        GstElement* scale = b.add("videoscale");
+        GstElement* sizeCaps = b.add("capsfilter");
+        media::gst::CapsPtr raw(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT,
+                                                    layer.size.width(), "height", G_TYPE_INT,
+                                                    layer.size.height(), nullptr));
+        g_object_set(sizeCaps, "caps", raw.get(), nullptr);
+        GstElement* enc = b.add(info.encoder);
+        configureEncoder(enc, codec, layer.bitrate, fps, spec.options.degradation);
+        QList<GstElement*> chain{queue, rate, scale, sizeCaps, enc};
+        if (codec == VideoCodec::h264) {
+            GstElement* profile = b.add("capsfilter");
+            media::gst::CapsPtr h264(gst_caps_from_string(
+                "video/x-h264,profile=constrained-baseline,stream-format=byte-stream"));
+            g_object_set(profile, "caps", h264.get(), nullptr);
+            chain << profile;
+        }
+        GstElement* pay = b.add(info.payloader);
+        g_object_set(pay, "pt", guint(info.payload), "ssrc", guint(layer.ssrc), "mtu", 1200u,
+                     "auto-header-extension", FALSE, nullptr);
+        if (codec == VideoCodec::h264)
+            g_object_set(pay, "config-interval", -1, "aggregate-mode", 1 /* zero-latency */,
+                         nullptr);
+        if (codec == VideoCodec::vp8)
+            g_object_set(pay, "picture-id-mode", 2 /* 15 bit */, nullptr);
+        branch.midExtensions << addExtension(pay, kMidUri, kMidExtId);
+        if (simulcast) {
+            GstRTPHeaderExtension* rid = addExtension(pay, kRidUri, kRidExtId);
+            g_object_set(rid, "rid", layer.rid.toUtf8().constData(), nullptr);
+            gst_object_unref(rid);
+        }
+        chain << pay;
+        b.link({tee});
+        GstElement* previous = tee;
+        for (GstElement* e : chain) {
+            b.link({previous, e});
+            previous = e;
+        }
+        b.link({pay, simulcast ? funnel : rtpCaps});
+    }
+    if (simulcast) {
+        QByteArray list;
+        for (const LayerInfo& l : branch.layers) {
+            gst_caps_set_simple(caps, QByteArray("rid-" + l.rid.toUtf8()).constData(),
+                                G_TYPE_STRING, "send", nullptr);
+            list += (list.isEmpty() ? "" : ";") + l.rid.toUtf8();
+        }
+        gst_caps_set_simple(caps, "extmap-2", G_TYPE_STRING, kRidUri, "a-simulcast", G_TYPE_STRING,
+                            QByteArray("send " + list).constData(), nullptr);
+        b.link({funnel, rtpCaps});
+    } else {
+        gst_caps_set_simple(caps, "ssrc", G_TYPE_UINT, branch.layers.first().ssrc, nullptr);
+    }
+    finishRtpCaps(caps, branch, rtpCaps);
+    gst_caps_unref(caps);
+    media::gst::ObjectPtr<GstPad> src(gst_element_get_static_pad(rtpCaps, "src"));
+    if (gst_pad_link(src.get(), branch.webrtcPad) != GST_PAD_LINK_OK)
+        throw RoomError(QStringLiteral("cannot link the video branch to webrtcbin"));
+    for (GstElement* e : branch.elements)
+        gst_element_sync_state_with_parent(e);
+    return branch;
+}
+
+MediaBranch addAudioBranch(Peer& peer, const AudioBranchSpec& spec) {
+    MediaBranch branch;
+    Builder b(peer, branch);
+    branch.mimeType = QStringLiteral("audio/opus");
+    const quint32 ssrc = randomSsrc();
+    branch.layers << LayerInfo{QString(), 2, QSize(), spec.options.maxBitrate, ssrc};
+    requestPad(peer, branch);
+    branch.appsrc = media::TrackFeed::makeSink();
+    gst_bin_add(peer.pipeline().bin(), branch.appsrc);
+    branch.elements << branch.appsrc;
+    GstElement* queue = b.add("queue");
+    GstElement* convert = b.add("audioconvert");
+    GstElement* resample = b.add("audioresample");
+    GstElement* enc = b.add("opusenc");
+    // No RED here (webrtcbin offers no opus/red); Opus in-band FEC covers single losses.
+    g_object_set(enc, "bitrate", gint(std::clamp<qint64>(spec.options.maxBitrate, 6000, 510000)),
+                 "dtx", spec.options.dtx, "inband-fec", TRUE, "packet-loss-percentage", 5,
+                 "frame-size", 20, nullptr);
+    gst_util_set_object_arg(G_OBJECT(enc), "audio-type",
+                            spec.options.maxBitrate > 64000 ? "generic" : "voice");
+    GstElement* pay = b.add("rtpopuspay");
+    g_object_set(pay, "pt", 111u, "ssrc", guint(ssrc), "dtx", spec.options.dtx,
+                 "auto-header-extension", FALSE, nullptr);
+    branch.midExtensions << addExtension(pay, kMidUri, kMidExtId);
+    GstElement* rtpCaps = b.add("capsfilter");
+    b.link({branch.appsrc, queue, convert, resample, enc, pay, rtpCaps});
+    GstCaps* caps = gst_caps_new_simple(
+        "application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name", G_TYPE_STRING,
+        "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload", G_TYPE_INT, 111, "encoding-params",
+        G_TYPE_STRING, "2", "minptime", G_TYPE_STRING, "10", "useinbandfec", G_TYPE_STRING, "1",
+        "ssrc", G_TYPE_UINT, ssrc, "extmap-1", G_TYPE_STRING, kMidUri, nullptr);
+    if (spec.channels > 1)
+        gst_caps_set_simple(caps, "sprop-stereo", G_TYPE_STRING, "1", nullptr);
+    finishRtpCaps(caps, branch, rtpCaps);
+    gst_caps_unref(caps);
+    media::gst::ObjectPtr<GstPad> src(gst_element_get_static_pad(rtpCaps, "src"));
+    if (gst_pad_link(src.get(), branch.webrtcPad) != GST_PAD_LINK_OK)
+        throw RoomError(QStringLiteral("cannot link the audio branch to webrtcbin"));
+    for (GstElement* e : branch.elements)
+        gst_element_sync_state_with_parent(e);
+    return branch;
+}
+
+void setBranchMid(MediaBranch& branch, const QString& mid) {
+    for (GstRTPHeaderExtension* ext : branch.midExtensions)
+        g_object_set(ext, "mid", mid.toUtf8().constData(), nullptr);
+}
+
+void removeBranch(Peer& peer, MediaBranch& branch) {
+    for (GstElement* e : branch.elements) {
+        gst_element_set_locked_state(e, TRUE);
+        gst_element_set_state(e, GST_STATE_NULL);
+    }
+    for (GstElement* e : branch.elements)
+        gst_bin_remove(peer.pipeline().bin(), e);
+    branch.elements.clear();
+    for (GstRTPHeaderExtension* ext : branch.midExtensions)
+        gst_object_unref(ext);
+    branch.midExtensions.clear();
+    if (branch.transceiver) {
+        g_object_set(branch.transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE,
+                     nullptr);
+        gst_object_unref(branch.transceiver);
+        branch.transceiver = nullptr;
+    }
+    if (branch.webrtcPad) {
+        gst_object_unref(branch.webrtcPad);
+        branch.webrtcPad = nullptr;
+    }
+    branch.appsrc = nullptr;
+}
+
+} // namespace zo::livekit

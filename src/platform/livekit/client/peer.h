@@ -1,0 +1,68 @@
+// One webrtcbin in a pipeline of its own: offers, answers, descriptions, ICE, statistics.
+// Results of webrtcbin's promises and signals arrive on the UI thread.
+#pragma once
+
+#include "media/gst_util.h"
+
+#include <QObject>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#define GST_USE_UNSTABLE_API
+#include <gst/webrtc/webrtc.h>
+
+#include <chrono>
+#include <memory>
+
+namespace zo::livekit {
+
+struct PeerConfig {
+    QString name;
+    QString stunServer;         // stun://host:port
+    QStringList turnServers;    // turn(s)://user:pass@host:port
+    QStringList localAddresses; // gather only on these (loopback tests)
+    bool dataChannels = false;  // create LiveKit's _reliable and _lossy channels
+};
+
+class Peer : public QObject {
+    Q_OBJECT
+public:
+    // Throws RoomError when webrtcbin is missing.
+    explicit Peer(const PeerConfig& config, QObject* parent = nullptr);
+    ~Peer() override;
+
+    GstElement* webrtc() const { return webrtc_; }
+    media::gst::Pipeline& pipeline() { return *pipeline_; }
+
+    // Each throws RoomError (refused or timed out).
+    QCoro::Task<QString> createOffer();
+    QCoro::Task<QString> createAnswer();
+    QCoro::Task<void> setLocalDescription(bool offer, QString sdp);
+    QCoro::Task<void> setRemoteDescription(bool offer, QString sdp);
+    void addIceCandidate(int mlineIndex, const QString& candidate);
+
+    // webrtcbin's aggregate connection state (GstWebRTCPeerConnectionState).
+    int connectionState() const { return connectionState_; }
+    // Sent-bytes counters by SSRC; empty on failure.
+    QCoro::Task<QHash<quint32, quint64>> sentBytes();
+
+Q_SIGNALS:
+    void iceCandidate(int mlineIndex, const QString& candidate);
+    void connectionStateChanged(int state);
+    void failed(const QString& reason);
+    void operationDone(quint64 id, bool ok, const QString& text);
+    void statsDone(quint64 id, const QHash<quint32, quint64>& bytes);
+
+private:
+    quint64 startOperation(const char* action, GstWebRTCSessionDescription* description);
+    QCoro::Task<QString> waitOperation(quint64 id);
+    void onMessage(GstMessage* message);
+
+    std::unique_ptr<media::gst::Pipeline> pipeline_;
+    std::shared_ptr<media::gst::UiDispatch> dispatch_;
+    GstElement* webrtc_ = nullptr;
+    quint64 nextOperation_ = 1;
+    int connectionState_ = 0;
+};
+
+} // namespace zo::livekit

@@ -1,0 +1,289 @@
+#include "gst_video_track.h"
+
+#include "media/types.h"
+
+#include "media/next_signal.h"
+#include <QImage>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+#include <qcoro/qcorofuture.h>
+
+namespace zo::media {
+
+QSize fitInside(QSize source, QSize box) {
+    if (source.isEmpty() || box.isEmpty())
+        return {};
+    QSize fitted = source.scaled(box, Qt::KeepAspectRatio);
+    return {qMax(2, fitted.width() & ~1), qMax(2, fitted.height() & ~1)};
+}
+
+namespace {
+
+GstCaps* rawCaps(QSize size, int fps) {
+    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
+                               size.width(), "height", G_TYPE_INT, size.height(), "framerate",
+                               GST_TYPE_FRACTION, fps, 1, "pixel-aspect-ratio", GST_TYPE_FRACTION,
+                               1, 1, nullptr);
+}
+
+// Converts a raw sample to an RGB image at its own size (runs on a worker thread).
+QImage imageFromSample(GstSample* sample) {
+    GstVideoInfo in;
+    if (!gst_video_info_from_caps(&in, gst_sample_get_caps(sample)))
+        return {};
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &in, gst_sample_get_buffer(sample), GST_MAP_READ))
+        return {};
+    QImage image(in.width, in.height, QImage::Format_RGB32);
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_BGRx, guint(in.width), guint(in.height));
+    out.fps_n = in.fps_n;
+    out.fps_d = in.fps_d;
+    GstVideoFrame outFrame{};
+    GstBuffer* outBuffer =
+        gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), gsize(image.sizeInBytes()), 0,
+                                    gsize(image.sizeInBytes()), nullptr, nullptr);
+    out.stride[0] = int(image.bytesPerLine());
+    if (gst_video_frame_map(&outFrame, &out, outBuffer, GST_MAP_WRITE)) {
+        GstVideoConverter* converter = gst_video_converter_new(&in, &out, nullptr);
+        gst_video_converter_frame(converter, &frame, &outFrame);
+        gst_video_converter_free(converter);
+        gst_video_frame_unmap(&outFrame);
+    } else {
+        image = {};
+    }
+    gst_buffer_unref(outBuffer);
+    gst_video_frame_unmap(&frame);
+    return image;
+}
+
+} // namespace
+
+GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
+    : LocalVideoTrack(parent)
+    , setup_(std::move(setup)) {
+    pipeline_ = std::make_unique<gst::Pipeline>(QStringLiteral("video-") + setup_.id, this,
+                                                [this](GstMessage* m) { onMessage(m); });
+    dispatch_ = pipeline_->dispatch();
+    source_ = setup_.makeSource(setup_.deviceId, setup_.size, setup_.frameRate);
+    if (!source_)
+        throw MediaError(QStringLiteral("no video source for ") + setup_.deviceId);
+    convert_ = gst::makeElement("videoconvert");
+    GstElement* scale = gst::makeElement("videoscale");
+    GstElement* rate = gst::makeElement("videorate");
+    formatCaps_ = gst::makeElement("capsfilter");
+    GstElement* tee = gst::makeElement("tee");
+    GstElement* feedQueue = gst::makeElement("queue");
+    GstElement* feedSink = gst::makeElement("appsink");
+    GstElement* previewQueue = gst::makeElement("queue");
+    previewValve_ = gst::makeElement("valve");
+    GstElement* previewScale = gst::makeElement("videoscale");
+    GstElement* previewConvert = gst::makeElement("videoconvert");
+    previewCaps_ = gst::makeElement("capsfilter");
+    GstElement* previewSink = gst::makeElement("appsink");
+
+    for (GstElement* q : {feedQueue, previewQueue})
+        g_object_set(q, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
+                     guint64(0), nullptr);
+    g_object_set(rate, "drop-only", TRUE, nullptr);
+    g_object_set(previewValve_, "drop", TRUE, nullptr);
+    for (GstElement* sink : {feedSink, previewSink})
+        g_object_set(sink, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "emit-signals", TRUE,
+                     "async", FALSE, nullptr);
+    g_signal_connect(feedSink, "new-sample", G_CALLBACK(onFeedSample), this);
+    g_signal_connect(previewSink, "new-sample", G_CALLBACK(onPreviewSample), this);
+    applyFormatCaps();
+    applyPreviewCaps();
+
+    gst_bin_add_many(pipeline_->bin(), source_, convert_, scale, rate, formatCaps_, tee, feedQueue,
+                     feedSink, previewQueue, previewValve_, previewScale, previewConvert,
+                     previewCaps_, previewSink, nullptr);
+    gst::linkChain({source_, convert_, scale, rate, formatCaps_, tee, feedQueue, feedSink});
+    gst::linkChain({tee, previewQueue, previewValve_, previewScale, previewConvert, previewCaps_,
+                    previewSink});
+    if (!pipeline_->play())
+        throw MediaError(QStringLiteral("the video capture did not start"));
+}
+
+GstVideoTrack::~GstVideoTrack() {
+    pipeline_.reset();
+}
+
+QCoro::Task<void> GstVideoTrack::waitStarted(std::chrono::milliseconds timeout) {
+    if (started_)
+        co_return;
+    if (ended_)
+        throw MediaError(QStringLiteral("the video capture stopped"));
+    const auto result = co_await nextSignal(this, &GstVideoTrack::startResult, timeout);
+    if (!result)
+        throw MediaError(QStringLiteral("the video capture gave no picture"));
+    if (!result->isEmpty())
+        throw MediaError(*result);
+}
+
+bool GstVideoTrack::isMuted() const {
+    return muted_;
+}
+
+void GstVideoTrack::setMuted(bool muted) {
+    if (muted_ == muted)
+        return;
+    muted_ = muted;
+    feed_->setMuted(muted);
+    Q_EMIT mutedChanged(muted);
+}
+
+void GstVideoTrack::stop() {
+    if (ended_)
+        return;
+    pipeline_.reset();
+    finish(QStringLiteral("the video capture stopped"));
+}
+
+void GstVideoTrack::finish(const QString& reason) {
+    if (ended_)
+        return;
+    ended_ = true;
+    if (!started_)
+        Q_EMIT startResult(reason);
+    Q_EMIT ended();
+}
+
+void GstVideoTrack::applyFormatCaps() {
+    gst::CapsPtr caps(rawCaps(setup_.size, setup_.frameRate));
+    g_object_set(formatCaps_, "caps", caps.get(), nullptr);
+    if (GST_IS_BIN(source_)) {
+        gst::ElementPtr inner(gst_bin_get_by_name(GST_BIN(source_), "sourcecaps"));
+        if (inner)
+            g_object_set(inner.get(), "caps", caps.get(), nullptr);
+    }
+}
+
+void GstVideoTrack::applyPreviewCaps() {
+    const QSize size =
+        fitInside(setup_.size, previewMax_.isEmpty() ? QSize(320, 320) : previewMax_);
+    gst::CapsPtr caps(gst_caps_new_simple(
+        "video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, size.width(), "height",
+        G_TYPE_INT, size.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    g_object_set(previewCaps_, "caps", caps.get(), nullptr);
+    g_object_set(previewValve_, "drop", previewMax_.isEmpty(), nullptr);
+}
+
+bool GstVideoTrack::setCaptureFormat(QSize size, int frameRate) {
+    if (ended_ || size.isEmpty() || frameRate <= 0)
+        return false;
+    setup_.size = QSize(size.width() & ~1, size.height() & ~1);
+    setup_.frameRate = frameRate;
+    applyFormatCaps();
+    applyPreviewCaps();
+    return true;
+}
+
+void GstVideoTrack::setPreviewSize(QSize maxSize) {
+    if (ended_)
+        return;
+    previewMax_ = maxSize;
+    applyPreviewCaps();
+}
+
+QCoro::Task<bool> GstVideoTrack::switchDevice(QString deviceId) {
+    if (ended_)
+        co_return false;
+    GstElement* next = nullptr;
+    try {
+        next = setup_.makeSource(deviceId, setup_.size, setup_.frameRate);
+    } catch (const MediaError&) {
+        co_return false;
+    }
+    if (!next)
+        co_return false;
+    // A live source stops pushing once it is in NULL, so it can be unlinked safely; the
+    // rest of the pipeline (and every consumer) keeps running.
+    gst_element_set_state(source_, GST_STATE_NULL);
+    gst_element_unlink(source_, convert_);
+    gst_bin_remove(pipeline_->bin(), source_);
+    source_ = next;
+    gst_bin_add(pipeline_->bin(), source_);
+    applyFormatCaps();
+    if (!gst_element_link(source_, convert_) || !gst_element_sync_state_with_parent(source_))
+        co_return false;
+    setup_.deviceId = deviceId;
+    co_return true;
+}
+
+QCoro::Task<QImage> GstVideoTrack::captureFrame() {
+    gst::SamplePtr sample = feed_->lastSample();
+    if (!sample)
+        co_return QImage();
+    GstSample* raw = sample.release();
+    QFuture<QImage> future = QtConcurrent::run([raw] {
+        QImage image = imageFromSample(raw);
+        gst_sample_unref(raw);
+        return image;
+    });
+    co_return co_await future;
+}
+
+GstFlowReturn GstVideoTrack::onFeedSample(GstElement* sink, gpointer data) {
+    auto* self = static_cast<GstVideoTrack*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return GST_FLOW_OK;
+    const bool first = !self->feed_->lastSample();
+    self->feed_->deliver(sample, gst_element_get_base_time(sink));
+    gst_sample_unref(sample);
+    if (first) {
+        self->dispatch_->post([self] {
+            if (!self->started_) {
+                self->started_ = true;
+                Q_EMIT self->startResult(QString());
+            }
+        });
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn GstVideoTrack::onPreviewSample(GstElement* sink, gpointer data) {
+    auto* self = static_cast<GstVideoTrack*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return GST_FLOW_OK;
+    GstVideoInfo info;
+    GstVideoFrame frame;
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
+        gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+        const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                          info.width, info.height, GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+                          QImage::Format_RGB32);
+        QImage image = view.copy();
+        gst_video_frame_unmap(&frame);
+        self->dispatch_->post([self, image = std::move(image)] {
+            if (!self->previewMax_.isEmpty())
+                Q_EMIT self->previewFrame(image);
+        });
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+void GstVideoTrack::onMessage(GstMessage* message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: {
+        const QString text = gst::errorText(message);
+        qWarning("video track %s: %s", qPrintable(setup_.id), qPrintable(text));
+        pipeline_.reset();
+        finish(text);
+        break;
+    }
+    case GST_MESSAGE_EOS:
+        pipeline_.reset();
+        finish(QStringLiteral("the video capture ended"));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace zo::media

@@ -1,0 +1,230 @@
+// The GStreamer media layer with its virtual devices: lists and their changes, camera and
+// microphone tracks, preview and still frames, the level probe.
+#include "await_helpers.h"
+#include "media/create_media_devices.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+using namespace zo::media;
+
+namespace {
+
+MediaOptions virtualOptions(bool on) {
+    MediaOptions options;
+    options.virtualDevices = on;
+    return options;
+}
+
+bool hasVirtual(const QList<MediaDeviceInfo>& list) {
+    return std::any_of(list.begin(), list.end(), [](const auto& d) { return d.isVirtual; });
+}
+
+} // namespace
+
+class TestMediaDevices : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listsFollowTheVirtualSetting_data() {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("virtual devices on") << true;
+        QTest::newRow("virtual devices off") << false;
+    }
+
+    void listsFollowTheVirtualSetting() {
+        QFETCH(bool, on);
+        auto devices = createMediaDevices(virtualOptions(on));
+        QCOMPARE(hasVirtual(devices->videoInputs()), on);
+        QCOMPARE(hasVirtual(devices->audioInputs()), on);
+        for (const auto& d : devices->videoInputs())
+            QVERIFY(!d.deviceId.isEmpty() && !d.label.isEmpty());
+    }
+
+    void switchingVirtualDevicesNotifiesOnce() {
+        auto devices = createMediaDevices(virtualOptions(false));
+        QSignalSpy changed(devices.get(), &MediaDevices::devicesChanged);
+        const int cameras = int(devices->videoInputs().size());
+
+        QVERIFY(setVirtualDevices(*devices, true));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(devices->videoInputs().size(), cameras + 1);
+        QCOMPARE(devices->videoInputs().first().label, QStringLiteral("Cámara virtual de Zolvo"));
+        QCOMPARE(devices->audioInputs().first().label,
+                 QStringLiteral("Micrófono virtual de Zolvo"));
+
+        QVERIFY(setVirtualDevices(*devices, true)); // no change, no notification
+        QCOMPARE(changed.count(), 1);
+
+        QVERIFY(setVirtualDevices(*devices, false));
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!hasVirtual(devices->videoInputs()));
+    }
+
+    void openingAMissingDeviceFails() {
+        auto devices = createMediaDevices(virtualOptions(false));
+        CameraOptions options;
+        options.deviceId = QStringLiteral("zolvo:virtual-camera");
+        QVERIFY(!settle(devices->openCamera(options)).ok());
+    }
+
+    void cameraDeliversPreviewAndStillFrames() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        CameraOptions options;
+        options.size = QSize(360, 640);
+        options.frameRate = 15;
+        auto track = QCoro::waitFor(devices->openCamera(options));
+        QVERIFY(track);
+        QCOMPARE(track->size(), QSize(360, 640));
+        QCOMPARE(track->source(), TrackSource::camera);
+
+        QSignalSpy preview(track.get(), &LocalVideoTrack::previewFrame);
+        track->setPreviewSize(QSize(200, 200));
+        QVERIFY(preview.wait(3000));
+        const QImage small = preview.last().first().value<QImage>();
+        QCOMPARE(small.size(), QSize(112, 200));
+
+        const QImage still = QCoro::waitFor(track->captureFrame());
+        QCOMPARE(still.size(), QSize(360, 640));
+
+        // The pattern moves: two stills some frames apart differ.
+        QTest::qWait(200);
+        const QImage later = QCoro::waitFor(track->captureFrame());
+        QVERIFY(later != still);
+
+        QVERIFY(track->setCaptureFormat(QSize(640, 360), 15));
+        QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(track->captureFrame()).size(), QSize(640, 360),
+                                  3000);
+
+        track->setPreviewSize(QSize());
+        QTest::qWait(100);
+        preview.clear();
+        QTest::qWait(300);
+        QCOMPARE(preview.count(), 0);
+    }
+
+    void muteKeepsCapturing() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        auto track = QCoro::waitFor(devices->openCamera({{}, QSize(160, 120), 15}));
+        QSignalSpy muted(track.get(), &LocalTrack::mutedChanged);
+        track->setMuted(true);
+        track->setMuted(true);
+        QCOMPARE(muted.count(), 1);
+        QVERIFY(track->isMuted());
+        QSignalSpy preview(track.get(), &LocalVideoTrack::previewFrame);
+        track->setPreviewSize(QSize(80, 80));
+        QVERIFY(preview.wait(3000));
+
+        QSignalSpy ended(track.get(), &LocalTrack::ended);
+        track->stop();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(track->isEnded());
+        QVERIFY(QCoro::waitFor(track->captureFrame()).size() == QSize(160, 120));
+    }
+
+    void levelProbeHearsTheVirtualMicrophone() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        auto mic = QCoro::waitFor(devices->openMicrophone({}));
+        QVERIFY(mic);
+        QCOMPARE(mic->source(), TrackSource::microphone);
+        auto probe = devices->startLevelProbe(*mic, false);
+        QVERIFY(probe);
+        QSignalSpy levels(probe.get(), &LevelProbe::level);
+        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 12, 4000);
+        double loudest = 0;
+        double quietest = 1;
+        for (const auto& args : levels) {
+            const double v = args.first().toDouble();
+            QVERIFY(v >= 0 && v <= 1);
+            loudest = std::max(loudest, v);
+            quietest = std::min(quietest, v);
+        }
+        // Speech-like: loud syllables and pauses.
+        QVERIFY2(loudest > 0.05, qPrintable(QString::number(loudest)));
+        QVERIFY2(quietest < 0.004, qPrintable(QString::number(quietest)));
+
+        // Monitoring without a sound output degrades to measuring only.
+        probe->setMonitor(true);
+        QVERIFY(probe->monitor());
+        levels.clear();
+        QVERIFY(levels.wait(2000));
+
+        // A muted track hands nothing on.
+        mic->setMuted(true);
+        QTest::qWait(400);
+        levels.clear();
+        QTest::qWait(500);
+        QCOMPARE(levels.count(), 0);
+    }
+
+    void screensAndWindowsOfAVirtualDisplay() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed: screen capture is not covered");
+        const QString display =
+            QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 60);
+        QProcess server;
+        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        QVERIFY(server.waitForStarted(5000));
+        const QByteArray previous = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display.toUtf8());
+        auto devices = createMediaDevices(virtualOptions(false));
+        Settled<QList<CaptureSource>> sources;
+        QTRY_VERIFY_WITH_TIMEOUT((sources = settle(devices->captureSources())).ok(), 5000);
+        QVERIFY(!sources.value->isEmpty());
+        const CaptureSource& screen = sources.value->first();
+        QCOMPARE(screen.type, CaptureSourceType::screen);
+        QCOMPARE(screen.id, QStringLiteral("screen:0"));
+        QCOMPARE(screen.thumbnail.size(), QSize(320, 180));
+
+        DisplayMediaOptions options;
+        options.sourceId = screen.id;
+        options.frameRate = 15;
+        auto media = settle(devices->openDisplayMedia(options));
+        QVERIFY2(media.ok(), qPrintable(media.error));
+        QVERIFY(media.value->video);
+        QCOMPARE(media.value->video->source(), TrackSource::screenShare);
+        QCOMPARE(media.value->video->size(), QSize(1280, 720));
+        QCOMPARE(media.value->video->frameRate(), 15);
+        QCOMPARE(QCoro::waitFor(media.value->video->captureFrame()).size(), QSize(1280, 720));
+
+        options.sourceId = QStringLiteral("window:1");
+        QVERIFY(!settle(devices->openDisplayMedia(options)).ok());
+
+        media.value->video.reset();
+        qputenv("DISPLAY", previous);
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+
+    void computerSoundNeedsASoundServer() {
+        // Without PulseAudio the computer's sound cannot be captured: asked alone, that is an
+        // error; asked with a screen, the screen comes without it.
+        if (!QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() &&
+            !qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("a sound server is running here");
+        auto devices = createMediaDevices(virtualOptions(false));
+        DisplayMediaOptions options;
+        options.video = false;
+        options.audio = true;
+        QVERIFY(!settle(devices->openDisplayMedia(options)).ok());
+    }
+
+    void selectingAnUnknownInputFails() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        QVERIFY(!QCoro::waitFor(devices->selectAudioInput(QStringLiteral("nope"))));
+        QVERIFY(
+            QCoro::waitFor(devices->selectAudioInput(QStringLiteral("zolvo:virtual-microphone"))));
+        QCOMPARE(devices->selectedAudioInput(), QStringLiteral("zolvo:virtual-microphone"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaDevices)
+#include "tst_media_devices.moc"
