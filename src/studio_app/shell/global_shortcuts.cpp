@@ -1,0 +1,69 @@
+#include "global_shortcuts.h"
+
+#include "studio_prefs.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace zo {
+
+GlobalShortcuts::GlobalShortcuts(const StudioPrefs& prefs, ShortcutActions actions, QObject* parent)
+    : QObject(parent)
+    , prefs_(prefs)
+    , actions_(std::move(actions))
+    , shortcuts_(prefs.shortcuts()) {
+    connect(&prefs, &StudioPrefs::changed, this, [this] { shortcuts_ = prefs_.shortcuts(); });
+    // The application sees a key press before the focused widget does, so shortcuts
+    // win over text fields.
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+GlobalShortcuts::~GlobalShortcuts() {
+    if (auto* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+std::optional<QString> GlobalShortcuts::actionFor(const QKeyEvent& event) const {
+    if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
+        return std::nullopt;
+    if (actions_.held && actions_.held())
+        return std::nullopt;
+    const auto combination = combinationText(event);
+    if (!combination)
+        return std::nullopt;
+    return shortcuts_.actionFor(*combination);
+}
+
+bool GlobalShortcuts::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto action = actionFor(*static_cast<QKeyEvent*>(event));
+    if (!action)
+        return false;
+    // Consumed: the window and the focused widget never see it, so it runs once. The action
+    // runs after the key event is done, as it may open a dialog with its own event loop.
+    QMetaObject::invokeMethod(
+        this, [this, name = *action] { run(name); }, Qt::QueuedConnection);
+    return true;
+}
+
+void GlobalShortcuts::run(const QString& action) {
+    const auto call = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    if (action == Shortcuts::live) {
+        if (actions_.onAir && actions_.onAir())
+            call(actions_.endLive);
+        else
+            call(actions_.goLive);
+    } else if (action == Shortcuts::pause) {
+        call(actions_.togglePause);
+    } else if (action == Shortcuts::products) {
+        call(actions_.toggleProductCard);
+    }
+    // Other stored actions have nothing to run; the press is still taken.
+}
+
+} // namespace zo
