@@ -224,18 +224,20 @@ void TestNetworkMonitor::failedLatencyStopsBeforeUpload() {
 
 void TestNetworkMonitor::slowProbeHitsItsLimit() {
     Rig rig;
-    rig.monitor->setLimits({std::chrono::milliseconds(50), std::chrono::milliseconds(1000)});
+    rig.monitor->setLimits({std::chrono::milliseconds(50), std::chrono::seconds(30)});
     rig.server.status = [](const SpeedServer::Request&) { return 0; };
     QVERIFY(rig.runTest());
     QVERIFY(rig.monitor->error());
-    QCOMPARE(rig.server.requests.size(), 1);
+    QCOMPARE(rig.monitor->latencyMs(), std::optional<int>());
+    QVERIFY(rig.server.count("POST") == 0);
 
     // An upload that never answers fails the same way, after the probes.
+    rig.monitor->setLimits({std::chrono::seconds(5), std::chrono::milliseconds(300)});
     rig.server.status = [](const SpeedServer::Request& r) { return r.method == "POST" ? 0 : 200; };
     QVERIFY(rig.runTest());
     QVERIFY(rig.monitor->error());
     QVERIFY(rig.monitor->latencyMs());
-    QCOMPARE(rig.server.count("POST"), 1);
+    QCOMPARE(rig.monitor->uploadMbps(), std::optional<double>());
 }
 
 void TestNetworkMonitor::oneTestAtATime() {
