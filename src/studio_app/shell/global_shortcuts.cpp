@@ -25,7 +25,8 @@ GlobalShortcuts::~GlobalShortcuts() {
 }
 
 std::optional<QString> GlobalShortcuts::actionFor(const QKeyEvent& event) const {
-    if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
+    const bool press = event.type() == QEvent::KeyPress || event.type() == QEvent::ShortcutOverride;
+    if (!press || event.isAutoRepeat())
         return std::nullopt;
     if (actions_.held && actions_.held())
         return std::nullopt;
@@ -36,11 +37,18 @@ std::optional<QString> GlobalShortcuts::actionFor(const QKeyEvent& event) const 
 }
 
 bool GlobalShortcuts::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     const auto action = actionFor(*static_cast<QKeyEvent*>(event));
     if (!action)
         return false;
+    if (type == QEvent::ShortcutOverride) {
+        // Claim the combination before any menu or button shortcut of the toolkit takes
+        // it, so that it arrives here as a key press.
+        event->accept();
+        return true;
+    }
     // Consumed: the window and the focused widget never see it, so it runs once. The action
     // runs after the key event is done, as it may open a dialog with its own event loop.
     QMetaObject::invokeMethod(

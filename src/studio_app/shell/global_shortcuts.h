@@ -32,8 +32,8 @@ public:
     GlobalShortcuts(const StudioPrefs& prefs, ShortcutActions actions, QObject* parent = nullptr);
     ~GlobalShortcuts() override;
 
-    // The action a key press names under the current shortcuts, or none. Auto-repeated
-    // presses and presses while the shortcuts are held name nothing.
+    // The action a key press (or its shortcut override) names under the current shortcuts,
+    // or none. Auto-repeated presses and presses while the shortcuts are held name nothing.
     std::optional<QString> actionFor(const QKeyEvent& event) const;
 
 protected:

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void otherStoredActionIsTakenButRunsNothing();
     void followsChangedPreferences();
     void gonePassesEverythingThrough();
+    void claimsItsCombinationsFromToolkitShortcuts();
 };
 
 void TestShortcuts::describeKey_data() {
@@ -289,6 +290,24 @@ void TestShortcuts::gonePassesEverythingThrough() {
     f.shortcuts.reset();
     QVERIFY(!f.press(Qt::Key_L, kCtrlShift));
     QCOMPARE(f.ran.total(), 0);
+}
+
+void TestShortcuts::claimsItsCombinationsFromToolkitShortcuts() {
+    Fixture f;
+    // The toolkit asks whether a combination is wanted as a key press before it lets a menu
+    // shortcut have it; a studio shortcut answers yes and runs only on the press itself.
+    QKeyEvent mine(QEvent::ShortcutOverride, Qt::Key_L, kCtrlShift);
+    mine.ignore();
+    QCoreApplication::sendEvent(&f.focus, &mine);
+    QVERIFY(mine.isAccepted());
+    QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_K, kCtrlShift);
+    other.ignore();
+    QCoreApplication::sendEvent(&f.focus, &other);
+    QVERIFY(!other.isAccepted());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.ran.total(), 0);
+    QVERIFY(f.press(Qt::Key_L, kCtrlShift));
+    QCOMPARE(f.ran.goLive, 1);
 }
 
 QTEST_MAIN(TestShortcuts)

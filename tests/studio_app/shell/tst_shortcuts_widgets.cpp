@@ -1,6 +1,7 @@
 #include "shell/global_shortcuts.h"
 #include "shell/studio_prefs.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -56,6 +57,21 @@ void TestShortcutsWidgets::shortcutWinsOverFocusedTextField() {
     QTest::qWait(20);
     QCOMPARE(goLive, 2);
     QCOMPARE(field->text(), QStringLiteral("holax"));
+
+    // A toolkit shortcut on the same combination does not take it away.
+    QAction menuEntry(QStringLiteral("Otra cosa"), &window);
+    menuEntry.setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    window.addAction(&menuEntry);
+    int triggered = 0;
+    connect(&menuEntry, &QAction::triggered, this, [&] { ++triggered; });
+    QTest::keyClick(handle, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(goLive, 3);
+    QCOMPARE(triggered, 0);
+    // Other combinations still reach it.
+    menuEntry.setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+    QTest::keyClick(handle, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(triggered, 1);
+    QCOMPARE(goLive, 3);
 }
 
 QTEST_MAIN(TestShortcutsWidgets)

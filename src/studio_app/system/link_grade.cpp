@@ -1,0 +1,52 @@
+#include "link_grade.h"
+
+#include <QCoreApplication>
+
+namespace zo {
+
+LinkGrade gradeFromTest(std::optional<double> uploadMbps, std::optional<int> latencyMs) {
+    if (!uploadMbps || !latencyMs)
+        return LinkGrade::unknown;
+    const double up = *uploadMbps;
+    const int latency = *latencyMs;
+    if (up >= 4.0 && latency <= 90)
+        return LinkGrade::excellent;
+    if (up >= 2.5 && latency <= 160)
+        return LinkGrade::good;
+    if (up >= 1.2 && latency <= 300)
+        return LinkGrade::fair;
+    return LinkGrade::poor;
+}
+
+QString linkGradeText(LinkGrade grade) {
+    switch (grade) {
+    case LinkGrade::excellent:
+        return QCoreApplication::translate("zo::LinkGrade", "Excelente");
+    case LinkGrade::good:
+        return QCoreApplication::translate("zo::LinkGrade", "Buena");
+    case LinkGrade::fair:
+        return QCoreApplication::translate("zo::LinkGrade", "Regular");
+    case LinkGrade::poor:
+        return QCoreApplication::translate("zo::LinkGrade", "Débil");
+    case LinkGrade::unknown:
+        break;
+    }
+    return QCoreApplication::translate("zo::LinkGrade", "Midiendo");
+}
+
+QColor linkGradeColor(LinkGrade grade) {
+    switch (grade) {
+    case LinkGrade::excellent:
+    case LinkGrade::good:
+        return QColor::fromRgba(0xFF22C55E);
+    case LinkGrade::fair:
+        return QColor::fromRgba(0xFFF59E0B);
+    case LinkGrade::poor:
+        return QColor::fromRgba(0xFFEF4444);
+    case LinkGrade::unknown:
+        break;
+    }
+    return QColor::fromRgba(0xFFA9A3C9);
+}
+
+} // namespace zo
