@@ -127,6 +127,34 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(track->captureFrame()).size() == QSize(160, 120));
     }
 
+    void switchingDevicesKeepsTheTrackRunning() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        auto track = QCoro::waitFor(devices->openCamera({{}, QSize(320, 180), 15}));
+        QSignalSpy preview(track.get(), &LocalVideoTrack::previewFrame);
+        track->setPreviewSize(QSize(160, 90));
+        QVERIFY(preview.wait(3000));
+
+        // An unknown device is refused and the capture goes on.
+        QVERIFY(!QCoro::waitFor(track->switchDevice(QStringLiteral("dev:/dev/nothing"))));
+        preview.clear();
+        QVERIFY(preview.wait(3000));
+
+        // A new source under the running track: frames keep coming at the same size.
+        QVERIFY(QCoro::waitFor(track->switchDevice(QStringLiteral("zolvo:virtual-camera"))));
+        QCOMPARE(track->deviceId(), QStringLiteral("zolvo:virtual-camera"));
+        preview.clear();
+        QVERIFY(preview.wait(3000));
+        QCOMPARE(QCoro::waitFor(track->captureFrame()).size(), QSize(320, 180));
+        QVERIFY(!track->isEnded());
+    }
+
+    void noProbeOnAnEndedTrack() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        auto mic = QCoro::waitFor(devices->openMicrophone({}));
+        mic->stop();
+        QVERIFY(!devices->startLevelProbe(*mic, false));
+    }
+
     void levelProbeHearsTheVirtualMicrophone() {
         auto devices = createMediaDevices(virtualOptions(true));
         auto mic = QCoro::waitFor(devices->openMicrophone({}));
