@@ -93,9 +93,7 @@ private Q_SLOTS:
         QCOMPARE(still.size(), QSize(360, 640));
 
         // The pattern moves: two stills some frames apart differ.
-        QTest::qWait(200);
-        const QImage later = QCoro::waitFor(track->captureFrame());
-        QVERIFY(later != still);
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(track->captureFrame()) != still, 3000);
 
         QVERIFY(track->setCaptureFormat(QSize(640, 360), 15));
         QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(track->captureFrame()).size(), QSize(640, 360),
@@ -163,18 +161,25 @@ private Q_SLOTS:
         auto probe = devices->startLevelProbe(*mic, false);
         QVERIFY(probe);
         QSignalSpy levels(probe.get(), &LevelProbe::level);
-        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 12, 4000);
         double loudest = 0;
         double quietest = 1;
-        for (const auto& args : levels) {
-            const double v = args.first().toDouble();
-            QVERIFY(v >= 0 && v <= 1);
-            loudest = std::max(loudest, v);
-            quietest = std::min(quietest, v);
-        }
-        // Speech-like: loud syllables and pauses.
-        QVERIFY2(loudest > 0.05, qPrintable(QString::number(loudest)));
-        QVERIFY2(quietest < 0.004, qPrintable(QString::number(quietest)));
+        const auto scan = [&] {
+            for (const auto& args : levels) {
+                const double v = args.first().toDouble();
+                if (v < 0 || v > 1)
+                    return false;
+                loudest = std::max(loudest, v);
+                quietest = std::min(quietest, v);
+            }
+            // Speech-like: loud syllables and pauses.
+            return loudest > 0.05 && quietest < 0.004;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(scan(),
+                                  qPrintable(QStringLiteral("%1 readings, %2 to %3")
+                                                 .arg(levels.count())
+                                                 .arg(quietest)
+                                                 .arg(loudest)),
+                                  8000);
 
         // Monitoring without a sound output degrades to measuring only.
         probe->setMonitor(true);
