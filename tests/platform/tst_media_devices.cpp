@@ -199,13 +199,15 @@ private Q_SLOTS:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             QSKIP("Xvfb is not installed: screen capture is not covered");
-        const QString display =
-            QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 60);
+        // Xvfb picks a free display number and tells it on standard output.
         QProcess server;
-        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+        server.start(xvfb,
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x720x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QVERIFY(server.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
+        const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
         const QByteArray previous = qgetenv("DISPLAY");
         qputenv("DISPLAY", display.toUtf8());
         auto devices = createMediaDevices(virtualOptions(false));
