@@ -161,6 +161,7 @@ async def measure(name, proc_pid, counter, identity, seconds, warmup):
         "full_size_fps": round(full_frames / elapsed, 2),
         "cpu_seconds_per_frame": round(cpu / max(received, 1), 5),
         "pss_mib_peak": round(peak / 1024, 1),
+        "sizes": counter.frames.get(identity, {}),
     }
 
 

@@ -13,15 +13,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-VideoBranchSpec camera(bool simulcast, VideoCodec codec) {
-    VideoBranchSpec spec;
-    spec.size = QSize(1080, 1920);
-    spec.frameRate = 30;
-    spec.options.codec = codec;
-    spec.options.encoding = {4500000, 30};
-    spec.options.simulcast = simulcast;
-    spec.options.layers = {{QSize(270, 480), 15, 300000}, {QSize(540, 960), 30, 1125000}};
-    return spec;
+VideoBranchSetup camera(bool simulcast, VideoCodec codec) {
+    VideoBranchSetup setup;
+    setup.size = QSize(1080, 1920);
+    setup.frameRate = 30;
+    setup.options.codec = codec;
+    setup.options.encoding = {4500000, 30};
+    setup.options.simulcast = simulcast;
+    setup.options.layers = {{QSize(270, 480), 15, 300000}, {QSize(540, 960), 30, 1125000}};
+    return setup;
 }
 
 } // namespace

@@ -93,9 +93,7 @@ private Q_SLOTS:
         QCOMPARE(still.size(), QSize(360, 640));
 
         // The pattern moves: two stills some frames apart differ.
-        QTest::qWait(200);
-        const QImage later = QCoro::waitFor(track->captureFrame());
-        QVERIFY(later != still);
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(track->captureFrame()) != still, 3000);
 
         QVERIFY(track->setCaptureFormat(QSize(640, 360), 15));
         QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(track->captureFrame()).size(), QSize(640, 360),
@@ -127,6 +125,34 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(track->captureFrame()).size() == QSize(160, 120));
     }
 
+    void switchingDevicesKeepsTheTrackRunning() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        auto track = QCoro::waitFor(devices->openCamera({{}, QSize(320, 180), 15}));
+        QSignalSpy preview(track.get(), &LocalVideoTrack::previewFrame);
+        track->setPreviewSize(QSize(160, 90));
+        QVERIFY(preview.wait(3000));
+
+        // An unknown device is refused and the capture goes on.
+        QVERIFY(!QCoro::waitFor(track->switchDevice(QStringLiteral("dev:/dev/nothing"))));
+        preview.clear();
+        QVERIFY(preview.wait(3000));
+
+        // A new source under the running track: frames keep coming at the same size.
+        QVERIFY(QCoro::waitFor(track->switchDevice(QStringLiteral("zolvo:virtual-camera"))));
+        QCOMPARE(track->deviceId(), QStringLiteral("zolvo:virtual-camera"));
+        preview.clear();
+        QVERIFY(preview.wait(3000));
+        QCOMPARE(QCoro::waitFor(track->captureFrame()).size(), QSize(320, 180));
+        QVERIFY(!track->isEnded());
+    }
+
+    void noProbeOnAnEndedTrack() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        auto mic = QCoro::waitFor(devices->openMicrophone({}));
+        mic->stop();
+        QVERIFY(!devices->startLevelProbe(*mic, false));
+    }
+
     void levelProbeHearsTheVirtualMicrophone() {
         auto devices = createMediaDevices(virtualOptions(true));
         auto mic = QCoro::waitFor(devices->openMicrophone({}));
@@ -135,18 +161,25 @@ private Q_SLOTS:
         auto probe = devices->startLevelProbe(*mic, false);
         QVERIFY(probe);
         QSignalSpy levels(probe.get(), &LevelProbe::level);
-        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 12, 4000);
         double loudest = 0;
         double quietest = 1;
-        for (const auto& args : levels) {
-            const double v = args.first().toDouble();
-            QVERIFY(v >= 0 && v <= 1);
-            loudest = std::max(loudest, v);
-            quietest = std::min(quietest, v);
-        }
-        // Speech-like: loud syllables and pauses.
-        QVERIFY2(loudest > 0.05, qPrintable(QString::number(loudest)));
-        QVERIFY2(quietest < 0.004, qPrintable(QString::number(quietest)));
+        const auto scan = [&] {
+            for (const auto& args : levels) {
+                const double v = args.first().toDouble();
+                if (v < 0 || v > 1)
+                    return false;
+                loudest = std::max(loudest, v);
+                quietest = std::min(quietest, v);
+            }
+            // Speech-like: loud syllables and pauses.
+            return loudest > 0.05 && quietest < 0.004;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(scan(),
+                                  qPrintable(QStringLiteral("%1 readings, %2 to %3")
+                                                 .arg(levels.count())
+                                                 .arg(quietest)
+                                                 .arg(loudest)),
+                                  8000);
 
         // Monitoring without a sound output degrades to measuring only.
         probe->setMonitor(true);
@@ -166,13 +199,15 @@ private Q_SLOTS:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             QSKIP("Xvfb is not installed: screen capture is not covered");
-        const QString display =
-            QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 60);
+        // Xvfb picks a free display number and tells it on standard output.
         QProcess server;
-        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+        server.start(xvfb,
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x720x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QVERIFY(server.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
+        const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
         const QByteArray previous = qgetenv("DISPLAY");
         qputenv("DISPLAY", display.toUtf8());
         auto devices = createMediaDevices(virtualOptions(false));

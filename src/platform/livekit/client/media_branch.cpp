@@ -159,11 +159,11 @@ QList<quint32> MediaBranch::ssrcs() const {
     return out;
 }
 
-QList<LayerInfo> plannedLayers(const VideoBranchSpec& spec) {
-    const VideoPublishOptions& o = spec.options;
+QList<LayerInfo> plannedLayers(const VideoBranchSetup& setup) {
+    const VideoPublishOptions& o = setup.options;
     const qint64 topBitrate = o.encoding.maxBitrate > 0 ? o.encoding.maxBitrate : 2500000;
     if (!o.simulcast || o.layers.isEmpty())
-        return {LayerInfo{QString(), 2, spec.size, topBitrate, 0}};
+        return {LayerInfo{QString(), 2, setup.size, topBitrate, 0}};
     static const char* const rids[] = {"q", "h", "f"};
     QList<LayerInfo> layers;
     for (const SimulcastLayer& l : o.layers.mid(0, 2)) {
@@ -172,18 +172,18 @@ QList<LayerInfo> plannedLayers(const VideoBranchSpec& spec) {
                             QSize(l.size.width() & ~1, l.size.height() & ~1), l.maxBitrate, 0};
     }
     const int i = int(layers.size());
-    layers << LayerInfo{QString::fromLatin1(rids[i]), i, spec.size, topBitrate, 0};
+    layers << LayerInfo{QString::fromLatin1(rids[i]), i, setup.size, topBitrate, 0};
     return layers;
 }
 
-MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec) {
+MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
     MediaBranch branch;
     branch.video = true;
     Builder b(peer, branch);
-    const VideoCodec codec = spec.options.codec;
+    const VideoCodec codec = setup.options.codec;
     const VideoCodecInfo info = codecInfo(codec);
     branch.mimeType = QString::fromLatin1(info.mime);
-    branch.layers = plannedLayers(spec);
+    branch.layers = plannedLayers(setup);
     const bool simulcast = branch.layers.size() > 1;
 
     requestPad(peer, branch);
@@ -202,12 +202,12 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec) {
 
     for (LayerInfo& layer : branch.layers) {
         layer.ssrc = randomSsrc();
-        const int topFps = spec.options.encoding.maxFramerate > 0
-                               ? qMin(spec.frameRate, qRound(spec.options.encoding.maxFramerate))
-                               : spec.frameRate;
+        const int topFps = setup.options.encoding.maxFramerate > 0
+                               ? qMin(setup.frameRate, qRound(setup.options.encoding.maxFramerate))
+                               : setup.frameRate;
         int fps = topFps;
         if (simulcast && layer.rid != QLatin1String("f") && layer.rid != branch.layers.last().rid) {
-            const SimulcastLayer& l = spec.options.layers.at(layer.quality);
+            const SimulcastLayer& l = setup.options.layers.at(layer.quality);
             if (l.maxFramerate > 0)
                 fps = qMin(fps, qRound(l.maxFramerate));
         }
@@ -223,7 +223,7 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec) {
                                                     layer.size.height(), nullptr));
         g_object_set(sizeCaps, "caps", raw.get(), nullptr);
         GstElement* enc = b.add(info.encoder);
-        configureEncoder(enc, codec, layer.bitrate, fps, spec.options.degradation);
+        configureEncoder(enc, codec, layer.bitrate, fps, setup.options.degradation);
         QList<GstElement*> chain{queue, rate, scale, sizeCaps, enc};
         if (codec == VideoCodec::h264) {
             GstElement* profile = b.add("capsfilter");
@@ -278,12 +278,12 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec) {
     return branch;
 }
 
-MediaBranch addAudioBranch(Peer& peer, const AudioBranchSpec& spec) {
+MediaBranch addAudioBranch(Peer& peer, const AudioBranchSetup& setup) {
     MediaBranch branch;
     Builder b(peer, branch);
     branch.mimeType = QStringLiteral("audio/opus");
     const quint32 ssrc = randomSsrc();
-    branch.layers << LayerInfo{QString(), 2, QSize(), spec.options.maxBitrate, ssrc};
+    branch.layers << LayerInfo{QString(), 2, QSize(), setup.options.maxBitrate, ssrc};
     requestPad(peer, branch);
     branch.appsrc = media::TrackFeed::makeSink();
     gst_bin_add(peer.pipeline().bin(), branch.appsrc);
@@ -293,13 +293,13 @@ MediaBranch addAudioBranch(Peer& peer, const AudioBranchSpec& spec) {
     GstElement* resample = b.add("audioresample");
     GstElement* enc = b.add("opusenc");
     // No RED here (webrtcbin offers no opus/red); Opus in-band FEC covers single losses.
-    g_object_set(enc, "bitrate", gint(std::clamp<qint64>(spec.options.maxBitrate, 6000, 510000)),
-                 "dtx", spec.options.dtx, "inband-fec", TRUE, "packet-loss-percentage", 5,
+    g_object_set(enc, "bitrate", gint(std::clamp<qint64>(setup.options.maxBitrate, 6000, 510000)),
+                 "dtx", setup.options.dtx, "inband-fec", TRUE, "packet-loss-percentage", 5,
                  "frame-size", 20, nullptr);
     gst_util_set_object_arg(G_OBJECT(enc), "audio-type",
-                            spec.options.maxBitrate > 64000 ? "generic" : "voice");
+                            setup.options.maxBitrate > 64000 ? "generic" : "voice");
     GstElement* pay = b.add("rtpopuspay");
-    g_object_set(pay, "pt", 111u, "ssrc", guint(ssrc), "dtx", spec.options.dtx,
+    g_object_set(pay, "pt", 111u, "ssrc", guint(ssrc), "dtx", setup.options.dtx,
                  "auto-header-extension", FALSE, nullptr);
     branch.midExtensions << addExtension(pay, kMidUri, kMidExtId);
     GstElement* rtpCaps = b.add("capsfilter");
@@ -309,7 +309,7 @@ MediaBranch addAudioBranch(Peer& peer, const AudioBranchSpec& spec) {
         "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload", G_TYPE_INT, 111, "encoding-params",
         G_TYPE_STRING, "2", "minptime", G_TYPE_STRING, "10", "useinbandfec", G_TYPE_STRING, "1",
         "ssrc", G_TYPE_UINT, ssrc, "extmap-1", G_TYPE_STRING, kMidUri, nullptr);
-    if (spec.channels > 1)
+    if (setup.channels > 1)
         gst_caps_set_simple(caps, "sprop-stereo", G_TYPE_STRING, "1", nullptr);
     finishRtpCaps(caps, branch, rtpCaps);
     gst_caps_unref(caps);

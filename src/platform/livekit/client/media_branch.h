@@ -36,20 +36,20 @@ struct MediaBranch {
     QList<quint32> ssrcs() const;
 };
 
-struct VideoBranchSpec {
+struct VideoBranchSetup {
     VideoPublishOptions options;
     QSize size;    // the track's size
     int frameRate; // the track's frame rate
 };
 
-struct AudioBranchSpec {
+struct AudioBranchSetup {
     AudioPublishOptions options;
     int channels = 1;
 };
 
 // Both throw RoomError. The branch is playing but not yet negotiated.
-MediaBranch addVideoBranch(Peer& peer, const VideoBranchSpec& spec);
-MediaBranch addAudioBranch(Peer& peer, const AudioBranchSpec& spec);
+MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup);
+MediaBranch addAudioBranch(Peer& peer, const AudioBranchSetup& setup);
 // Tells the payloaders the mid the offer gave the branch's m-line.
 void setBranchMid(MediaBranch& branch, const QString& mid);
 // Stops the branch and marks its transceiver inactive (renegotiate afterwards).
@@ -57,6 +57,6 @@ void removeBranch(Peer& peer, MediaBranch& branch);
 
 // The lower layers and the top layer of a simulcast track (low to high), or the single
 // layer without simulcast.
-QList<LayerInfo> plannedLayers(const VideoBranchSpec& spec);
+QList<LayerInfo> plannedLayers(const VideoBranchSetup& setup);
 
 } // namespace zo::livekit

@@ -8,7 +8,6 @@
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstlfocontrolsource.h>
 
-#include <atomic>
 #include <memory>
 
 namespace zo::media::sources {
@@ -56,30 +55,24 @@ GstElement* virtualCamera(QSize size, int fps) {
 
 namespace {
 
-// A Y4M clip mapped in memory and handed out frame by frame, at the capture rate.
+// A Y4M clip read frame by frame (like a camera delivering frames; mapping the whole file
+// would keep it all resident).
 struct Clip {
     QFile file;
-    uchar* data = nullptr;
-    qint64 size = 0;
     qint64 firstFrame = 0;
     qint64 frameBytes = 0;
     qint64 frameCount = 0;
     int width = 0;
     int height = 0;
     GstClockTime frameDuration = 0;
-    std::atomic<qint64> next{0};
+    qint64 next = 0; // only touched on appsrc's streaming thread
 };
 
 bool openClip(Clip& clip, const QString& path) {
     clip.file.setFileName(path);
     if (!clip.file.open(QIODevice::ReadOnly))
         return false;
-    clip.size = clip.file.size();
-    clip.data = clip.file.map(0, clip.size);
-    if (!clip.data)
-        return false;
-    const QByteArray head = QByteArray::fromRawData(reinterpret_cast<const char*>(clip.data),
-                                                    int(qMin<qint64>(clip.size, 512)));
+    const QByteArray head = clip.file.peek(512);
     const int eol = head.indexOf('\n');
     if (!head.startsWith("YUV4MPEG2") || eol < 0)
         return false;
@@ -96,7 +89,7 @@ bool openClip(Clip& clip, const QString& path) {
     clip.firstFrame = eol + 1;
     clip.frameBytes = qint64(clip.width) * clip.height * 3 / 2;
     const qint64 stride = 6 /* "FRAME\n" */ + clip.frameBytes;
-    clip.frameCount = (clip.size - clip.firstFrame) / stride;
+    clip.frameCount = (clip.file.size() - clip.firstFrame) / stride;
     return clip.frameCount > 0;
 }
 
@@ -104,10 +97,20 @@ void feedClip(GstAppSrc* src, guint, gpointer data) {
     auto* clip = static_cast<Clip*>(data);
     const qint64 count = clip->next++;
     const qint64 index = count % clip->frameCount;
-    const qint64 offset = clip->firstFrame + index * (6 + clip->frameBytes) + 6;
-    GstBuffer* buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, clip->data + offset,
-                                                    gsize(clip->frameBytes), 0,
-                                                    gsize(clip->frameBytes), nullptr, nullptr);
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, gsize(clip->frameBytes), nullptr);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        gst_buffer_unref(buffer);
+        return;
+    }
+    clip->file.seek(clip->firstFrame + index * (6 + clip->frameBytes) + 6);
+    const qint64 got = clip->file.read(reinterpret_cast<char*>(map.data), clip->frameBytes);
+    gst_buffer_unmap(buffer, &map);
+    if (got != clip->frameBytes) {
+        gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(src);
+        return;
+    }
     GST_BUFFER_PTS(buffer) = GstClockTime(count) * clip->frameDuration;
     GST_BUFFER_DURATION(buffer) = clip->frameDuration;
     gst_app_src_push_buffer(src, buffer);
