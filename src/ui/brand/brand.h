@@ -1,0 +1,144 @@
+// Components of the brand look, used by the screens outside the studio (sign-in, store gate,
+// missing configuration).
+#pragma once
+
+#include "ui/kit/control.h"
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace zo::ui {
+
+class Ticker;
+
+// A 64 circle in the tile colour with a 32 icon in the primary colour.
+class ZoIconTile : public Control {
+    Q_OBJECT
+public:
+    explicit ZoIconTile(char16_t icon, qreal size = 64, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(int(m_size), int(m_size)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    char16_t m_icon;
+    qreal m_size;
+};
+
+// A centred notice: icon tile, title, text in muted ink and an optional action below.
+class ZoNotice : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tone { violet };
+    ZoNotice(char16_t icon, const QString& title, const QString& text, QWidget* action = nullptr,
+             Tone tone = Tone::violet, QWidget* parent = nullptr);
+};
+
+struct ZoCardOptions {
+    qreal padding = 24;
+    std::optional<Ink> color{};
+    std::optional<Ink> borderColor{};
+    qreal radius = 20;
+    bool raised = false;
+    std::function<void()> onTap{};
+};
+
+// A white card with a hairline border and a soft violet shadow (stronger when raised).
+class ZoCard : public Control {
+    Q_OBJECT
+public:
+    using Options = ZoCardOptions;
+    // Takes ownership of child (may be null: fill body() later).
+    explicit ZoCard(QWidget* child, Options options = {}, QWidget* parent = nullptr);
+    QVBoxLayout* body() const { return m_body; }
+
+protected:
+    void onActivate() override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Options m_options;
+    QVBoxLayout* m_body;
+    qreal m_shadow;
+};
+
+// The brand's main button: 56 high, radius 16, label centred with an arrow at the end.
+class ZoPrimaryButton : public Control {
+    Q_OBJECT
+public:
+    struct Options {
+        QString label{};
+        bool fullWidth = false;
+        bool busy = false;
+        std::optional<Ink> color{};
+    };
+    // Disabled without an action or while busy.
+    ZoPrimaryButton(Options options, std::function<void()> action, QWidget* parent = nullptr);
+    void setBusy(bool busy);
+    void setAction(std::function<void()> action);
+    bool isBusy() const override { return m_options.busy; }
+    QSize sizeHint() const override;
+
+protected:
+    void onActivate() override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refresh();
+    Options m_options;
+    std::function<void()> m_action;
+    Ticker* m_ticker;
+};
+
+// "Zolvo" in Plus Jakarta Sans, then a space and the suffix at 0.7 × size, bold, 90 % opacity.
+class ZoWordmark : public Control {
+    Q_OBJECT
+public:
+    explicit ZoWordmark(qreal size = 28, std::optional<Ink> color = std::nullopt,
+                        const QString& suffix = {}, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    qreal m_size;
+    std::optional<Ink> m_color;
+    QString m_suffix;
+};
+
+// A 22 red circle with "!" and the text in the error colour.
+class ZoErrorLine : public Control {
+    Q_OBJECT
+public:
+    explicit ZoErrorLine(const QString& text, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+};
+
+// A semi-bold 14 label above a field.
+class ZoFieldLabel : public Control {
+    Q_OBJECT
+public:
+    explicit ZoFieldLabel(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+};
+
+} // namespace zo::ui

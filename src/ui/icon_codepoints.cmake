@@ -1,0 +1,21 @@
+cmake_policy(SET CMP0057 NEW)
+# Writes a header of Material Icons codepoints, one constant per icon name, from the
+# icon font package's own name table, so that names and glyphs always match the font.
+# Called with -DSCSS=<variables file> -DOUT=<header>.
+file(STRINGS "${SCSS}" lines REGEX "^[ \t]*\"[a-z0-9_]+\": [0-9a-f]+,?$")
+set(body "")
+set(keywords class delete explicit public try)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*\"([a-z0-9_]+)\": ([0-9a-f]+),?$" "\\1;\\2" pair "${line}")
+    list(GET pair 0 name)
+    list(GET pair 1 code)
+    if(name MATCHES "^[0-9]")
+        set(name "n${name}")
+    endif()
+    if(name IN_LIST keywords)
+        set(name "${name}_")
+    endif()
+    string(APPEND body "inline constexpr char16_t ${name} = 0x${code};\n")
+endforeach()
+file(WRITE "${OUT}.tmp" "// Generated from the Material Icons name table. Do not edit.\n#pragma once\n\nnamespace zo::ui::icon {\n${body}} // namespace zo::ui::icon\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

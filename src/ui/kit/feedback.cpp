@@ -1,0 +1,146 @@
+#include "ui/kit/feedback.h"
+
+#include "ui/format/describe_error.h"
+#include "ui/kit/paint.h"
+#include "ui/theme/icons.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace zo::ui {
+namespace {
+
+std::chrono::milliseconds& durationRef() {
+    static std::chrono::milliseconds d{4000};
+    return d;
+}
+
+constexpr qreal kWidth = 460;
+constexpr qreal kPad = 16;
+constexpr qreal kIcon = 22;
+constexpr qreal kShadow = 14;
+
+QFont toastFont() {
+    return bodyFont(14, 500);
+}
+
+} // namespace
+
+Toast::Toast(QWidget* window, const QString& message, bool error)
+    : Control(QAccessible::AlertMessage, window)
+    , m_message(message)
+    , m_error(error) {
+    setObjectName(QStringLiteral("zoToast"));
+    setAccessibleName(message);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    window->installEventFilter(this);
+    place();
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this] {
+        hide();
+        deleteLater();
+    });
+    timer->start(durationRef());
+}
+
+void Toast::setDuration(std::chrono::milliseconds duration) {
+    durationRef() = duration;
+}
+std::chrono::milliseconds Toast::duration() {
+    return durationRef();
+}
+
+void Toast::place() {
+    QWidget* w = parentWidget();
+    const qreal width = std::min(kWidth, w->width() - 24.0) + 2 * kShadow;
+    const qreal textW = width - 2 * kShadow - kPad * 2 - kIcon - 12;
+    const qreal textH = wrappedHeight(m_message, toastFont(), textW, 0, 1.15);
+    const qreal h = std::max(kIcon, textH) + 2 * 14 + 2 * kShadow;
+    setGeometry(int((w->width() - width) / 2), int(w->height() - h - 24 + kShadow), int(width),
+                int(std::ceil(h)));
+    raise();
+}
+
+bool Toast::eventFilter(QObject* o, QEvent* e) {
+    if (o == parentWidget() && e->type() == QEvent::Resize)
+        place();
+    return Control::eventFilter(o, e);
+}
+
+void Toast::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Theme& t = theme();
+    const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+    paintShadow(p, card, 12, QColor(0, 0, 0, 110), kShadow, 3);
+    const QColor fill = m_error ? t.colors.dangerFill : t.colors.panelSelected;
+    const QColor border = m_error ? alpha(t.colors.danger, 0.5) : t.colors.lineSelected;
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF iconBox(card.left() + kPad, card.top(), kIcon, card.height());
+    paintIcon(p, iconBox, m_error ? icon::error : icon::check_circle,
+              m_error ? t.colors.danger : t.colors.success, kIcon);
+    const qreal x = iconBox.right() + 12;
+    const qreal textW = card.right() - kPad - x;
+    const qreal textH = wrappedHeight(m_message, toastFont(), textW, 0, 1.15);
+    drawWrapped(&p, QRectF(x, card.center().y() - textH / 2, textW, textH), m_message, toastFont(),
+                t.colors.text, Qt::AlignLeft, 0, 1.15);
+}
+
+Toast* currentToast(QWidget* context) {
+    if (!context)
+        return nullptr;
+    const auto toasts =
+        context->window()->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly);
+    for (Toast* t : toasts) {
+        if (t->isVisible())
+            return t;
+    }
+    return nullptr;
+}
+
+void toast(QWidget* context, const QString& message, bool error) {
+    if (!context)
+        return;
+    QWidget* window = context->window();
+    const auto shown = window->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly);
+    for (Toast* old : shown) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto* t = new Toast(window, message, error);
+    t->show();
+    QAccessibleEvent alert(t, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+QCoro::Task<bool> attempt(QWidget* context, Operation operation, QString done) {
+    QPointer<QWidget> guard(context);
+    std::exception_ptr failure;
+    try {
+        co_await operation();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        if (!done.isEmpty() && guard)
+            toast(guard, done);
+        co_return true;
+    }
+    if (guard)
+        toast(guard, describeError(failure), true);
+    co_return false;
+}
+
+void copyText(QWidget* context, const QString& text, const QString& message) {
+    QGuiApplication::clipboard()->setText(text);
+    toast(context, message);
+}
+
+} // namespace zo::ui

@@ -1,0 +1,20 @@
+// Everything the screens use from the kit, in one include.
+#pragma once
+
+#include "ui/a11y/accessible.h"
+#include "ui/brand/brand.h"
+#include "ui/format/describe_error.h"
+#include "ui/format/format.h"
+#include "ui/kit/badges.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/control.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/feedback.h"
+#include "ui/kit/indicators.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/media.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/theme_scope.h"

@@ -1,0 +1,140 @@
+#include "ui/kit/paint.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace zo::ui {
+
+qreal textWidth(const QFont& font, const QString& text) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+qreal lineHeight(const QFont& font) {
+    return QFontMetricsF(font).height();
+}
+
+void drawLine(QPainter& p, const QRectF& rect, const QString& text, const QFont& font,
+              const QColor& color, Qt::Alignment align) {
+    const QFontMetricsF fm(font);
+    const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width() + 0.5);
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(rect, int(align) | Qt::TextSingleLine, shown);
+    p.restore();
+}
+
+qreal drawWrapped(QPainter* p, const QRectF& rect, const QString& text, const QFont& font,
+                  const QColor& color, Qt::Alignment align, int maxLines, qreal lineSpacing) {
+    QTextLayout layout(text, font);
+    QTextOption option(align);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QFontMetricsF fm(font);
+    const qreal step = fm.height() * lineSpacing;
+    layout.beginLayout();
+    qreal y = 0;
+    int lines = 0;
+    QList<QTextLine> made;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, y + (step - fm.height()) / 2));
+        made << line;
+        y += step;
+        ++lines;
+        if (maxLines > 0 && lines == maxLines)
+            break;
+    }
+    layout.endLayout();
+    if (p) {
+        p->save();
+        p->setPen(color);
+        const bool truncated = maxLines > 0 && !made.isEmpty() &&
+                               made.last().textStart() + made.last().textLength() < text.size();
+        for (int i = 0; i < made.size(); ++i) {
+            if (truncated && i == made.size() - 1) {
+                const QString rest = text.mid(made[i].textStart());
+                const QRectF r(rect.left(), rect.top() + made[i].y(), rect.width(), fm.height());
+                p->setFont(font);
+                p->drawText(r, int(align) | Qt::TextSingleLine,
+                            fm.elidedText(rest.simplified(), Qt::ElideRight, rect.width()));
+            } else {
+                made[i].draw(p, rect.topLeft());
+            }
+        }
+        p->restore();
+    }
+    return y;
+}
+
+qreal wrappedHeight(const QString& text, const QFont& font, qreal width, int maxLines,
+                    qreal lineSpacing) {
+    return drawWrapped(nullptr, QRectF(0, 0, std::max<qreal>(width, 1), 0), text, font, QColor(),
+                       Qt::AlignLeft, maxLines, lineSpacing);
+}
+
+void paintSpinner(QPainter& p, const QRectF& rect, const QColor& color, qreal stroke) {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qreal t = qreal(clock.elapsed() % 1400) / 1400.0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect.adjusted(stroke, stroke, -stroke, -stroke);
+    QPen track(QColor(color.red(), color.green(), color.blue(), 50), stroke);
+    p.setPen(track);
+    p.drawEllipse(r);
+    QPen arc(color, stroke);
+    arc.setCapStyle(Qt::RoundCap);
+    p.setPen(arc);
+    const int start = int(-t * 360 * 16) + 90 * 16;
+    p.drawArc(r, start, -100 * 16);
+    p.restore();
+}
+
+void paintShadow(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal blur,
+                 qreal dy) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const int steps = 8;
+    for (int i = steps; i >= 1; --i) {
+        const qreal grow = blur * i / steps;
+        QColor c = color;
+        c.setAlphaF(float(color.alphaF() / steps * 1.6 * (1.0 - qreal(i - 1) / steps)));
+        p.setBrush(c);
+        p.drawRoundedRect(rect.adjusted(-grow, -grow + dy, grow, grow + dy), radius + grow,
+                          radius + grow);
+    }
+    p.restore();
+}
+
+Ticker::Ticker(QWidget* widget)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_timer(new QTimer(this)) {
+    m_timer->setInterval(33);
+    connect(m_timer, &QTimer::timeout, m_widget, [this] {
+        if (m_widget->isVisible())
+            m_widget->update();
+    });
+}
+
+void Ticker::setRunning(bool running) {
+    if (running)
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+} // namespace zo::ui

@@ -1,0 +1,93 @@
+// Design tokens: the brand and studio colours by name, and the colour roles that every
+// component paints with, filled in for each of the three looks.
+#pragma once
+
+#include <QColor>
+
+namespace zo::ui {
+
+// The brand's own values (light look unless named otherwise).
+namespace brand {
+inline constexpr QRgb seed = 0xFF5B34E8;
+inline constexpr QRgb primaryLight = 0xFF4E2AD3;
+inline constexpr QRgb primaryDark = 0xFFB9A9FF;
+inline constexpr QRgb error = 0xFFD92D20;
+inline constexpr QRgb ink = 0xFF17122B;
+inline constexpr QRgb mutedInk = 0xFF6D6886;
+inline constexpr QRgb hairline = 0xFFECE9F6;
+inline constexpr QRgb page = 0xFFF7F6FC;
+inline constexpr QRgb fieldFill = 0xFFF3F2F8;
+inline constexpr QRgb fieldBorder = 0xFFE2DFEC;
+inline constexpr QRgb hint = 0xFF9A96AE;
+inline constexpr QRgb label = 0xFF55507A;
+inline constexpr QRgb tile = 0xFFEEEAFF;
+} // namespace brand
+
+// The dark studio's values.
+namespace studio {
+inline constexpr QRgb background = 0xFF0C0920;
+inline constexpr QRgb chrome = 0xFF0F0B26;
+inline constexpr QRgb panel = 0xFF151036;
+inline constexpr QRgb panelSelected = 0xFF1C1646;
+inline constexpr QRgb field = 0xFF1A1440;
+inline constexpr QRgb inset = 0xFF110D2C;
+inline constexpr QRgb line = 0xFF2A2455;
+inline constexpr QRgb lineSelected = 0xFF5B3FE0;
+inline constexpr QRgb primary = 0xFF6A3DF0;
+inline constexpr QRgb accent = 0xFFA78BFA;
+inline constexpr QRgb selectionFill = 0xFF2B2170;
+inline constexpr QRgb text = 0xFFF4F2FF;
+inline constexpr QRgb mutedText = 0xFFA9A3C9;
+inline constexpr QRgb faintText = 0xFF6E6894;
+inline constexpr QRgb switchOff = 0xFF3A355C;
+inline constexpr QRgb success = 0xFF22C55E;
+inline constexpr QRgb warning = 0xFFF59E0B;
+inline constexpr QRgb danger = 0xFFEF4444;
+inline constexpr QRgb live = 0xFFF0455A;
+} // namespace studio
+
+enum class Look { brandLight, brandDark, studio };
+
+// Every colour a component may ask for, by what it is for.
+struct Tokens {
+    QColor background;    // page and window
+    QColor chrome;        // app bar, top bar and navigation rail
+    QColor onChrome;      // text and icons on chrome
+    QColor panel;         // cards, dialogs, surfaces
+    QColor panelSelected; // selected card, menus, toasts
+    QColor field;         // input fill
+    QColor fieldBorder;   // input border
+    QColor inset;         // tiles inside cards
+    QColor line;          // borders, dividers, outlines
+    QColor lineSelected;  // selected borders, focused field
+    QColor primary;       // primary buttons, switches on, sliders
+    QColor onPrimary;     // text and icons on primary
+    QColor accent;        // secondary colour, icons
+    QColor selectionFill; // selected rail item, chips, soft buttons
+    QColor tile;          // icon tile background
+    QColor onTile;        // icon on an icon tile
+    QColor text;          // primary text
+    QColor mutedText;     // secondary text
+    QColor faintText;     // hints
+    QColor label;         // field labels
+    QColor switchOff;     // switch track off, slider track, unlit level bars
+    QColor error;         // error line and field errors
+    QColor success;
+    QColor warning;
+    QColor danger;
+    QColor live;
+    QColor successFill, successText, successLine;
+    QColor warningFill, warningText;
+    QColor dangerFill, dangerText, dangerLine;
+    QColor shadow; // soft shadow under raised surfaces
+    QColor scrim;  // backdrop behind dialogs
+
+    static Tokens forLook(Look look);
+    // Each role mixed between a and b (t = 0 gives a); used by animated look changes.
+    static Tokens mix(const Tokens& a, const Tokens& b, qreal t);
+};
+
+// c at the given opacity (0..1).
+QColor alpha(QColor c, qreal opacity);
+
+} // namespace zo::ui

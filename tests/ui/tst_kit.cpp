@@ -1,0 +1,253 @@
+#include "ui/kit/kit.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace zo::ui;
+
+class TestKit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(loadFonts().ok()); }
+
+    void avatarInitials_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("empty") << QString() << QStringLiteral("?");
+        QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("?");
+        QTest::newRow("one word") << QStringLiteral("lucía") << QStringLiteral("LU");
+        QTest::newRow("one letter") << QStringLiteral("x") << QStringLiteral("X");
+        QTest::newRow("two words") << QStringLiteral("Ana Pérez") << QStringLiteral("AP");
+        QTest::newRow("first and last")
+            << QStringLiteral("  tienda  sol\tandino ") << QStringLiteral("TA");
+    }
+    void avatarInitials() {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(SAvatar::initials(name), initials);
+    }
+
+    void avatarColour_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRgb>("colour");
+        // "A" = 65, 65 % 8 = 1; "AB" = 131, 131 % 8 = 3; "" = 0.
+        QTest::newRow("empty") << QString() << QRgb(0xFF7C5CFA);
+        QTest::newRow("A") << QStringLiteral("A") << QRgb(0xFFEC4899);
+        QTest::newRow("AB") << QStringLiteral("AB") << QRgb(0xFFF59E0B);
+        QTest::newRow("H") << QStringLiteral("H") << QRgb(0xFF7C5CFA);
+        QTest::newRow("G") << QStringLiteral("G") << QRgb(0xFFA855F7);
+    }
+    void avatarColour() {
+        QFETCH(QString, name);
+        QFETCH(QRgb, colour);
+        QCOMPARE(SAvatar::colorFor(name).rgba(), colour);
+    }
+
+    void levelBars_data() {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<QString>("bars"); // o off, g green, a amber, r red
+        QTest::newRow("silent") << 0.0 << 10 << false << QStringLiteral("oooooooooo");
+        QTest::newRow("half") << 0.5 << 10 << false << QStringLiteral("gggggooooo");
+        QTest::newRow("loud") << 0.8 << 10 << false
+                              << QStringLiteral("ggggggggoo")
+                                     .replace(7, 1, QLatin1Char('a'))
+                                     .replace(6, 1, QLatin1Char('g'));
+        QTest::newRow("full") << 1.0 << 10 << false << QStringLiteral("gggggggaar");
+        QTest::newRow("over") << 1.7 << 10 << false << QStringLiteral("gggggggaar");
+        QTest::newRow("muted") << 1.0 << 10 << true << QStringLiteral("oooooooooo");
+        QTest::newRow("rounded") << 0.26 << 4 << false
+                                 << QStringLiteral("oooo").replace(0, 1, QLatin1Char('g'));
+    }
+    void levelBars() {
+        QFETCH(double, level);
+        QFETCH(int, count);
+        QFETCH(bool, muted);
+        QFETCH(QString, bars);
+        QString got;
+        const int lit = LevelBars::litCount(level, count);
+        for (int i = 0; i < count; ++i) {
+            switch (LevelBars::barAt(i, count, lit, muted)) {
+            case LevelBars::Bar::off:
+                got += QLatin1Char('o');
+                break;
+            case LevelBars::Bar::green:
+                got += QLatin1Char('g');
+                break;
+            case LevelBars::Bar::amber:
+                got += QLatin1Char('a');
+                break;
+            case LevelBars::Bar::red:
+                got += QLatin1Char('r');
+                break;
+            }
+        }
+        QCOMPARE(got, bars);
+    }
+
+    void stockChip_data() {
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<bool>("showCount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << true << QStringLiteral("Sin stock");
+        QTest::newRow("negative") << -2 << true << QStringLiteral("Sin stock");
+        QTest::newRow("low") << 5 << true << QStringLiteral("Stock bajo (5)");
+        QTest::newRow("low no count") << 1 << false << QStringLiteral("Stock bajo");
+        QTest::newRow("ok") << 6 << true << QStringLiteral("En stock (6)");
+        QTest::newRow("ok no count") << 40 << false << QStringLiteral("En stock");
+    }
+    void stockChip() {
+        QFETCH(int, quantity);
+        QFETCH(bool, showCount);
+        QFETCH(QString, text);
+        QCOMPARE(StockChip::textOf(quantity, showCount), text);
+    }
+
+    void studioCard() {
+        const CardStyle plain = SC::card();
+        QCOMPARE(plain.fill.rgba(), studio::panel);
+        QCOMPARE(plain.border.rgba(), studio::line);
+        QCOMPARE(plain.borderWidth, 1.0);
+        QCOMPARE(plain.radius, 14.0);
+        const CardStyle selected = SC::card(std::nullopt, std::nullopt, true);
+        QCOMPARE(selected.fill.rgba(), QRgb(0xFF1C1646));
+        QCOMPARE(selected.border.rgba(), QRgb(0xFF5B3FE0));
+        QCOMPARE(selected.borderWidth, 1.4);
+        const CardStyle given = SC::card(QColor(Qt::red), QColor(Qt::blue), true);
+        QCOMPARE(given.fill, QColor(Qt::blue));
+        QCOMPARE(given.border, QColor(Qt::red));
+    }
+
+    void themes() {
+        QCOMPARE(ZoTheme::light().colors.primary.rgba(), brand::primaryLight);
+        QCOMPARE(ZoTheme::dark().colors.primary.rgba(), brand::primaryDark);
+        QCOMPARE(ZoTheme::light().colors.error.rgba(), brand::error);
+        QCOMPARE(SC::theme().colors.background.rgba(), studio::background);
+        QCOMPARE(ZoFonts::title(20).color.rgba(), brand::ink);
+        QCOMPARE(ZoFonts::title(20).font.weight(), QFont::ExtraBold);
+        QVERIFY(qAbs(ZoFonts::title(20).font.letterSpacing() + 0.3) < 0.01);
+        QCOMPARE(SC::title(19).color.rgba(), studio::text);
+        // Studio button colours are the studio's own.
+        const auto primary = SButton::colorsFor(SButton::Kind::primary, SC::theme());
+        QCOMPARE(primary.fill.rgba(), studio::primary);
+        const auto danger = SButton::colorsFor(SButton::Kind::danger, SC::theme());
+        QCOMPARE(danger.fill.rgba(), QRgb(0xFF3D1726));
+        QCOMPARE(danger.text.rgba(), QRgb(0xFFFF6B7A));
+        QCOMPARE(danger.border.rgba(), QRgb(0xFF6B2336));
+        const auto soft = SButton::colorsFor(SButton::Kind::soft, SC::theme());
+        QCOMPARE(soft.fill.rgba(), QRgb(0xFF2B2170));
+        QCOMPARE(soft.border.rgba(), QRgb(0xFF5B3FE0));
+    }
+
+    void themeLookup() {
+        QWidget studioRoot;
+        ThemeScope::attach(&studioRoot, SC::theme());
+        QWidget brandRoot;
+        ThemeScope::attach(&brandRoot, ZoTheme::light());
+        auto* deep = new QWidget(new QWidget(&brandRoot));
+        QCOMPARE(Theme::of(deep).look, Look::brandLight);
+        QCOMPARE(Theme::of(&studioRoot).look, Look::studio);
+        QWidget orphan;
+        QCOMPARE(Theme::of(&orphan).look, Look::studio);
+    }
+
+    // The brand look follows the system's dark mode with a 200 ms transition; the studio never
+    // does.
+    void brandFollowsSystem() {
+        SystemAppearance* appearance = SystemAppearance::instance();
+        appearance->setDark(false);
+        QWidget brandRoot;
+        ThemeScope* brandScope = ThemeScope::attachBrand(&brandRoot, appearance);
+        QWidget studioRoot;
+        ThemeScope::attach(&studioRoot, SC::theme());
+        QCOMPARE(Theme::of(&brandRoot).colors.primary.rgba(), brand::primaryLight);
+
+        appearance->setDark(true);
+        QVERIFY(brandScope->animating());
+        QVERIFY(Theme::of(&brandRoot).colors.primary.rgba() != brand::primaryDark);
+        QTRY_VERIFY_WITH_TIMEOUT(!brandScope->animating(), 1000);
+        QCOMPARE(Theme::of(&brandRoot).look, Look::brandDark);
+        QCOMPARE(Theme::of(&brandRoot).colors.primary.rgba(), brand::primaryDark);
+        QCOMPARE(Theme::of(&studioRoot).look, Look::studio);
+        QCOMPARE(Theme::of(&studioRoot).colors.primary.rgba(), studio::primary);
+        appearance->setDark(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!brandScope->animating(), 1000);
+        QCOMPARE(Theme::of(&brandRoot).colors.primary.rgba(), brand::primaryLight);
+    }
+
+    void buttonStates() {
+        int pressed = 0;
+        SButton none({.label = QStringLiteral("Sin acción")}, nullptr);
+        QVERIFY(!none.isEnabled());
+        SButton button({.label = QStringLiteral("Guardar")}, [&pressed] { ++pressed; });
+        QVERIFY(button.isEnabled());
+        QCOMPARE(button.focusPolicy(), Qt::StrongFocus);
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QTest::keyClick(&button, Qt::Key_Space);
+        QCOMPARE(pressed, 3);
+        button.setBusy(true);
+        QVERIFY(!button.isEnabled());
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(pressed, 3);
+        button.setBusy(false);
+        QVERIFY(button.isEnabled());
+        SButton square({.icon = icon::close, .height = 40, .tooltip = QStringLiteral("Cerrar")},
+                       [] {});
+        QCOMPARE(square.sizeHint(), QSize(40, 40));
+        QCOMPARE(square.accessibleText(), QStringLiteral("Cerrar"));
+    }
+
+    void dropdown() {
+        QString chosen;
+        SDropdown d({.value = QStringLiteral("b"),
+                     .items = {{QStringLiteral("a"), QStringLiteral("Uno")},
+                               {QStringLiteral("b"), QStringLiteral("Dos")}}},
+                    [&chosen](const QString& v) { chosen = v; });
+        QCOMPARE(d.shownText(), QStringLiteral("Dos"));
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Up);
+        QCOMPARE(chosen, QStringLiteral("a"));
+        QCOMPARE(d.shownText(), QStringLiteral("Uno"));
+        SDropdown unknown(
+            {.value = QStringLiteral("z"), .items = {{QStringLiteral("a"), QStringLiteral("Uno")}}},
+            nullptr);
+        QCOMPARE(unknown.shownText(), QStringLiteral("—"));
+        QVERIFY(!unknown.isEnabled());
+    }
+
+    void switchAndRow() {
+        QList<bool> changes;
+        ToggleRow row(QStringLiteral("Áreas seguras"), {}, false,
+                      [&changes](bool on) { changes << on; });
+        row.show();
+        QTest::keyClick(&row, Qt::Key_Space);
+        QVERIFY(row.isChecked());
+        QTest::mouseClick(&row, Qt::LeftButton);
+        QVERIFY(!row.isChecked());
+        QCOMPARE(changes, (QList<bool>{true, false}));
+    }
+
+    void presence() {
+        PresenceDot here(true);
+        QCOMPARE(here.accessibleText(), QStringLiteral("En vivo"));
+        QCOMPARE(here.toolTip(), QStringLiteral("Está mirando tu vivo ahora"));
+        PresenceDot away(false);
+        QCOMPARE(away.accessibleText(), QStringLiteral("En espera"));
+        QCOMPARE(away.toolTip(), QStringLiteral("No está mirando el vivo en este momento"));
+    }
+
+    void liveAndViewers() {
+        using namespace std::chrono_literals;
+        LiveBadge badge({.onAir = true, .onAirFor = 3909s});
+        QCOMPARE(badge.accessibleText(), QStringLiteral("En vivo 01:05:09"));
+        ViewersBadge viewers(1500);
+        QCOMPARE(viewers.accessibleText(), QStringLiteral("1.5K espectadores"));
+    }
+};
+
+QTEST_MAIN(TestKit)
+#include "tst_kit.moc"
