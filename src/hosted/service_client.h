@@ -6,6 +6,7 @@
 #include "hosted/http_client.h"
 #include "hosted/rest_client.h"
 #include "hosted/storage_client.h"
+#include "hosted/table_query.h"
 
 #include <QUrl>
 
