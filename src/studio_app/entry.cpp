@@ -1,10 +1,11 @@
 // The application's entry point, called by the engine once its view exists.
 #include "app_context.h"
 #include "appearance.h"
+#include "root/app_start.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
 
-#include <QLocale>
+#include <QLayout>
 #include <QWidget>
 
 namespace {
@@ -26,9 +27,9 @@ void followDesktopAppearance(zo::engine::SystemAppearance* desktop) {
 
 extern "C" __attribute__((visibility("default"))) void
 zolvo_app_main(zo::engine::AppContext* context) {
-    // Dates and numbers everywhere are Spanish.
-    QLocale::setDefault(QLocale(QLocale::Spanish));
     zo::ui::loadFonts(context->assetsPath);
     followDesktopAppearance(context->appearance);
-    context->view->setAutoFillBackground(true);
+    auto* root = new zo::ApplicationRoot(context->view);
+    context->view->layout()->addWidget(root);
+    zo::startApplication(root, {});
 }
