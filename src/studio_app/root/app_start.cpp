@@ -2,7 +2,10 @@
 
 #include "root/missing_config_app.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace zo {
@@ -37,9 +40,25 @@ void ApplicationRoot::showStudio(std::unique_ptr<ZolvoSession> session,
     setScreen(new StudioApp(*m_session, std::move(options), this));
 }
 
+namespace {
+
+// The toolkit's own texts (standard buttons, context menus of text fields) in Spanish.
+void loadToolkitTranslations() {
+    static QTranslator* toolkit = nullptr;
+    if (toolkit || !QCoreApplication::instance())
+        return;
+    toolkit = new QTranslator(QCoreApplication::instance());
+    if (toolkit->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(toolkit);
+}
+
+} // namespace
+
 QCoro::Task<> startApplication(QPointer<ApplicationRoot> root, AppStartOptions options) {
     // Relative and absolute dates everywhere are Spanish.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Bolivia));
+    loadToolkitTranslations();
     const ZolvoConfig config = options.config;
     if (!config.isComplete()) {
         if (root)

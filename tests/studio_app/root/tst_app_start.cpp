@@ -47,8 +47,9 @@ void TestAppStart::withoutPlanesOnlyTheNotice() {
     QVERIFY(!servicesMade);
     QVERIFY(!root.session());
     QVERIFY(ui::findAccessible(&root, QStringLiteral("Falta la configuración de Zolvo")));
-    // Dates everywhere are Spanish from the start.
+    // Dates everywhere are Spanish from the start, and so are the toolkit's own texts.
     QCOMPARE(QLocale().language(), QLocale::Spanish);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
 }
 
 void TestAppStart::withAPlaneTheSessionAndTheSignInScreen() {
