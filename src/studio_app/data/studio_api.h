@@ -23,6 +23,8 @@ class ServiceClient;
 namespace zo {
 
 class ZolvoSession;
+struct LiveSessionSummary;
+struct StudioSettings;
 
 class StudioApi {
 public:
@@ -57,6 +59,13 @@ public:
     QString publicUrl(const QString& bucket, const QString& path) const;
     std::optional<QString> listingImage(const std::optional<QString>& path) const;
     std::optional<QString> brandImageUrl(const std::optional<QString>& path) const;
+
+    // The studio hub's calls (data/hub_records.h).
+    // The store's 40 most recent lives, newest first.
+    QCoro::Task<QList<LiveSessionSummary>> liveSessions() const;
+    // A null or non-object answer gives the defaults.
+    QCoro::Task<StudioSettings> settings() const;
+    QCoro::Task<> saveSettings(StudioSettings settings) const;
 
 private:
     ZolvoSession* m_session;

@@ -1,0 +1,45 @@
+#include "shell/studio_services.h"
+
+#include "channels/plugin_registry.h"
+#include "core/session.h"
+#include "desktop_notifier.h"
+#include "platform/prefs/settings_prefs_store.h"
+#include "url_launcher.h"
+
+#include <QSettings>
+
+namespace zo {
+
+StudioServices StudioServices::fromHost(engine::BinaryMessenger* messenger,
+                                        engine::PluginRegistry* plugins) {
+    StudioServices services;
+    services.messenger = messenger;
+    if (plugins) {
+        services.notifier = plugins->service<zolvo::platform::DesktopNotifier>(
+            QLatin1String(zolvo::platform::kDesktopNotifierService));
+        services.launcher = plugins->service<zolvo::platform::UrlLauncher>(
+            QLatin1String(zolvo::platform::kUrlLauncherService));
+    }
+    return services;
+}
+
+std::unique_ptr<QSettings> StudioServices::preferencesFor(ZolvoSession& session) const {
+    if (openPreferences)
+        return openPreferences(session);
+    // QSettings objects on one file share what they hold within the process.
+    if (const auto* store =
+            dynamic_cast<const platform::SettingsPrefsStore*>(&session.preferences()))
+        return std::make_unique<QSettings>(store->fileName(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Zolvo"), QStringLiteral("Zolvo Studio"));
+}
+
+std::unique_ptr<Ticker> StudioServices::tickerFor(StudioJob job) const {
+    if (ticker) {
+        if (auto made = ticker(job))
+            return made;
+    }
+    return std::make_unique<TimerTicker>();
+}
+
+} // namespace zo
