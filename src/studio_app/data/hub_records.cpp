@@ -77,28 +77,3 @@ QJsonObject StudioSettings::toJson() const {
 }
 
 } // namespace zo
-
-namespace zo {
-
-QCoro::Task<QList<LiveSessionSummary>> StudioApi::liveSessions() const {
-    // Built before the co_await: g++ 12 cannot hold string-literal braces inside one.
-    QJsonObject params;
-    params.insert(QStringLiteral("p_limit"), 40);
-    const QJsonValue rows = co_await call(QStringLiteral("studio_live_sessions"), params);
-    QList<LiveSessionSummary> sessions;
-    for (const QJsonObject& row : list(rows))
-        sessions.append(LiveSessionSummary::fromRow(row));
-    co_return sessions;
-}
-
-QCoro::Task<StudioSettings> StudioApi::settings() const {
-    co_return StudioSettings::fromJson(co_await call(QStringLiteral("studio_settings")));
-}
-
-QCoro::Task<> StudioApi::saveSettings(StudioSettings settings) const {
-    QJsonObject params;
-    params.insert(QStringLiteral("p"), settings.toJson());
-    co_await call(QStringLiteral("studio_save_settings"), params);
-}
-
-} // namespace zo
