@@ -5,6 +5,7 @@
 #include "live/live_api.h"
 #include "notifications/notification_feed.h"
 #include "shell/studio_prefs.h"
+#include "studio/studio_controller.h"
 #include "system/network_monitor.h"
 #include "system/system_monitor.h"
 #include "url_launcher.h"
@@ -64,6 +65,26 @@ bool notificationAllowed(const StudioPrefs& prefs, bool onAir, const QString& ty
     return true;
 }
 
+LinkGrade linkGradeFor(livekit::ConnectionQuality quality) {
+    switch (quality) {
+    case livekit::ConnectionQuality::excellent:
+        return LinkGrade::excellent;
+    case livekit::ConnectionQuality::good:
+        return LinkGrade::good;
+    case livekit::ConnectionQuality::poor:
+    case livekit::ConnectionQuality::lost:
+        return LinkGrade::poor;
+    case livekit::ConnectionQuality::unknown:
+        break;
+    }
+    return LinkGrade::unknown;
+}
+
+StudioReading StudioReading::of(const StudioController& studio) {
+    return {studio.sessionId(), studio.phase() == StudioPhase::onAir, studio.sendKbps(),
+            studio.connectionQuality()};
+}
+
 StudioHub::StudioHub(LiveApi& live, StudioPrefs& prefs, ZolvoSession& session, QString storeName,
                      StudioServices services, QObject* parent)
     : QObject(parent)
@@ -73,6 +94,8 @@ StudioHub::StudioHub(LiveApi& live, StudioPrefs& prefs, ZolvoSession& session, Q
     , api_(session)
     , storeName_(std::move(storeName))
     , services_(std::move(services)) {
+    studio_ = std::make_unique<StudioController>(live, api_, prefs, services_.controller,
+                                                 services_.timing);
     feed_ = std::make_unique<NotificationFeed>(session, services_.notifier,
                                                services_.tickerFor(StudioJob::notifications));
     feed_->setFilter([this](const QString& type) { return allowsNotification(type); });
@@ -82,6 +105,8 @@ StudioHub::StudioHub(LiveApi& live, StudioPrefs& prefs, ZolvoSession& session, Q
         std::make_unique<NetworkMonitor>(speedTest, services_.tickerFor(StudioJob::speedTest));
     system_ = std::make_unique<SystemMonitor>(services_.messenger,
                                               services_.tickerFor(StudioJob::systemLoad));
+    following_ = connect(studio_.get(), &StudioController::changed, this,
+                         [this] { follow(StudioReading::of(*studio_)); });
 }
 
 StudioHub::~StudioHub() {
@@ -104,6 +129,7 @@ void StudioHub::start() {
     if (started_ || disposed_)
         return;
     started_ = true;
+    studio_->start();
     feed_->start();
     network_->start();
     loadSessions();
@@ -166,6 +192,8 @@ std::optional<LiveSessionSummary> StudioHub::latestSession() const {
 }
 
 std::optional<QString> StudioHub::sessionId() const {
+    if (studio_->sessionId())
+        return studio_->sessionId();
     if (const auto latest = latestSession())
         return latest->id;
     return std::nullopt;
@@ -206,13 +234,31 @@ bool StudioHub::notificationsSilent() const {
 }
 
 bool StudioHub::onAir() const {
-    return false;
+    return studio_->phase() == StudioPhase::onAir;
+}
+
+void StudioHub::follow(const StudioReading& reading) {
+    if (disposed_)
+        return;
+    if (reading.sessionId && reading.sessionId != lastLiveId_) {
+        lastLiveId_ = reading.sessionId;
+        loadSessions();
+    }
+    if (reading.onAir) {
+        network_->setLive(reading.sendKbps, linkGradeFor(reading.quality));
+    } else if (wasOnAir_) {
+        network_->setLive(std::nullopt, std::nullopt);
+        loadSessions();
+    }
+    wasOnAir_ = reading.onAir;
 }
 
 void StudioHub::dispose() {
     if (disposed_)
         return;
     disposed_ = true;
+    disconnect(following_);
+    studio_->dispose();
     feed_->dispose();
     network_->dispose();
     system_->dispose();

@@ -9,6 +9,7 @@
 #include "data/studio_api.h"
 #include "shell/studio_section.h"
 #include "shell/studio_services.h"
+#include "system/link_grade.h"
 
 #include <QList>
 #include <QObject>
@@ -25,6 +26,7 @@ namespace zo {
 class LiveApi;
 class NetworkMonitor;
 class NotificationFeed;
+class StudioController;
 class StudioPrefs;
 class SystemMonitor;
 class ZolvoSession;
@@ -41,6 +43,20 @@ QString storeInitials(const QString& storeName);
 // orders, sales, payments and returns; messages, questions and chat), or yes.
 bool notificationAllowed(const StudioPrefs& prefs, bool onAir, const QString& type);
 
+// The network monitor's grade for the media server's view of the connection: excellent and
+// good as they are, poor or lost as poor, anything else unknown.
+LinkGrade linkGradeFor(livekit::ConnectionQuality quality);
+
+// What the hub reads from the studio controller at each of its changes.
+struct StudioReading {
+    std::optional<QString> sessionId; // the open live session
+    bool onAir = false;
+    std::optional<int> sendKbps;
+    livekit::ConnectionQuality quality = livekit::ConnectionQuality::unknown;
+
+    static StudioReading of(const StudioController& studio);
+};
+
 class StudioHub : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +72,7 @@ public:
     StudioPrefs& prefs() const { return *prefs_; }
     const QString& storeName() const { return storeName_; }
     const StudioServices& services() const { return services_; }
+    StudioController& studio() const { return *studio_; }
     NotificationFeed& feed() const { return *feed_; }
     NetworkMonitor& network() const { return *network_; }
     SystemMonitor& system() const { return *system_; }
@@ -116,6 +133,11 @@ public:
 
     bool onAir() const;
 
+    // The hub's reaction to a change of the controller: a new live id reloads the lives; on
+    // air the monitor gets the live bitrate and grade; when the live ends it hears so and
+    // the lives are reloaded. Run on every change; tests feed it readings directly.
+    void follow(const StudioReading& reading);
+
     // Stops everything the hub owns; nothing is announced afterwards. Also run on destruction.
     void dispose();
     bool disposed() const { return disposed_; }
@@ -132,6 +154,7 @@ private:
     StudioApi api_;
     QString storeName_;
     StudioServices services_;
+    std::unique_ptr<StudioController> studio_;
     std::unique_ptr<NotificationFeed> feed_;
     std::unique_ptr<NetworkMonitor> network_;
     std::unique_ptr<SystemMonitor> system_;
@@ -140,6 +163,9 @@ private:
     std::any focus_;
     QList<LiveSessionSummary> sessions_;
     StudioSettings settings_;
+    std::optional<QString> lastLiveId_;
+    bool wasOnAir_ = false;
+    QMetaObject::Connection following_;
     bool started_ = false;
     bool disposed_ = false;
 };

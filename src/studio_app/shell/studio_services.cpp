@@ -15,11 +15,13 @@ StudioServices StudioServices::fromHost(engine::BinaryMessenger* messenger,
     StudioServices services;
     services.messenger = messenger;
     if (plugins) {
+        services.controller = StudioPlatform::fromRegistry(*plugins, messenger);
         services.notifier = plugins->service<zolvo::platform::DesktopNotifier>(
             QLatin1String(zolvo::platform::kDesktopNotifierService));
         services.launcher = plugins->service<zolvo::platform::UrlLauncher>(
             QLatin1String(zolvo::platform::kUrlLauncherService));
     }
+    services.controller.messenger = messenger;
     return services;
 }
 

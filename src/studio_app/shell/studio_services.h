@@ -3,6 +3,7 @@
 // periodic jobs, which tests replace with tickers they fire by hand.
 #pragma once
 
+#include "studio/studio_platform.h"
 #include "system/ticker.h"
 
 #include <QUrl>
@@ -29,6 +30,10 @@ class ZolvoSession;
 enum class StudioJob { notifications, speedTest, systemLoad };
 
 struct StudioServices {
+    // What the studio controller runs on (devices, rooms, keep-awake, system channel).
+    StudioPlatform controller;
+    // The controller's timers and clock.
+    StudioTiming timing;
     engine::BinaryMessenger* messenger = nullptr;         // "zolvo/system"
     zolvo::platform::DesktopNotifier* notifier = nullptr; // none: no desktop notifications
     zolvo::platform::UrlLauncher* launcher = nullptr;     // none: links open nothing

@@ -5,9 +5,11 @@
 #include "shell/bar_button.h"
 #include "shell/connection_indicator_view.h"
 #include "shell/global_shortcuts.h"
+#include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_prefs.h"
 #include "shell/studio_scope.h"
+#include "studio/studio_controller.h"
 #include "ui/format/describe_error.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/layout.h"
@@ -470,6 +472,8 @@ StudioShell::StudioShell(StudioHub& hub, StudioPages pages, QWidget* parent)
     bar->leftRow->addWidget(new StoreButton(
         hub.storeName(), m_storeMenu, [this] { fillStoreMenu(); }, bar->left));
 
+    bar->setCentre(new LiveStatusPill(hub.studio(), bar));
+
     m_connection = new ConnectionIndicatorView(hub.network(), hub.prefs(), bar->right);
     bar->rightRow->addWidget(m_connection);
     bar->rightRow->addSpacing(4);
@@ -517,8 +521,10 @@ StudioShell::StudioShell(StudioHub& hub, StudioPages pages, QWidget* parent)
     body->addWidget(m_pageHost, 1);
 
     connect(&hub, &StudioHub::changed, this, &StudioShell::onHubChanged);
+    connect(&hub.studio(), &StudioController::changed, this, &StudioShell::onStudioChanged);
     showSection(hub.section());
     onHubChanged();
+    onStudioChanged();
 }
 
 StudioShell::~StudioShell() {
@@ -547,6 +553,22 @@ void StudioShell::onHubChanged() {
             item->objectName() == QStringLiteral("rail:") + sectionKey(m_pageSection);
         item->setCurrent(current);
     }
+}
+
+void StudioShell::onStudioChanged() {
+    const int pending = m_hub->studio().pendingOffers();
+    for (auto* item : m_rail->findChildren<RailItem*>()) {
+        if (item->objectName() == QStringLiteral("rail:") + sectionKey(StudioSection::offers))
+            item->setBadge(pending);
+    }
+}
+
+int StudioShell::offersBadge() const {
+    for (auto* item : m_rail->findChildren<RailItem*>()) {
+        if (item->objectName() == QStringLiteral("rail:") + sectionKey(StudioSection::offers))
+            return item->badge();
+    }
+    return 0;
 }
 
 void StudioShell::showSection(StudioSection section) {

@@ -44,6 +44,8 @@ public:
     NotificationBell* bell() const { return m_bell; }
     ConnectionIndicatorView* connection() const { return m_connection; }
     GlobalShortcuts* shortcuts() const { return m_shortcuts; }
+    // The count on the rail's offers item: live offers waiting for an answer.
+    int offersBadge() const;
     // The menus of the store name and of the account, filled for the current state each
     // time they open.
     QMenu* storeMenu() const { return m_storeMenu; }
@@ -61,6 +63,7 @@ protected:
 
 private:
     void onHubChanged();
+    void onStudioChanged();
     void showSection(StudioSection section);
     QWidget* makePage(StudioSection section, QWidget* parent);
 

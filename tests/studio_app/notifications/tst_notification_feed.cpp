@@ -1,5 +1,5 @@
+#include "hub_fixture.h"
 #include "notifications/notification_feed.h"
-#include "studio_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,13 +71,13 @@ private:
     // A feed with the dictionary served by the fake site and the inbox answering `rows`.
     std::unique_ptr<NotificationFeed> startFeed();
 
-    std::unique_ptr<test::StudioFixture> m_fx;
+    std::unique_ptr<test::HubFixture> m_fx;
     QJsonArray m_rows;
     ManualTicker* m_ticker = nullptr;
 };
 
 void TestNotificationFeed::init() {
-    m_fx = std::make_unique<test::StudioFixture>();
+    m_fx = std::make_unique<test::HubFixture>();
     QVERIFY(m_fx->start());
     m_rows = {};
     m_fx->planes.data.route("GET", QStringLiteral("/i18n/es/notify.json"), [](const FakeRequest&) {

@@ -1,7 +1,9 @@
 #include "data/hub_records.h"
+#include "hub_fixture.h"
 #include "notifications/notification_feed.h"
 #include "shell/studio_hub.h"
-#include "studio_fixture.h"
+#include "studio/studio_controller.h"
+#include "system/network_monitor.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -11,6 +13,9 @@ using namespace zo;
 using zo::test::await;
 using zo::test::FakeRequest;
 using zo::test::FakeResponse;
+
+Q_DECLARE_METATYPE(zo::LinkGrade)
+Q_DECLARE_METATYPE(zo::livekit::ConnectionQuality)
 
 namespace {
 
@@ -66,14 +71,17 @@ private Q_SLOTS:
     void goNotifiesAndClearsFocus();
     void siteLinks();
     void feedFollowsTheHubsRules();
+    void linkGrades_data();
+    void linkGrades();
+    void followsTheController();
     void disposalStopsEverything();
 
 private:
-    std::unique_ptr<test::StudioFixture> m_fx;
+    std::unique_ptr<test::HubFixture> m_fx;
 };
 
 void TestStudioHub::init() {
-    m_fx = std::make_unique<test::StudioFixture>();
+    m_fx = std::make_unique<test::HubFixture>();
     QVERIFY(m_fx->start());
 }
 
@@ -428,6 +436,71 @@ void TestStudioHub::feedFollowsTheHubsRules() {
     QCOMPARE(m_fx->notifier.ids(),
              (QStringList{QStringLiteral("chat.message"), QStringLiteral("offer.new")}));
     QVERIFY(m_fx->notifier.shown.first().silent);
+}
+
+void TestStudioHub::linkGrades_data() {
+    QTest::addColumn<livekit::ConnectionQuality>("quality");
+    QTest::addColumn<LinkGrade>("grade");
+    QTest::newRow("excellent") << livekit::ConnectionQuality::excellent << LinkGrade::excellent;
+    QTest::newRow("good") << livekit::ConnectionQuality::good << LinkGrade::good;
+    QTest::newRow("poor") << livekit::ConnectionQuality::poor << LinkGrade::poor;
+    QTest::newRow("lost") << livekit::ConnectionQuality::lost << LinkGrade::poor;
+    QTest::newRow("unknown") << livekit::ConnectionQuality::unknown << LinkGrade::unknown;
+}
+
+void TestStudioHub::linkGrades() {
+    QFETCH(livekit::ConnectionQuality, quality);
+    QFETCH(LinkGrade, grade);
+    QCOMPARE(linkGradeFor(quality), grade);
+}
+
+void TestStudioHub::followsTheController() {
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_sessions"),
+        [](const FakeRequest&) { return FakeResponse::json(200, QJsonArray{}); });
+    auto hub = m_fx->makeHub();
+    QCOMPARE(StudioReading::of(hub->studio()).onAir, false);
+    QCOMPARE(StudioReading::of(hub->studio()).sessionId, std::nullopt);
+    NetworkMonitor& network = hub->network();
+    const auto loads = [this] {
+        return m_fx->planes.data.count("POST", QStringLiteral("/rest/v1/rpc/studio_live_sessions"));
+    };
+    using Q = livekit::ConnectionQuality;
+    const QString s1 = QStringLiteral("s1");
+
+    hub->follow({std::nullopt, false, std::nullopt, Q::unknown});
+    QTest::qWait(0);
+    QCOMPARE(loads(), 0);
+
+    // A new live id shows up: the list is reloaded once.
+    hub->follow({s1, false, std::nullopt, Q::unknown});
+    QTRY_COMPARE(loads(), 1);
+    QVERIFY(!network.kbps());
+
+    // On air: the monitor carries the live figures.
+    hub->follow({s1, true, 4500, Q::excellent});
+    QCOMPARE(network.kbps(), std::optional<int>(4500));
+    QCOMPARE(network.effectiveGrade(), LinkGrade::excellent);
+    hub->follow({s1, true, 3100, Q::lost});
+    QCOMPARE(network.kbps(), std::optional<int>(3100));
+    QCOMPARE(network.effectiveGrade(), LinkGrade::poor);
+    hub->follow({s1, true, 3100, Q::unknown});
+    QCOMPARE(network.grade(), std::optional<LinkGrade>(LinkGrade::unknown));
+    QCOMPARE(network.effectiveGrade(), LinkGrade::unknown);
+
+    // The live ends: the monitor goes back to its test and the list is reloaded.
+    hub->follow({std::nullopt, false, std::nullopt, Q::unknown});
+    QVERIFY(!network.kbps());
+    QVERIFY(!network.grade());
+    QTRY_COMPARE(loads(), 2);
+    // Nothing more while nothing changes.
+    hub->follow({std::nullopt, false, std::nullopt, Q::unknown});
+    // The same id again is no news; another one is.
+    hub->follow({s1, false, std::nullopt, Q::unknown});
+    hub->follow({QStringLiteral("s2"), false, std::nullopt, Q::unknown});
+    QTRY_COMPARE(loads(), 3);
+    QTest::qWait(20);
+    QCOMPARE(loads(), 3);
 }
 
 void TestStudioHub::disposalStopsEverything() {

@@ -1,22 +1,26 @@
 // The shell with real widgets over a hub on fake planes: rail and pages, the scope pages
 // reach the hub through, the menus of the top bar, the bell and the connection indicator.
 // Also renders the shell to PNG files under build/screenshots.
+#include "hub_fixture.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
 #include "shell/bar_button.h"
 #include "shell/connection_indicator_view.h"
+#include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_scope.h"
 #include "shell/studio_shell.h"
-#include "studio_fixture.h"
+#include "studio/studio_controller.h"
 #include "system/network_monitor.h"
 #include "ui/a11y/accessible.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
+#include "ui/theme/theme_scope.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
@@ -107,7 +111,7 @@ private Q_SLOTS:
 private:
     void open(StudioPages pages = defaultStudioPages(), int planes = 1);
 
-    std::unique_ptr<test::StudioFixture> m_fx;
+    std::unique_ptr<test::HubFixture> m_fx;
     std::unique_ptr<StudioHub> m_hub;
     std::unique_ptr<StudioShell> m_shell;
     QJsonArray m_inbox;
@@ -118,7 +122,7 @@ void TestStudioShell::initTestCase() {
 }
 
 void TestStudioShell::init() {
-    m_fx = std::make_unique<test::StudioFixture>();
+    m_fx = std::make_unique<test::HubFixture>();
     m_inbox = {};
 }
 
@@ -383,6 +387,27 @@ void TestStudioShell::screenshots() {
     }
     QVERIFY(withMenu.save(dir + QStringLiteral("/shell-account-menu.png")));
     m_shell->accountMenu()->hide();
+
+    // Every state of the live status pill, on the top bar's colour.
+    using namespace std::chrono_literals;
+    QWidget strip;
+    ui::ThemeScope::attach(&strip, ui::SC::theme());
+    strip.setAutoFillBackground(true);
+    QPalette pal = strip.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(ui::studio::chrome));
+    strip.setPalette(pal);
+    auto* row = new QHBoxLayout(&strip);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    for (auto [phase, scene] :
+         {std::pair{StudioPhase::setup, Scene::camera},
+          std::pair{StudioPhase::connecting, Scene::camera},
+          std::pair{StudioPhase::onAir, Scene::camera}, std::pair{StudioPhase::onAir, Scene::pause},
+          std::pair{StudioPhase::ending, Scene::camera},
+          std::pair{StudioPhase::cut, Scene::camera}})
+        row->addWidget(new LiveStatusPill(liveStatus(phase, scene, 12min + 34s), &strip));
+    strip.adjustSize();
+    QVERIFY(strip.grab().toImage().save(dir + QStringLiteral("/live-status-pills.png")));
 }
 
 QTEST_MAIN(TestStudioShell)

@@ -72,7 +72,7 @@ public:
     }
 };
 
-class StudioFixture {
+class HubFixture {
 public:
     hosted::ManualClock clock;
     FakePlanes planes{&clock};
