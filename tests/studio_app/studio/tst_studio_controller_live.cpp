@@ -181,6 +181,31 @@ private Q_SLOTS:
         QCOMPARE(mix.value(QStringLiteral("mic_db")), QJsonValue(-17.0));
         QCOMPARE(mix.value(QStringLiteral("music_db")), QJsonValue(-18.0));
 
+        // The look likewise: one push of the last look.
+        since = fx->lastCallSeq();
+        for (int i = 1; i <= 5; ++i)
+            c.setLook(c.look().copyWith({.brightness = i * 10}));
+        QTRY_COMPARE_WITH_TIMEOUT(fx->calls(QStringLiteral("studio_set_video_look"), since), 1,
+                                  5000);
+        QTest::qWait(500);
+        QCOMPARE(fx->calls(QStringLiteral("studio_set_video_look"), since), 1);
+        QCOMPARE(fx->server->liveSession(id)
+                     .value(QStringLiteral("studio_state"))
+                     .toObject()
+                     .value(QStringLiteral("look"))
+                     .toObject()
+                     .value(QStringLiteral("brightness")),
+                 QJsonValue(50));
+
+        // Devices switch under the open tracks while on air.
+        media::LocalVideoTrack* camera = c.cameraTrack();
+        media::LocalAudioTrack* mic = c.micTrack();
+        await(c.selectCamera(QStringLiteral("zolvo:virtual-camera")));
+        await(c.selectMicrophone(QStringLiteral("zolvo:virtual-microphone")));
+        QCOMPARE(c.cameraTrack(), camera);
+        QCOMPARE(c.micTrack(), mic);
+        QVERIFY(!c.error());
+
         // Products on air: show adds and pins, unpin clears.
         const QString other = c.listings()[5].id;
         QVERIFY(!await(c.show(other)));
@@ -303,8 +328,15 @@ private Q_SLOTS:
         const QString first = *c.sessionId();
         media::LocalVideoTrack* camera = c.cameraTrack();
 
+        bool sawReconnecting = false;
+        const QMetaObject::Connection watch =
+            connect(&c, &StudioController::changed, this, [&c, &sawReconnecting] {
+                sawReconnecting = sawReconnecting || c.reconnecting();
+            });
         fx->liveKit.kill();
         QTRY_VERIFY_WITH_TIMEOUT(c.phase() == StudioPhase::setup, 45000);
+        disconnect(watch);
+        QVERIFY(sawReconnecting);
         QCOMPARE(c.error(),
                  std::optional<QString>(QStringLiteral(
                      "Se cortó la transmisión. Revisá la conexión y volvé a salir al aire.")));
