@@ -32,8 +32,9 @@ QByteArray shrinkFrameNow(const QImage& frame) {
 }
 
 QCoro::Task<QByteArray> shrinkFrame(QImage frame) {
-    co_return co_await QtConcurrent::run(
-        [frame = std::move(frame)] { return shrinkFrameNow(frame); });
+    // Started before the co_await: g++ 12 mishandles temporaries inside a co_await expression.
+    QFuture<QByteArray> encoding = QtConcurrent::run(&shrinkFrameNow, std::move(frame));
+    co_return co_await encoding;
 }
 
 FrameSource frameSourceFor(const QString& scene, bool hasScreen, bool hasCamera) {

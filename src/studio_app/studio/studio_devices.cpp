@@ -95,8 +95,10 @@ QCoro::Task<> StudioController::openDevices() {
         if (cameraId_ && platform_.media) {
             const CameraCaptureProfile profile =
                 StudioProfile::camera(videoChoice(), *cameraId_, orientation_);
-            std::unique_ptr<media::LocalVideoTrack> track = co_await platform_.media->openCamera(
-                {profile.deviceId, profile.size, profile.maxCaptureFramerate});
+            const media::CameraOptions options{profile.deviceId, profile.size,
+                                               profile.maxCaptureFramerate};
+            std::unique_ptr<media::LocalVideoTrack> track =
+                co_await platform_.media->openCamera(options);
             if (!self || disposed_) {
                 track->stop();
                 co_return;

@@ -31,8 +31,8 @@ QCoro::Task<> StudioController::checkFrame() {
         if (!self || disposed_)
             co_return;
         if (!jpeg.isEmpty()) {
-            const std::optional<FrameVerdict> verdict =
-                co_await live_->checkFrame(id, QString::fromLatin1(jpeg.toBase64()));
+            const QString image = QString::fromLatin1(jpeg.toBase64());
+            const std::optional<FrameVerdict> verdict = co_await live_->checkFrame(id, image);
             // A verdict about a live that is no longer on air changes nothing.
             if (self && !disposed_ && verdict && phase_ == StudioPhase::onAir && sessionId_ == id &&
                 verdict->action != QLatin1String("skipped")) {

@@ -32,7 +32,8 @@ QCoro::Task<StudioController::Outcome> attemptCall(QCoro::Task<> call, QString o
 QCoro::Task<StudioController::Outcome> StudioController::push(Push call) {
     if (!sessionId_)
         co_return std::nullopt;
-    co_return co_await attemptCall(call(*sessionId_),
+    QCoro::Task<> sent = call(*sessionId_);
+    co_return co_await attemptCall(std::move(sent),
                                    tr("No se pudo guardar en el vivo. Revisá la conexión."));
 }
 
@@ -40,8 +41,9 @@ QCoro::Task<StudioController::Outcome> StudioController::run(Push call) {
     if (!sessionId_)
         co_return tr("No hay un vivo abierto.");
     QPointer<StudioController> self(this);
+    QCoro::Task<> ran = call(*sessionId_);
     const Outcome failure = co_await attemptCall(
-        call(*sessionId_), tr("No se pudo. Revisá la conexión y probá de nuevo."));
+        std::move(ran), tr("No se pudo. Revisá la conexión y probá de nuevo."));
     if (!self || disposed_)
         co_return failure;
     if (failure)
@@ -219,9 +221,10 @@ QCoro::Task<> StudioController::loadListings() {
 
 QCoro::Task<StudioController::Outcome> StudioController::setInLive(QString listingId, bool in) {
     if (sessionId_) {
-        co_return co_await run([api = api_, listingId, in](const QString& id) {
+        Push call = [api = api_, listingId, in](const QString& id) {
             return api->setLiveProduct(id, listingId, in);
-        });
+        };
+        co_return co_await run(std::move(call));
     }
     if (!in)
         chosenIds_.removeAll(listingId);

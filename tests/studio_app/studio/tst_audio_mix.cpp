@@ -18,10 +18,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("micMuted");
         QTest::addColumn<bool>("musicMuted");
         QTest::newRow("the default") << AudioMix() << 0.0 << -18.0 << false << false;
-        QTest::newRow("-17.6 dB is sent as -18") << AudioMix(-17.6, -17.6) << -18.0 << -18.0
-                                                 << false << false;
-        QTest::newRow("halves away from zero") << AudioMix(2.5, -2.5) << 3.0 << -3.0 << false
-                                               << false;
+        QTest::newRow("-17.6 dB is sent as -18")
+            << AudioMix(-17.6, -17.6) << -18.0 << -18.0 << false << false;
+        QTest::newRow("halves away from zero")
+            << AudioMix(2.5, -2.5) << 3.0 << -3.0 << false << false;
         QTest::newRow("5.4 dB is sent as 5") << AudioMix(5.4, 0.4) << 5.0 << 0.0 << false << false;
         QTest::newRow("mutes") << AudioMix(0, -18, true, true) << 0.0 << -18.0 << true << true;
     }
@@ -45,7 +45,8 @@ private Q_SLOTS:
         const AudioMix mix(3, -12, false, true);
         QCOMPARE(mix.copyWith({}), mix);
         QCOMPARE(mix.copyWith({.micMuted = true}), AudioMix(3, -12, true, true));
-        QCOMPARE(mix.copyWith({.micDb = -6.0, .musicMuted = false}), AudioMix(-6, -12, false, false));
+        QCOMPARE(mix.copyWith({.micDb = -6.0, .musicMuted = false}),
+                 AudioMix(-6, -12, false, false));
         QCOMPARE(mix.copyWith({.musicDb = 0.0}), AudioMix(3, 0, false, true));
     }
 

@@ -16,22 +16,21 @@ private Q_SLOTS:
         QTest::newRow("headset microphone in any case")
             << QStringLiteral("HEADSET Microphone (Jabra Evolve 40)")
             << QStringLiteral("Jabra Evolve 40");
-        QTest::newRow("microphone array")
-            << QStringLiteral("Microphone Array (Realtek(R) Audio)")
-            << QStringLiteral("Realtek(R) Audio");
-        QTest::newRow("micrófono interno") << QStringLiteral("Micrófono interno (MacBook Pro)")
-                                           << QStringLiteral("MacBook Pro");
-        QTest::newRow("MICRÓFONO in capitals") << QStringLiteral("MICRÓFONO (Rode NT-USB)")
-                                               << QStringLiteral("Rode NT-USB");
-        QTest::newRow("entrada de línea") << QStringLiteral("Entrada de línea (Focusrite)")
-                                          << QStringLiteral("Focusrite");
+        QTest::newRow("microphone array") << QStringLiteral("Microphone Array (Realtek(R) Audio)")
+                                          << QStringLiteral("Realtek(R) Audio");
+        QTest::newRow("micrófono interno")
+            << QStringLiteral("Micrófono interno (MacBook Pro)") << QStringLiteral("MacBook Pro");
+        QTest::newRow("MICRÓFONO in capitals")
+            << QStringLiteral("MICRÓFONO (Rode NT-USB)") << QStringLiteral("Rode NT-USB");
+        QTest::newRow("entrada de línea")
+            << QStringLiteral("Entrada de línea (Focusrite)") << QStringLiteral("Focusrite");
         QTest::newRow("a camera keeps its name without the USB id")
             << QStringLiteral("HD Pro Webcam C920 (046d:082d)")
             << QStringLiteral("HD Pro Webcam C920");
         QTest::newRow("a plain label stays") << QStringLiteral("Cámara virtual de Zolvo")
                                              << QStringLiteral("Cámara virtual de Zolvo");
-        QTest::newRow("nothing left: the label as given") << QStringLiteral(" (046d:082d)")
-                                                          << QStringLiteral(" (046d:082d)");
+        QTest::newRow("nothing left: the label as given")
+            << QStringLiteral(" (046d:082d)") << QStringLiteral(" (046d:082d)");
         QTest::newRow("a word that only starts like mic")
             << QStringLiteral("Microfonía (X)") << QStringLiteral("Microfonía (X)");
     }
