@@ -7,6 +7,7 @@
 #include "url_launcher.h"
 
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace zo {
 
@@ -25,6 +26,20 @@ StudioServices StudioServices::fromHost(engine::BinaryMessenger* messenger,
     return services;
 }
 
+namespace {
+
+// A store of its own in a scratch folder that goes with it.
+struct ScratchFolder {
+    QTemporaryDir dir;
+};
+class ScratchSettings : private ScratchFolder, public QSettings {
+public:
+    ScratchSettings()
+        : QSettings(dir.filePath(QStringLiteral("studio.ini")), QSettings::IniFormat) {}
+};
+
+} // namespace
+
 std::unique_ptr<QSettings> StudioServices::preferencesFor(ZolvoSession& session) const {
     if (openPreferences)
         return openPreferences(session);
@@ -32,8 +47,8 @@ std::unique_ptr<QSettings> StudioServices::preferencesFor(ZolvoSession& session)
     if (const auto* store =
             dynamic_cast<const platform::SettingsPrefsStore*>(&session.preferences()))
         return std::make_unique<QSettings>(store->fileName(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Zolvo"), QStringLiteral("Zolvo Studio"));
+    // A session whose preferences live in memory leaves nothing behind; nor do these.
+    return std::make_unique<ScratchSettings>();
 }
 
 std::unique_ptr<Ticker> StudioServices::tickerFor(StudioJob job) const {

@@ -39,7 +39,8 @@ struct StudioServices {
     zolvo::platform::UrlLauncher* launcher = nullptr;     // none: links open nothing
 
     // The store the studio preferences live in. By default the same file as the session's
-    // preferences, so that both see each other's writes at once.
+    // preferences, so that both see each other's writes at once (a session kept in memory
+    // gets a scratch file that goes with the studio).
     std::function<std::unique_ptr<QSettings>(ZolvoSession&)> openPreferences;
     // The timer of a periodic job; by default a timer of the event loop.
     std::function<std::unique_ptr<Ticker>(StudioJob)> ticker;

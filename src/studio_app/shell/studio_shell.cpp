@@ -5,6 +5,7 @@
 #include "shell/bar_button.h"
 #include "shell/connection_indicator_view.h"
 #include "shell/global_shortcuts.h"
+#include "shell/live_actions_ui.h"
 #include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_prefs.h"
@@ -542,6 +543,10 @@ void StudioShell::showEvent(QShowEvent* event) {
     ShortcutActions actions;
     actions.held = [this] { return m_hub->shortcutsHeld(); };
     actions.onAir = [this] { return m_hub->onAir(); };
+    actions.goLive = [this] { goLive(this); };
+    actions.endLive = [this] { endLive(this); };
+    actions.togglePause = [this] { togglePause(*m_hub, liveActionScreen(this)); };
+    actions.toggleProductCard = [this] { toggleProductCard(*m_hub, liveActionScreen(this)); };
     m_shortcuts = new GlobalShortcuts(m_hub->prefs(), std::move(actions), this);
 }
 

@@ -1,7 +1,9 @@
 #include "core/api_exception.h"
 #include "live/live_api.h"
 #include "root/studio_app.h"
+#include "screens/gate_screen.h"
 #include "session_fixture.h"
+#include "shell/studio_hub.h"
 #include "ui/format/describe_error.h"
 #include "ui/kit/inputs.h"
 #include "ui/theme/fonts.h"
@@ -71,9 +73,9 @@ void TestStudioApp::signInOpensTheGate() {
     QCOMPARE(m_app->currentGateKey(), QStringLiteral("u-ana-BO"));
     QVERIFY(!m_app->loginScreen());
     QVERIFY(m_app->liveApi());
-    auto* gate = m_app->home()->findChild<PendingGate*>();
+    auto* gate = m_app->home()->findChild<GateScreen*>();
     QVERIFY(gate);
-    QTRY_VERIFY(gate->lookupFinished());
+    QTRY_COMPARE(gate->state(), GateScreen::State::open);
     QCOMPARE(gate->storeName(), std::optional<QString>(QStringLiteral("Tienda Ana")));
     QCOMPARE(m_fx->planes.data.count("GET", QStringLiteral("/rest/v1/seller_me")), 1);
 }
@@ -84,10 +86,15 @@ void TestStudioApp::tokenRefreshKeepsTheGate() {
         !await(m_fx->session->signIn(QStringLiteral("ana@tienda.bo"), QStringLiteral("secreto1"))));
     QPointer<QWidget> gate = m_app->home();
     QPointer<LiveApi> api = m_app->liveApi();
-    QTRY_VERIFY(gate->findChild<PendingGate*>()->lookupFinished());
+    auto* screen = gate->findChild<GateScreen*>();
+    QTRY_VERIFY(screen->hub());
+    QPointer<StudioHub> hub = screen->hub();
     await(m_fx->session->auth().refreshSession());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(gate);
+    // The studio below the gate is untouched.
+    QVERIFY(hub);
+    QCOMPARE(screen->hub(), hub.data());
     QCOMPARE(m_app->home(), gate.data());
     QCOMPARE(m_app->liveApi(), api.data());
     QCOMPARE(m_fx->planes.data.count("GET", QStringLiteral("/rest/v1/seller_me")), 1);
