@@ -81,8 +81,8 @@ LinkGrade linkGradeFor(livekit::ConnectionQuality quality) {
 }
 
 StudioReading StudioReading::of(const StudioController& studio) {
-    return {studio.sessionId(), studio.phase() == StudioPhase::onAir, studio.sendKbps(),
-            studio.connectionQuality()};
+    return {studio.sessionId(), studio.phase() == StudioPhase::onAir,
+            studio.phase() == StudioPhase::ending, studio.sendKbps(), studio.connectionQuality()};
 }
 
 StudioHub::StudioHub(LiveApi& live, StudioPrefs& prefs, ZolvoSession& session, QString storeName,
@@ -248,6 +248,10 @@ void StudioHub::follow(const StudioReading& reading) {
         network_->setLive(reading.sendKbps, linkGradeFor(reading.quality));
     } else if (wasOnAir_) {
         network_->setLive(std::nullopt, std::nullopt);
+        reloadAfterLive_ = true;
+    }
+    if (reloadAfterLive_ && !reading.onAir && !reading.ending) {
+        reloadAfterLive_ = false;
         loadSessions();
     }
     wasOnAir_ = reading.onAir;

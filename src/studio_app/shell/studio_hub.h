@@ -51,6 +51,7 @@ LinkGrade linkGradeFor(livekit::ConnectionQuality quality);
 struct StudioReading {
     std::optional<QString> sessionId; // the open live session
     bool onAir = false;
+    bool ending = false; // the live is being ended on the server
     std::optional<int> sendKbps;
     livekit::ConnectionQuality quality = livekit::ConnectionQuality::unknown;
 
@@ -135,7 +136,9 @@ public:
 
     // The hub's reaction to a change of the controller: a new live id reloads the lives; on
     // air the monitor gets the live bitrate and grade; when the live ends it hears so and
-    // the lives are reloaded. Run on every change; tests feed it readings directly.
+    // the lives are reloaded, once the server has been told (not while still ending, when
+    // the list would still show the live as running). Run on every change; tests feed it
+    // readings directly.
     void follow(const StudioReading& reading);
 
     // Stops everything the hub owns; nothing is announced afterwards. Also run on destruction.
@@ -165,6 +168,7 @@ private:
     StudioSettings settings_;
     std::optional<QString> lastLiveId_;
     bool wasOnAir_ = false;
+    bool reloadAfterLive_ = false;
     QMetaObject::Connection following_;
     bool started_ = false;
     bool disposed_ = false;

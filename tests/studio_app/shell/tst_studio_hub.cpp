@@ -468,39 +468,48 @@ void TestStudioHub::followsTheController() {
     using Q = livekit::ConnectionQuality;
     const QString s1 = QStringLiteral("s1");
 
-    hub->follow({std::nullopt, false, std::nullopt, Q::unknown});
+    hub->follow({std::nullopt, false, false, std::nullopt, Q::unknown});
     QTest::qWait(0);
     QCOMPARE(loads(), 0);
 
     // A new live id shows up: the list is reloaded once.
-    hub->follow({s1, false, std::nullopt, Q::unknown});
+    hub->follow({s1, false, false, std::nullopt, Q::unknown});
     QTRY_COMPARE(loads(), 1);
     QVERIFY(!network.kbps());
 
     // On air: the monitor carries the live figures.
-    hub->follow({s1, true, 4500, Q::excellent});
+    hub->follow({s1, true, false, 4500, Q::excellent});
     QCOMPARE(network.kbps(), std::optional<int>(4500));
     QCOMPARE(network.effectiveGrade(), LinkGrade::excellent);
-    hub->follow({s1, true, 3100, Q::lost});
+    hub->follow({s1, true, false, 3100, Q::lost});
     QCOMPARE(network.kbps(), std::optional<int>(3100));
     QCOMPARE(network.effectiveGrade(), LinkGrade::poor);
-    hub->follow({s1, true, 3100, Q::unknown});
+    hub->follow({s1, true, false, 3100, Q::unknown});
     QCOMPARE(network.grade(), std::optional<LinkGrade>(LinkGrade::unknown));
     QCOMPARE(network.effectiveGrade(), LinkGrade::unknown);
 
-    // The live ends: the monitor goes back to its test and the list is reloaded.
-    hub->follow({std::nullopt, false, std::nullopt, Q::unknown});
+    // Ending: the monitor hears at once that the live is over; the list waits until the
+    // server has ended it.
+    hub->follow({s1, false, true, std::nullopt, Q::unknown});
     QVERIFY(!network.kbps());
     QVERIFY(!network.grade());
+    QTest::qWait(20);
+    QCOMPARE(loads(), 1);
+    hub->follow({std::nullopt, false, false, std::nullopt, Q::unknown});
     QTRY_COMPARE(loads(), 2);
     // Nothing more while nothing changes.
-    hub->follow({std::nullopt, false, std::nullopt, Q::unknown});
+    hub->follow({std::nullopt, false, false, std::nullopt, Q::unknown});
     // The same id again is no news; another one is.
-    hub->follow({s1, false, std::nullopt, Q::unknown});
-    hub->follow({QStringLiteral("s2"), false, std::nullopt, Q::unknown});
+    hub->follow({s1, false, false, std::nullopt, Q::unknown});
+    hub->follow({QStringLiteral("s2"), false, false, std::nullopt, Q::unknown});
     QTRY_COMPARE(loads(), 3);
+    // A live lost on air goes straight back to setup: the list is read again at once.
+    hub->follow({QStringLiteral("s2"), true, false, 2000, Q::good});
+    hub->follow({QStringLiteral("s2"), false, false, std::nullopt, Q::unknown});
+    QVERIFY(!network.kbps());
+    QTRY_COMPARE(loads(), 4);
     QTest::qWait(20);
-    QCOMPARE(loads(), 3);
+    QCOMPARE(loads(), 4);
 }
 
 void TestStudioHub::disposalStopsEverything() {
