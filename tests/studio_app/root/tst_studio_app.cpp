@@ -4,6 +4,7 @@
 #include "screens/gate_screen.h"
 #include "session_fixture.h"
 #include "shell/studio_hub.h"
+#include "shell/studio_shell.h"
 #include "ui/format/describe_error.h"
 #include "ui/kit/inputs.h"
 #include "ui/theme/fonts.h"
@@ -119,9 +120,17 @@ void TestStudioApp::anotherMarketReplacesTheGate() {
     QVERIFY(
         !await(m_fx->session->signIn(QStringLiteral("ana@tienda.bo"), QStringLiteral("secreto1"))));
     QPointer<QWidget> gate = m_app->home();
+    auto* screen = gate->findChild<GateScreen*>();
+    QTRY_VERIFY(screen->shell());
+    QPointer<StudioHub> hub = screen->hub();
+    QPointer<StudioShell> shell = screen->shell();
     await(m_fx->session->selectPlane(QStringLiteral("PE")));
     QCOMPARE(m_app->currentGateKey(), QStringLiteral("u-ana-PE"));
     QTRY_VERIFY(!gate);
+    // The studio of the old market went with its gate; the new gate looks its store up anew.
+    QVERIFY(!hub);
+    QVERIFY(!shell);
+    QTRY_VERIFY(m_app->home()->findChild<GateScreen*>());
 }
 
 void TestStudioApp::signOutGivesAnEmptySignInScreen() {

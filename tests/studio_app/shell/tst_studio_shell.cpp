@@ -13,6 +13,7 @@
 #include "studio/studio_controller.h"
 #include "system/network_monitor.h"
 #include "ui/a11y/accessible.h"
+#include "ui/kit/feedback.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void bellListsAndMarksRead();
     void bellWithNothingToShow();
     void connectionIndicator();
+    void shortcutsRunTheLiveActions();
     void screenshots();
 
 private:
@@ -113,6 +116,7 @@ private:
 
     std::unique_ptr<test::HubFixture> m_fx;
     std::unique_ptr<StudioHub> m_hub;
+    std::unique_ptr<QWidget> m_window;
     std::unique_ptr<StudioShell> m_shell;
     QJsonArray m_inbox;
 };
@@ -128,6 +132,7 @@ void TestStudioShell::init() {
 
 void TestStudioShell::cleanup() {
     m_shell.reset();
+    m_window.reset();
     m_hub.reset();
     m_fx.reset();
 }
@@ -141,10 +146,16 @@ void TestStudioShell::open(StudioPages pages, int planes) {
         return FakeResponse::json(200, QJsonValue());
     });
     m_hub = m_fx->makeHub(QStringLiteral("Tienda de Ana"));
-    m_shell = std::make_unique<StudioShell>(*m_hub, std::move(pages));
-    m_shell->resize(1280, 800);
-    m_shell->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_shell.get()));
+    // As in the application: the shell inside a window of the brand look.
+    m_window = std::make_unique<QWidget>();
+    ui::ThemeScope::attach(m_window.get(), ui::ZoTheme::light());
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_shell = std::make_unique<StudioShell>(*m_hub, std::move(pages), m_window.get());
+    layout->addWidget(m_shell.get());
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
 void TestStudioShell::railListsTheSections() {
@@ -340,6 +351,29 @@ void TestStudioShell::connectionIndicator() {
     m_hub->network().setLive(4500, LinkGrade::good);
     QCOMPARE(view->indicator().gradeText, QStringLiteral("Buena"));
     QCOMPARE(view->indicator().speedText, QStringLiteral("4.5 Mbps"));
+}
+
+void TestStudioShell::shortcutsRunTheLiveActions() {
+    ui::Toast::setDuration(std::chrono::seconds(30));
+    open();
+    // Without a camera the go-live shortcut says what is missing.
+    QTest::keyClick(m_shell.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(ui::currentToast(m_shell.get()));
+    QCOMPARE(ui::currentToast(m_shell.get())->message(), QStringLiteral("Conectá una cámara."));
+    QVERIFY(ui::currentToast(m_shell.get())->isError());
+    // The toast of the studio speaks in the studio's look, not in the window's.
+    QVERIFY(ui::currentToast(m_shell.get())->theme().isStudio());
+    ui::currentToast(m_shell.get())->hide();
+    // While the shortcuts editor holds them, the shell does nothing.
+    m_hub->setShortcutsHeld(true);
+    QTest::keyClick(m_shell.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(!ui::currentToast(m_shell.get()));
+    // The product card from the keyboard, with the toast that says which way it went.
+    m_hub->setShortcutsHeld(false);
+    QTest::keyClick(m_shell.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(ui::currentToast(m_shell.get()));
+    QCOMPARE(ui::currentToast(m_shell.get())->message(), QStringLiteral("Tarjeta de producto oculta"));
 }
 
 void TestStudioShell::screenshots() {
