@@ -95,6 +95,10 @@ void StudioApp::rebuild() {
     auto* api = new LiveApi(*m_session, gate);
     m_liveApi = api;
     layout->addWidget(m_options.gate(*m_session, *api, gate));
+    // Children go in the order they were added: the LiveApi last, after the studio that
+    // still calls it while it winds down.
+    api->setParent(nullptr);
+    api->setParent(gate);
     setHome(gate);
 }
 

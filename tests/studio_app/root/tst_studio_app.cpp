@@ -124,12 +124,18 @@ void TestStudioApp::anotherMarketReplacesTheGate() {
     QTRY_VERIFY(screen->shell());
     QPointer<StudioHub> hub = screen->hub();
     QPointer<StudioShell> shell = screen->shell();
+    // The studio winds down while the LiveApi it holds is still there.
+    QPointer<LiveApi> api = m_app->liveApi();
+    bool apiOutlivedHub = false;
+    connect(hub.data(), &QObject::destroyed, this, [&] { apiOutlivedHub = !api.isNull(); });
     await(m_fx->session->selectPlane(QStringLiteral("PE")));
     QCOMPARE(m_app->currentGateKey(), QStringLiteral("u-ana-PE"));
     QTRY_VERIFY(!gate);
     // The studio of the old market went with its gate; the new gate looks its store up anew.
     QVERIFY(!hub);
     QVERIFY(!shell);
+    QVERIFY(apiOutlivedHub);
+    QVERIFY(!api);
     QTRY_VERIFY(m_app->home()->findChild<GateScreen*>());
 }
 
