@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "hosted/errors.h"
 #include "live/live_api.h"
+#include "screens/gate_screen.h"
 #include "ui/format/describe_error.h"
 #include "ui/kit/indicators.h"
 #include "ui/theme/theme_scope.h"
@@ -36,29 +37,6 @@ void registerBackendFailures() {
     });
 }
 
-PendingGate::PendingGate(LiveApi& api, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("PendingGate"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(new ui::Loading(this));
-    layout->addStretch(1);
-    [](QPointer<PendingGate> self, LiveApi* api) -> QCoro::Task<> {
-        std::optional<QString> name;
-        try {
-            name = co_await api->storeName();
-        } catch (...) {
-            // The gate's own notice comes with the gate; nothing to show here yet.
-        }
-        if (!self) {
-            co_return;
-        }
-        self->m_storeName = name;
-        self->m_finished = true;
-        Q_EMIT self->lookupDone();
-    }(this, &api);
-}
-
 StudioApp::StudioApp(ZolvoSession& session, QWidget* parent)
     : StudioApp(session, Options{}, parent) {}
 
@@ -75,8 +53,9 @@ StudioApp::StudioApp(ZolvoSession& session, Options options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!m_options.gate) {
-        m_options.gate = [](ZolvoSession&, LiveApi& api, QWidget* parent) -> QWidget* {
-            return new PendingGate(api, parent);
+        m_options.gate = [services = m_options.services, pages = m_options.pages](
+                             ZolvoSession& session, LiveApi& api, QWidget* parent) -> QWidget* {
+            return new GateScreen(session, api, services, pages, parent);
         };
     }
     connect(m_session, &ZolvoSession::changed, this, &StudioApp::rebuild);
@@ -116,6 +95,10 @@ void StudioApp::rebuild() {
     auto* api = new LiveApi(*m_session, gate);
     m_liveApi = api;
     layout->addWidget(m_options.gate(*m_session, *api, gate));
+    // Children go in the order they were added: the LiveApi last, after the studio that
+    // still calls it while it winds down.
+    api->setParent(nullptr);
+    api->setParent(gate);
     setHome(gate);
 }
 

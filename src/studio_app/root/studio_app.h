@@ -6,6 +6,8 @@
 
 #include "live/live_api.h"
 #include "screens/login_screen.h"
+#include "shell/studio_pages.h"
+#include "shell/studio_services.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,14 +23,17 @@ class StudioApp : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the gate for a signed-in seller. The gate comes with the studio shell;
-    // until then the default shows the store-name lookup pending.
+    // Builds the gate for a signed-in seller; by default the store gate (GateScreen) with
+    // the services and pages below.
     using GateFactory =
         std::function<QWidget*(ZolvoSession& session, LiveApi& api, QWidget* parent)>;
 
     struct Options {
         GateFactory gate;
         LoginScreen::Options login;
+        // What the studio behind the gate runs on (the host's services).
+        StudioServices services{};
+        StudioPages pages = defaultStudioPages();
     };
 
     explicit StudioApp(ZolvoSession& session, QWidget* parent = nullptr);
@@ -54,24 +59,6 @@ private:
     QPointer<QWidget> m_home;
     QString m_gateKey;
     QPointer<LiveApi> m_liveApi;
-};
-
-// What the signed-in root shows until the store gate lands: a spinner while the store
-// name is looked up.
-class PendingGate : public QWidget {
-    Q_OBJECT
-
-public:
-    PendingGate(LiveApi& api, QWidget* parent = nullptr);
-    bool lookupFinished() const { return m_finished; }
-    const std::optional<QString>& storeName() const { return m_storeName; }
-
-Q_SIGNALS:
-    void lookupDone();
-
-private:
-    bool m_finished = false;
-    std::optional<QString> m_storeName;
 };
 
 // Teaches the kit's describeError the failures of the backend client: network failures

@@ -1,7 +1,10 @@
 #include "core/api_exception.h"
 #include "live/live_api.h"
 #include "root/studio_app.h"
+#include "screens/gate_screen.h"
 #include "session_fixture.h"
+#include "shell/studio_hub.h"
+#include "shell/studio_shell.h"
 #include "ui/format/describe_error.h"
 #include "ui/kit/inputs.h"
 #include "ui/theme/fonts.h"
@@ -71,9 +74,9 @@ void TestStudioApp::signInOpensTheGate() {
     QCOMPARE(m_app->currentGateKey(), QStringLiteral("u-ana-BO"));
     QVERIFY(!m_app->loginScreen());
     QVERIFY(m_app->liveApi());
-    auto* gate = m_app->home()->findChild<PendingGate*>();
+    auto* gate = m_app->home()->findChild<GateScreen*>();
     QVERIFY(gate);
-    QTRY_VERIFY(gate->lookupFinished());
+    QTRY_COMPARE(gate->state(), GateScreen::State::open);
     QCOMPARE(gate->storeName(), std::optional<QString>(QStringLiteral("Tienda Ana")));
     QCOMPARE(m_fx->planes.data.count("GET", QStringLiteral("/rest/v1/seller_me")), 1);
 }
@@ -84,10 +87,15 @@ void TestStudioApp::tokenRefreshKeepsTheGate() {
         !await(m_fx->session->signIn(QStringLiteral("ana@tienda.bo"), QStringLiteral("secreto1"))));
     QPointer<QWidget> gate = m_app->home();
     QPointer<LiveApi> api = m_app->liveApi();
-    QTRY_VERIFY(gate->findChild<PendingGate*>()->lookupFinished());
+    auto* screen = gate->findChild<GateScreen*>();
+    QTRY_VERIFY(screen->hub());
+    QPointer<StudioHub> hub = screen->hub();
     await(m_fx->session->auth().refreshSession());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(gate);
+    // The studio below the gate is untouched.
+    QVERIFY(hub);
+    QCOMPARE(screen->hub(), hub.data());
     QCOMPARE(m_app->home(), gate.data());
     QCOMPARE(m_app->liveApi(), api.data());
     QCOMPARE(m_fx->planes.data.count("GET", QStringLiteral("/rest/v1/seller_me")), 1);
@@ -112,9 +120,23 @@ void TestStudioApp::anotherMarketReplacesTheGate() {
     QVERIFY(
         !await(m_fx->session->signIn(QStringLiteral("ana@tienda.bo"), QStringLiteral("secreto1"))));
     QPointer<QWidget> gate = m_app->home();
+    auto* screen = gate->findChild<GateScreen*>();
+    QTRY_VERIFY(screen->shell());
+    QPointer<StudioHub> hub = screen->hub();
+    QPointer<StudioShell> shell = screen->shell();
+    // The studio winds down while the LiveApi it holds is still there.
+    QPointer<LiveApi> api = m_app->liveApi();
+    bool apiOutlivedHub = false;
+    connect(hub.data(), &QObject::destroyed, this, [&] { apiOutlivedHub = !api.isNull(); });
     await(m_fx->session->selectPlane(QStringLiteral("PE")));
     QCOMPARE(m_app->currentGateKey(), QStringLiteral("u-ana-PE"));
     QTRY_VERIFY(!gate);
+    // The studio of the old market went with its gate; the new gate looks its store up anew.
+    QVERIFY(!hub);
+    QVERIFY(!shell);
+    QVERIFY(apiOutlivedHub);
+    QVERIFY(!api);
+    QTRY_VERIFY(m_app->home()->findChild<GateScreen*>());
 }
 
 void TestStudioApp::signOutGivesAnEmptySignInScreen() {
