@@ -2,8 +2,10 @@
 #include "app_context.h"
 #include "appearance.h"
 #include "root/app_start.h"
+#include "shell/studio_services.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
+#include "url_launcher.h"
 
 #include <QLayout>
 #include <QWidget>
@@ -31,5 +33,11 @@ zolvo_app_main(zo::engine::AppContext* context) {
     followDesktopAppearance(context->appearance);
     auto* root = new zo::ApplicationRoot(context->view);
     context->view->layout()->addWidget(root);
-    zo::startApplication(root, {});
+
+    // The studio runs on what the host's plug-ins published.
+    zo::AppStartOptions options;
+    options.app.services = zo::StudioServices::fromHost(context->messenger, context->plugins);
+    if (zolvo::platform::UrlLauncher* launcher = options.app.services.launcher)
+        options.app.login.openUrl = [launcher](const QUrl& url) { launcher->launch(url); };
+    zo::startApplication(root, std::move(options));
 }
