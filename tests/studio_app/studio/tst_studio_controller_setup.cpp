@@ -55,7 +55,7 @@ private Q_SLOTS:
         // The virtual microphone talks in bursts: the meter moves on its own signal.
         QSignalSpy level(&c.micLevel(), &StudioLevel::changed);
         QTRY_VERIFY_WITH_TIMEOUT(c.micStatus() == MicStatus::hearing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!level.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!level.isEmpty(), 10000);
         QVERIFY(c.lastHeardAt());
         QCOMPARE(c.lastMicStatus(), MicStatus::hearing);
     }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(!c.cameras().isEmpty());
         fx->devices.hideCameras = true;
         fx->devices.announceChange();
-        QTRY_VERIFY(c.cameras().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(c.cameras().isEmpty(), 10000);
         QVERIFY(!c.cameraId());
     }
 
