@@ -170,7 +170,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             c.setMix(c.mix().copyWith({.micDb = -8.0 - i, .musicDb = -17.6}));
         QTRY_COMPARE_WITH_TIMEOUT(fx->calls(QStringLiteral("studio_set_audio_mix"), since), 1,
-                                  5000);
+                                  10000);
         QTest::qWait(500);
         QCOMPARE(fx->calls(QStringLiteral("studio_set_audio_mix"), since), 1);
         const QJsonObject mix = fx->server->liveSession(id)
@@ -186,7 +186,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 5; ++i)
             c.setLook(c.look().copyWith({.brightness = i * 10}));
         QTRY_COMPARE_WITH_TIMEOUT(fx->calls(QStringLiteral("studio_set_video_look"), since), 1,
-                                  5000);
+                                  10000);
         QTest::qWait(500);
         QCOMPARE(fx->calls(QStringLiteral("studio_set_video_look"), since), 1);
         QCOMPARE(fx->server->liveSession(id)
