@@ -4,6 +4,7 @@
 #pragma once
 
 #include "livekit/room.h"
+#include "livekit/room_factory.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,27 +28,12 @@ namespace zo {
 
 // Names under which the host's plug-ins publish the services (see fromRegistry).
 inline const QString kMediaDevicesService = QStringLiteral("zolvo.media_devices");
-inline const QString kRoomFactoryService = QStringLiteral("zolvo.livekit_rooms");
+inline const QString kRoomFactoryService = livekit::kRoomFactoryService;
 inline const QString kKeepAwakeService = QStringLiteral("zolvo.keep_awake");
 
-// Makes a fresh LiveKit room for each live.
-class RoomFactory {
-public:
-    virtual ~RoomFactory() = default;
-    virtual std::unique_ptr<livekit::Room> createRoom() = 0;
-};
-
-// A room factory over a function.
-class FunctionRoomFactory final : public RoomFactory {
-public:
-    using Make = std::function<std::unique_ptr<livekit::Room>()>;
-    explicit FunctionRoomFactory(Make make)
-        : make_(std::move(make)) {}
-    std::unique_ptr<livekit::Room> createRoom() override { return make_ ? make_() : nullptr; }
-
-private:
-    Make make_;
-};
+// The LiveKit plug-in publishes its room factory under livekit::kRoomFactoryService.
+using RoomFactory = livekit::RoomFactory;
+using FunctionRoomFactory = livekit::FunctionRoomFactory;
 
 struct StudioPlatform {
     // Devices, tracks, display capture and level probes. Without it no device is listed.
