@@ -1,0 +1,76 @@
+// A stage in the stream's shape, as large as fits the widget and centred in it: the
+// picture of the scene, the safe-area guides and the viewer overlay, with rounded corners,
+// a violet border and a soft glow when asked. Camera and screen frames come from the
+// page's frame sources and repaint only the box.
+#pragma once
+
+#include "stage_painter.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace zo {
+
+class FrameSource;
+
+class StageView : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        qreal radius = 18;
+        bool border = true;
+        bool glow = true;
+        QColor surround{};       // what lies around the box (the corners are painted with it)
+        qreal margin = 14;       // room for the glow
+        qreal textScale = 0;     // 0: from the box's size
+        qreal overlayBottom = 0; // the overlay's lowest lines stay this far above the bottom
+    };
+
+    StageView(FrameSource* camera, FrameSource* screen, Style style, QWidget* parent = nullptr);
+
+    void setVertical(bool vertical);
+    bool isVertical() const { return vertical_; }
+    // The stage picture; its frames are taken from the sources when painting.
+    void setContent(const StageContent& content);
+    const StageContent& content() const { return content_; }
+    // The guides of this safe zone; none hides them.
+    void setGuides(const std::optional<QString>& safeZone);
+    const std::optional<QString>& guides() const { return guides_; }
+    void setOverlay(const std::optional<OverlayContent>& overlay);
+    const std::optional<OverlayContent>& overlay() const { return overlay_; }
+
+    // The box in widget coordinates.
+    QRectF boxRect() const;
+    // Text sizes on the stage are multiplied by this.
+    qreal textScale() const;
+
+Q_SIGNALS:
+    void boxChanged(const QRectF& box);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    void askForFrames();
+    void onFrame(bool camera);
+
+    QPointer<FrameSource> camera_;
+    QPointer<FrameSource> screen_;
+    Style style_;
+    bool vertical_ = true;
+    StageContent content_;
+    std::optional<QString> guides_;
+    std::optional<OverlayContent> overlay_;
+    StagePainter painter_;
+    QImage overlayLayer_;
+    bool overlayDirty_ = true;
+    QRectF lastBox_;
+};
+
+} // namespace zo
