@@ -66,14 +66,16 @@ QCoro::Task<Figures> measure(QWidget* window, FrameSource* source, StageView* vi
     if (view)
         view->installEventFilter(&counter);
     // Warm up: the first frames, caches, fonts.
-    co_await QCoro::sleepFor(std::chrono::seconds(3));
+    auto warmUp = QCoro::sleepFor(std::chrono::seconds(3));
+    co_await std::move(warmUp);
     frames = 0;
     counter.paints = 0;
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = processSeconds();
     const double ui0 = threadSeconds();
-    co_await QCoro::sleepFor(std::chrono::seconds(seconds));
+    auto measured = QCoro::sleepFor(std::chrono::seconds(seconds));
+    co_await std::move(measured);
     const double elapsed = wall.nsecsElapsed() / 1e9;
     Figures f;
     f.cores = (processSeconds() - cpu0) / elapsed;
@@ -119,7 +121,9 @@ QCoro::Task<int> run(QStringList args) {
     }
     std::unique_ptr<media::LocalVideoTrack> camera;
     try {
-        camera = co_await devices->openCamera({virtualCamera, QSize(1080, 1920), 30});
+        // Tasks are made in plain statements: temporaries must not live across a suspension.
+        auto opening = devices->openCamera({virtualCamera, QSize(1080, 1920), 30});
+        camera = co_await std::move(opening);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         co_return 1;
@@ -135,7 +139,9 @@ QCoro::Task<int> run(QStringList args) {
     const QString which = parser.value(mode);
     if (which == QLatin1String("capture") || which == QLatin1String("both")) {
         // The camera runs, nothing asks for preview frames.
-        print("capture", co_await measure(&window, &source, nullptr, secs));
+        auto run = measure(&window, &source, nullptr, secs);
+        const Figures figures = co_await std::move(run);
+        print("capture", figures);
     }
     if (which == QLatin1String("show") || which == QLatin1String("both")) {
         StagePreview preview(&source, nullptr, {}, &window);
@@ -152,8 +158,9 @@ QCoro::Task<int> run(QStringList args) {
         preview.setState(state);
         preview.setGeometry(20, 20, box.width(), box.height());
         preview.show();
-        print(parser.isSet(plain) ? "show_plain" : "show_look",
-              co_await measure(&window, &source, preview.view(), secs));
+        auto run = measure(&window, &source, preview.view(), secs);
+        const Figures figures = co_await std::move(run);
+        print(parser.isSet(plain) ? "show_plain" : "show_look", figures);
     }
     source.setTrack(nullptr);
     camera->stop();
