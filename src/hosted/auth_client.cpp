@@ -102,7 +102,7 @@ QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString p
     r.body = jsonBody({{QLatin1String("email"), email}, {QLatin1String("password"), password}});
     const HttpResponse answer = co_await m_http->send(std::move(r));
     if (!self) {
-        throw NetworkError(NetworkError::Kind::cancelled, QStringLiteral("Request cancelled"));
+        throw cancelledRequest();
     }
     if (answer.status != 200) {
         throw AuthError::fromAnswer(answer.status, answer.body);
@@ -227,7 +227,7 @@ QCoro::Task<AuthUser> AuthClient::fetchUser() {
     r.setHeader("Authorization", "Bearer " + token->toUtf8());
     const HttpResponse answer = co_await m_http->send(std::move(r));
     if (!self) {
-        throw NetworkError(NetworkError::Kind::cancelled, QStringLiteral("Request cancelled"));
+        throw cancelledRequest();
     }
     if (answer.status != 200) {
         throw AuthError::fromAnswer(answer.status, answer.body);

@@ -29,6 +29,10 @@ NetworkError::NetworkError(Kind kind, QString message)
     : Error(std::move(message))
     , m_kind(kind) {}
 
+NetworkError cancelledRequest() {
+    return NetworkError(NetworkError::Kind::cancelled, QStringLiteral("Request cancelled"));
+}
+
 TimeoutError::TimeoutError(QString message)
     : NetworkError(Kind::timeout, std::move(message)) {}
 

@@ -35,6 +35,9 @@ private:
     Kind m_kind;
 };
 
+// A request abandoned because its client went away.
+NetworkError cancelledRequest();
+
 // The request ran over its time limit and was abandoned.
 class TimeoutError : public NetworkError {
 public:

@@ -1,6 +1,9 @@
 #include "hosted/functions_client.h"
 
+#include "hosted/errors.h"
+
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace zo::hosted {
 
@@ -23,10 +26,13 @@ FunctionsClient::invoke(QString name, QJsonObject body,
     r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     r.timeout = timeout;
     const QString apiKey = m_apiKey;
-    HttpClient* http = m_http;
+    QPointer<HttpClient> http(m_http);
     std::optional<QString> token;
     if (m_token) {
         token = co_await m_token();
+    }
+    if (!http) {
+        throw cancelledRequest();
     }
     const QString bearer = token && !token->isEmpty() ? *token : apiKey;
     r.setHeader("Authorization", "Bearer " + bearer.toUtf8());

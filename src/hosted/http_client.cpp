@@ -62,7 +62,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (m_closing) {
-        throw NetworkError(NetworkError::Kind::cancelled, QStringLiteral("Request cancelled"));
+        throw cancelledRequest();
     }
     QNetworkRequest qreq(request.url);
     for (const auto& [name, value] : request.headers) {
@@ -110,7 +110,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
                 .arg(request.url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
     }
     if (closing || reply->error() == QNetworkReply::OperationCanceledError) {
-        throw NetworkError(NetworkError::Kind::cancelled, QStringLiteral("Request cancelled"));
+        throw cancelledRequest();
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportFailure(reply->error()) || !status.isValid()) {

@@ -45,9 +45,14 @@ QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject params) {
                  QString::fromLatin1(QUrl::toPercentEncoding(name)));
     r.setHeader("Content-Type", "application/json");
     r.body = QJsonDocument(params).toJson(QJsonDocument::Compact);
-    HttpClient* http = m_http;
+    // The client goes with its HTTP client; a call still waiting for its token then
+    // ends as cancelled instead of touching either.
+    QPointer<HttpClient> http(m_http);
     // The token is asked for here, at send time, not when the call was made.
     HttpRequest ready = co_await authorize(std::move(r));
+    if (!http) {
+        throw cancelledRequest();
+    }
     const HttpResponse answer = co_await http->send(std::move(ready));
     if (!answer.isSuccess()) {
         throw ServiceError::fromAnswer(answer.status, answer.body);
@@ -65,12 +70,18 @@ QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject params) {
 }
 
 QCoro::Task<HttpResponse> RestClient::read(HttpRequest request) {
-    HttpClient* http = m_http;
+    QPointer<HttpClient> http(m_http);
     Clock* clock = m_options.clock;
     const RetryPolicy retry = m_options.retry;
     const bool retriable = request.method == "GET" || request.method == "HEAD";
     for (int attempt = 0;; ++attempt) {
+        if (!http) {
+            throw cancelledRequest();
+        }
         HttpRequest ready = co_await authorize(request);
+        if (!http) {
+            throw cancelledRequest();
+        }
         HttpResponse answer = co_await http->send(std::move(ready));
         if (!retriable || attempt >= retry.maxRetries || !retry.statuses.contains(answer.status)) {
             co_return answer;

@@ -43,6 +43,8 @@ struct RestOptions {
     Clock* clock = nullptr;
 };
 
+// Its HTTP client must be destroyed before it (ServiceClient does so): calls still
+// waiting then end as cancelled.
 class RestClient {
 public:
     RestClient(HttpClient& http, QUrl baseUrl, QString apiKey, TokenProvider token,

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace zo::hosted {
 
@@ -29,6 +30,22 @@ QString StorageClient::objectUrl(const QString& bucket, const QString& path) con
            (path.isEmpty() ? QString() : QLatin1Char('/') + encodePath(path));
 }
 
+QCoro::Task<QByteArray> StorageClient::exchange(HttpRequest request) {
+    // The client goes with its HTTP client; a request still waiting for its token then
+    // ends as cancelled.
+    QPointer<HttpClient> http(m_http);
+    HttpRequest ready = co_await m_rest->authorize(std::move(request));
+    if (!http) {
+        throw cancelledRequest();
+    }
+    const HttpResponse answer = co_await http->send(std::move(ready));
+    if (!answer.isSuccess()) {
+        throw ServiceError::fromAnswer(answer.status, answer.body);
+    }
+    QByteArray body = answer.body;
+    co_return body;
+}
+
 QString StorageClient::publicUrl(const QString& bucket, const QString& path) const {
     return m_rest->baseUrl().toString(QUrl::StripTrailingSlash) +
            QStringLiteral("/storage/v1/object/public/") + bucket + QLatin1Char('/') + path;
@@ -44,14 +61,9 @@ QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteAr
     if (upsert) {
         r.setHeader("x-upsert", "true");
     }
-    HttpClient* http = m_http;
-    HttpRequest ready = co_await m_rest->authorize(std::move(r));
-    const HttpResponse answer = co_await http->send(std::move(ready));
-    if (!answer.isSuccess()) {
-        throw ServiceError::fromAnswer(answer.status, answer.body);
-    }
+    const QByteArray answer = co_await exchange(std::move(r));
     const QString key =
-        QJsonDocument::fromJson(answer.body).object().value(QLatin1String("Key")).toString();
+        QJsonDocument::fromJson(answer).object().value(QLatin1String("Key")).toString();
     co_return key.isEmpty() ? bucket + QLatin1Char('/') + path : key;
 }
 
@@ -63,13 +75,8 @@ QCoro::Task<QJsonArray> StorageClient::remove(QString bucket, QStringList paths)
     r.body =
         QJsonDocument(QJsonObject{{QLatin1String("prefixes"), QJsonArray::fromStringList(paths)}})
             .toJson(QJsonDocument::Compact);
-    HttpClient* http = m_http;
-    HttpRequest ready = co_await m_rest->authorize(std::move(r));
-    const HttpResponse answer = co_await http->send(std::move(ready));
-    if (!answer.isSuccess()) {
-        throw ServiceError::fromAnswer(answer.status, answer.body);
-    }
-    co_return QJsonDocument::fromJson(answer.body).array();
+    const QByteArray answer = co_await exchange(std::move(r));
+    co_return QJsonDocument::fromJson(answer).array();
 }
 
 } // namespace zo::hosted

@@ -28,6 +28,8 @@ public:
     QString publicUrl(const QString& bucket, const QString& path) const;
 
 private:
+    // Sends with the API key and token; the body of a 2xx answer, else ServiceError.
+    QCoro::Task<QByteArray> exchange(HttpRequest request);
     QString objectUrl(const QString& bucket, const QString& path) const;
 
     RestClient* m_rest;

@@ -224,8 +224,7 @@ QCoro::Task<LiveApi::FunctionAnswer> LiveApi::function(QString name, QJsonObject
     const CountryPlane plane = m_session->plane();
     const std::optional<QString> token = co_await m_session->countryAccessToken();
     if (!self) {
-        throw hosted::NetworkError(hosted::NetworkError::Kind::cancelled,
-                                   QStringLiteral("Request cancelled"));
+        throw hosted::cancelledRequest();
     }
     hosted::HttpRequest r;
     r.method = "POST";

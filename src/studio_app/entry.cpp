@@ -1,10 +1,13 @@
 // The application's entry point, called by the engine once its view exists.
 #include "app_context.h"
 #include "appearance.h"
+#include "root/app_start.h"
+#include "shell/studio_services.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
+#include "url_launcher.h"
 
-#include <QLocale>
+#include <QLayout>
 #include <QWidget>
 
 namespace {
@@ -26,9 +29,15 @@ void followDesktopAppearance(zo::engine::SystemAppearance* desktop) {
 
 extern "C" __attribute__((visibility("default"))) void
 zolvo_app_main(zo::engine::AppContext* context) {
-    // Dates and numbers everywhere are Spanish.
-    QLocale::setDefault(QLocale(QLocale::Spanish));
     zo::ui::loadFonts(context->assetsPath);
     followDesktopAppearance(context->appearance);
-    context->view->setAutoFillBackground(true);
+    auto* root = new zo::ApplicationRoot(context->view);
+    context->view->layout()->addWidget(root);
+
+    // The studio runs on what the host's plug-ins published.
+    zo::AppStartOptions options;
+    options.app.services = zo::StudioServices::fromHost(context->messenger, context->plugins);
+    if (zolvo::platform::UrlLauncher* launcher = options.app.services.launcher)
+        options.app.login.openUrl = [launcher](const QUrl& url) { launcher->launch(url); };
+    zo::startApplication(root, std::move(options));
 }

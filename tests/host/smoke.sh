@@ -23,6 +23,18 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "ok: first frame drawn, closed cleanly"
 
+# The plug-ins this build makes, in their registration order.
+order="zolvo_links zolvo_connectivity zolvo_file_selector zolvo_webrtc_media zolvo_livekit zolvo_notifications zolvo_url_launcher"
+registered=$(sed -n 's/^zolvo_studio: plug-ins registered: //p' "$log")
+expected=""
+for name in $order; do
+    case " $registered " in *" $name "*) expected="$expected $name" ;; esac
+done
+if [ -z "$registered" ] || [ "${expected# }" != "$registered" ]; then
+    echo "FAIL: plug-ins registered out of order: '$registered'"; exit 1
+fi
+echo "ok: plug-ins registered in order: $registered"
+
 bare=$(mktemp -d)
 cp "$studio" "$bare/"
 "$bare/$(basename "$studio")" >/dev/null 2>&1

@@ -44,7 +44,13 @@ bool MainWindow::create(const std::string& title, int x, int y, int width, int h
         return false;
     }
     engine = api_->view_controller_get_engine(controller_);
-    registerPlugins(*api_, engine);
+    const std::vector<std::string> plugins = registerPlugins(*api_, engine);
+    if (std::getenv("ZOLVO_HOST_TRACE")) {
+        std::string names;
+        for (const std::string& name : plugins)
+            names += (names.empty() ? "" : " ") + name;
+        std::fprintf(stderr, "zolvo_studio: plug-ins registered: %s\n", names.c_str());
+    }
     systemChannel_ = std::make_unique<SystemChannel>(createSystemProbe(), createCameraEnumerator());
     bindSystemChannel(*api_, api_->engine_get_messenger(engine), systemChannel_.get());
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "core/money.h"
+#include "data/studio_product.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -23,6 +25,8 @@ class ServiceClient;
 namespace zo {
 
 class ZolvoSession;
+struct LiveSessionSummary;
+struct StudioSettings;
 
 class StudioApi {
 public:
@@ -57,6 +61,36 @@ public:
     QString publicUrl(const QString& bucket, const QString& path) const;
     std::optional<QString> listingImage(const std::optional<QString>& path) const;
     std::optional<QString> brandImageUrl(const std::optional<QString>& path) const;
+
+    // Products (studio_api_products.cpp).
+    // The store's products in the backend's order.
+    QCoro::Task<QList<StudioProduct>> products() const;
+    // Publishes a new listing; its id. An empty answer fails like a refusal.
+    QCoro::Task<QString> publishListing(QString categorySlug, QString description,
+                                        qint64 priceMinor, qint64 stock, QString title) const;
+    QCoro::Task<> archive(QString listingId) const;
+    QCoro::Task<> setFeatured(QString listingId, bool featured) const;
+    // The whole new set of tags.
+    QCoro::Task<> setTags(QString listingId, QStringList tags) const;
+    // Puts a product into the open live session, or takes it out.
+    QCoro::Task<> setLiveProduct(QString sessionId, QString listingId, bool in) const;
+    QCoro::Task<LiveProductStatsMap> liveProductStats(QString sessionId) const;
+
+    // The studio state of a live session (studio_api_live_studio.cpp); no result is used.
+    QCoro::Task<> setScene(QString sessionId, QString scene) const;
+    QCoro::Task<> setOverlays(QString sessionId, QJsonObject overlays) const;
+    // `mix`: the AudioMix JSON form.
+    QCoro::Task<> setAudioMix(QString sessionId, QJsonObject mix) const;
+    // `look`: the VideoLook JSON form.
+    QCoro::Task<> setVideoLook(QString sessionId, QJsonObject look) const;
+    QCoro::Task<> setPauseMessage(QString sessionId, QString message) const;
+
+    // The studio hub's calls (studio_api_hub.cpp; records in hub_records.h).
+    // The store's 40 most recent lives, newest first.
+    QCoro::Task<QList<LiveSessionSummary>> liveSessions() const;
+    // A null or non-object answer gives the defaults.
+    QCoro::Task<StudioSettings> settings() const;
+    QCoro::Task<> saveSettings(StudioSettings settings) const;
 
 private:
     ZolvoSession* m_session;

@@ -47,6 +47,17 @@ void Control::paintFocusRing(QPainter& p, const QRectF& rect, qreal radius) cons
 }
 
 void Control::notifyAccessible(QAccessible::Event event) {
+    if (event == QAccessible::StateChanged) {
+        // A state change must say which states moved; these are the ones our controls toggle.
+        QAccessible::State changed;
+        changed.busy = true;
+        changed.disabled = true;
+        changed.selected = true;
+        changed.checked = true;
+        QAccessibleStateChangeEvent e(this, changed);
+        QAccessible::updateAccessibility(&e);
+        return;
+    }
     QAccessibleEvent e(this, event);
     QAccessible::updateAccessibility(&e);
 }

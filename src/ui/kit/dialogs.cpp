@@ -5,6 +5,7 @@
 #include "ui/kit/paint.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/theme/theme_scope.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -108,6 +109,9 @@ StudioDialog::StudioDialog(QWidget* context, const QString& title, qreal width,
     , m_width(width) {
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
+    // Parented to the window, but in the look of the screen that opened it.
+    if (context && ThemeScope::find(context) != ThemeScope::find(context->window()))
+        ThemeScope::attach(this, Theme::of(context));
     setWindowTitle(title);
     setAccessibleName(title);
 

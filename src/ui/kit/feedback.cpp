@@ -3,6 +3,7 @@
 #include "ui/format/describe_error.h"
 #include "ui/kit/paint.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_scope.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -115,6 +116,10 @@ void toast(QWidget* context, const QString& message, bool error) {
         old->deleteLater();
     }
     auto* t = new Toast(window, message, error);
+    // The toast lives in the window but speaks in the look of the screen that showed it (the
+    // studio inside a window of the brand look).
+    if (ThemeScope::find(context) != ThemeScope::find(window))
+        ThemeScope::attach(t, Theme::of(context));
     t->show();
     QAccessibleEvent alert(t, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);

@@ -18,8 +18,9 @@ public:
     FakePlanes planes{&clock};
     std::unique_ptr<ZolvoSession> session;
 
-    // Starts the servers and the session; signs in Ana unless told otherwise.
-    bool start(bool signIn = true) {
+    // Starts the servers and the session; signs in Ana unless told otherwise. With two
+    // planes the session offers "BO" and "PE".
+    bool start(bool signIn = true, bool twoPlanes = false) {
         if (!planes.start()) {
             return false;
         }
@@ -31,6 +32,12 @@ public:
         f.planes.append(CountryPlane{QStringLiteral("BO"), QStringLiteral("Bolivia"),
                                      planes.data.url().toString(), QStringLiteral("bo-key"),
                                      QStringLiteral("BOB")});
+        if (twoPlanes) {
+            // A second market served by the same fake data plane (only "BO" can exchange).
+            f.planes.append(CountryPlane{QStringLiteral("PE"), QStringLiteral("Perú"),
+                                         planes.data.url().toString(), QStringLiteral("pe-key"),
+                                         QStringLiteral("PEN")});
+        }
         SessionServices services;
         services.preferences = std::make_unique<platform::MemoryPrefsStore>();
         services.secrets = std::make_unique<platform::MemorySecretStore>();

@@ -1,0 +1,177 @@
+// The shared state of one studio: one per signed-in seller, market and store, created by the
+// store gate once the preferences are loaded and disposed when the gate goes away. It owns
+// the backend call objects, the studio controller, the notification feed and the two
+// monitors, knows which section is shown, and keeps the store's recent lives and the
+// server-side studio settings. Pages reach it through StudioScope.
+#pragma once
+
+#include "data/hub_records.h"
+#include "data/studio_api.h"
+#include "shell/studio_section.h"
+#include "shell/studio_services.h"
+#include "system/link_grade.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <any>
+#include <memory>
+#include <optional>
+
+namespace zo {
+
+class LiveApi;
+class NetworkMonitor;
+class NotificationFeed;
+class StudioController;
+class StudioPrefs;
+class SystemMonitor;
+class ZolvoSession;
+
+// The first summary that has started; the first of all when none has; none for no lives.
+std::optional<LiveSessionSummary> latestSession(const QList<LiveSessionSummary>& sessions);
+
+// One or two upper-case letters for a store without a logo: the first two characters of a
+// one-word name, the first letters of the first two words of a longer one, "Zo" for none.
+QString storeInitials(const QString& storeName);
+
+// Whether a desktop notification of this kind may be shown: not with desktop notifications
+// off, not on air while quiet while live is on; then the switch of its kind (offers;
+// orders, sales, payments and returns; messages, questions and chat), or yes.
+bool notificationAllowed(const StudioPrefs& prefs, bool onAir, const QString& type);
+
+// The network monitor's grade for the media server's view of the connection: excellent and
+// good as they are, poor or lost as poor, anything else unknown.
+LinkGrade linkGradeFor(livekit::ConnectionQuality quality);
+
+// What the hub reads from the studio controller at each of its changes.
+struct StudioReading {
+    std::optional<QString> sessionId; // the open live session
+    bool onAir = false;
+    bool ending = false; // the live is being ended on the server
+    std::optional<int> sendKbps;
+    livekit::ConnectionQuality quality = livekit::ConnectionQuality::unknown;
+
+    static StudioReading of(const StudioController& studio);
+};
+
+class StudioHub : public QObject {
+    Q_OBJECT
+public:
+    // `live`, `prefs` and `session` stay the caller's and must outlive the hub.
+    StudioHub(LiveApi& live, StudioPrefs& prefs, ZolvoSession& session, QString storeName,
+              StudioServices services = {}, QObject* parent = nullptr);
+    ~StudioHub() override;
+
+    ZolvoSession& session() const { return *session_; }
+    LiveApi& live() const { return *live_; }
+    StudioApi& api() { return api_; }
+    const StudioApi& api() const { return api_; }
+    StudioPrefs& prefs() const { return *prefs_; }
+    const QString& storeName() const { return storeName_; }
+    const StudioServices& services() const { return services_; }
+    StudioController& studio() const { return *studio_; }
+    NotificationFeed& feed() const { return *feed_; }
+    NetworkMonitor& network() const { return *network_; }
+    SystemMonitor& system() const { return *system_; }
+
+    StudioSection section() const { return section_; }
+    // True while the shortcuts editor is open: the shell's shortcuts then do nothing.
+    bool shortcutsHeld() const { return shortcutsHeld_; }
+    void setShortcutsHeld(bool held);
+
+    // The store's recent lives, newest first as the server orders them.
+    const QList<LiveSessionSummary>& sessions() const { return sessions_; }
+    const StudioSettings& settings() const { return settings_; }
+
+    // Called once by the shell when it is first shown: starts the controller, the feed and
+    // the network monitor, then loads the lives and the settings without waiting.
+    void start();
+    bool started() const { return started_; }
+
+    // Replace the list or the settings and notify; a failure keeps what was there, silently.
+    QCoro::Task<> loadSessions();
+    QCoro::Task<> loadSettings();
+    // Shows the new settings at once and saves them; on failure puts the old ones back and
+    // answers the failure's text.
+    QCoro::Task<std::optional<QString>> saveSettings(StudioSettings settings);
+
+    std::optional<LiveSessionSummary> latestSession() const;
+    // The open live's id while there is one, else the latest session's.
+    std::optional<QString> sessionId() const;
+
+    // The current plane's code in lower case.
+    QString market() const;
+    // <siteUrl>/<market><path>; the path starts with "/".
+    QString site(const QString& path) const;
+    // Opens site(path) in the system browser; false when nothing took it.
+    bool openSite(const QString& path) const;
+    // The public address of the store's logo, or none.
+    std::optional<QString> brandUrl() const;
+    QString storeInitials() const;
+
+    // Shows a section, with a one-shot focus for the page it opens (none clears it).
+    void go(StudioSection section, std::any focus = {});
+    // The pending focus when it is a T, which is then cleared; otherwise none and the focus
+    // stays for the page it was meant for.
+    template <typename T>
+    std::optional<T> takeFocus() {
+        if (const T* target = std::any_cast<T>(&focus_)) {
+            T taken = *target;
+            focus_.reset();
+            return taken;
+        }
+        return std::nullopt;
+    }
+    bool hasFocus() const { return focus_.has_value(); }
+
+    // The hub's side of the feed: the notification filter and the sound rule.
+    bool allowsNotification(const QString& type) const;
+    bool notificationsSilent() const;
+
+    bool onAir() const;
+
+    // The hub's reaction to a change of the controller: a new live id reloads the lives; on
+    // air the monitor gets the live bitrate and grade; when the live ends it hears so and
+    // the lives are reloaded, once the server has been told (not while still ending, when
+    // the list would still show the live as running). Run on every change; tests feed it
+    // readings directly.
+    void follow(const StudioReading& reading);
+
+    // Stops everything the hub owns; nothing is announced afterwards. Also run on destruction.
+    void dispose();
+    bool disposed() const { return disposed_; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify();
+
+    ZolvoSession* session_;
+    LiveApi* live_;
+    StudioPrefs* prefs_;
+    StudioApi api_;
+    QString storeName_;
+    StudioServices services_;
+    std::unique_ptr<StudioController> studio_;
+    std::unique_ptr<NotificationFeed> feed_;
+    std::unique_ptr<NetworkMonitor> network_;
+    std::unique_ptr<SystemMonitor> system_;
+    StudioSection section_ = StudioSection::live;
+    bool shortcutsHeld_ = false;
+    std::any focus_;
+    QList<LiveSessionSummary> sessions_;
+    StudioSettings settings_;
+    std::optional<QString> lastLiveId_;
+    bool wasOnAir_ = false;
+    bool reloadAfterLive_ = false;
+    QMetaObject::Connection following_;
+    bool started_ = false;
+    bool disposed_ = false;
+};
+
+} // namespace zo

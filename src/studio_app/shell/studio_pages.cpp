@@ -1,0 +1,12 @@
+#include "shell/studio_pages.h"
+
+namespace zo {
+
+StudioPages defaultStudioPages() {
+    StudioPages pages;
+    // One line per section page:
+    //   pages[StudioSection::live] = [](QWidget* parent) { return new LivePage(parent); };
+    return pages;
+}
+
+} // namespace zo

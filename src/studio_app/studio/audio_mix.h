@@ -1,0 +1,48 @@
+// The levels and mutes of the microphone and the computer's sound. The live session receives
+// its JSON form.
+#pragma once
+
+#include <QJsonObject>
+
+#include <optional>
+
+namespace zo {
+
+// The named values of AudioMix::copyWith; an absent value keeps the current one.
+struct MixChange {
+    std::optional<double> micDb = std::nullopt;
+    std::optional<bool> micMuted = std::nullopt;
+    std::optional<double> musicDb = std::nullopt;
+    std::optional<bool> musicMuted = std::nullopt;
+};
+
+class AudioMix {
+public:
+    AudioMix() = default;
+    AudioMix(double micDb, double musicDb, bool micMuted = false, bool musicMuted = false);
+
+    double micDb() const { return micDb_; }     // gain on the microphone meter, dB
+    double musicDb() const { return musicDb_; } // gain on the computer sound, dB
+    bool micMuted() const { return micMuted_; }
+    bool musicMuted() const { return musicMuted_; }
+
+    AudioMix copyWith(const MixChange& change) const;
+
+    // "mic_db" and "music_db" rounded to whole decibels (sent as reals), "mic_muted",
+    // "music_muted".
+    QJsonObject toJson() const;
+
+    friend bool operator==(const AudioMix&, const AudioMix&) = default;
+
+private:
+    double micDb_ = 0.0;
+    double musicDb_ = -18.0;
+    bool micMuted_ = false;
+    bool musicMuted_ = false;
+};
+
+// What a meter shows for an audio level L (0..1) heard through a gain of `db` decibels:
+// sqrt(L · 10^(db/20)) · 2.4, clamped to 0..1; 0 for silence.
+double meterLevel(double level, double db);
+
+} // namespace zo

@@ -1,0 +1,26 @@
+// A meter value (0..1) that screens observe on its own, apart from the controller's
+// changed(): it moves every 150 ms while sound comes in, and redrawing whole pages that
+// often would be wasted work.
+#pragma once
+
+#include <QObject>
+
+namespace zo {
+
+class StudioLevel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    double value() const { return value_; }
+    // Announces only real changes.
+    void set(double value);
+
+Q_SIGNALS:
+    void changed(double value);
+
+private:
+    double value_ = 0.0;
+};
+
+} // namespace zo
