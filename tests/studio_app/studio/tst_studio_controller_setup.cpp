@@ -287,6 +287,30 @@ private Q_SLOTS:
         QCOMPARE(onScreen->title, c.listings()[1].title);
         QCOMPARE(onScreen->price, c.listings()[1].price);
         QVERIFY(!onScreen->isPinned);
+        QVERIFY(!onScreen->imageUrl);
+        // The catalogue's view of the product comes before the listing's.
+        ProductCatalogue catalogue;
+        catalogue.product = [&b](const QString& id) -> std::optional<StudioProduct> {
+            if (id != b)
+                return std::nullopt;
+            StudioProduct p;
+            p.id = id;
+            p.title = QStringLiteral("Campera de jean");
+            p.description = QStringLiteral("  Talle M  ");
+            p.stock = 3;
+            return p;
+        };
+        catalogue.image = [](const QString& id) -> std::optional<QString> {
+            return QStringLiteral("http://fotos/") + id;
+        };
+        const std::optional<ScreenProduct> fromCatalogue = ScreenProduct::of(c, catalogue);
+        QCOMPARE(fromCatalogue->title, QStringLiteral("Campera de jean"));
+        QCOMPARE(fromCatalogue->description, QStringLiteral("Talle M"));
+        QCOMPARE(fromCatalogue->stock, std::optional<qint64>(3));
+        // Without a catalogue price the listing's stands.
+        QCOMPARE(fromCatalogue->price, c.listings()[1].price);
+        QCOMPARE(fromCatalogue->imageUrl,
+                 std::optional<QString>(QStringLiteral("http://fotos/") + b));
         c.cancelQueuedPin();
         QVERIFY(!c.queuedPin());
         QVERIFY(!ScreenProduct::of(c));
