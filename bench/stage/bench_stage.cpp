@@ -4,7 +4,7 @@
 // the camera captured but not shown (the baseline) and once shown; also the UI thread's
 // own share and the frames drawn.
 //   zolvo_bench_stage [--seconds 20] [--box 450x800] [--plain] [--mode show|capture|both]
-#include "pages/live/frame_source.h"
+#include "pages/live/frame_feed.h"
 #include "pages/live/stage_preview.h"
 #include "pages/live/stage_view.h"
 
@@ -58,10 +58,10 @@ struct Figures {
     double paints = 0;  // stage repaints per second
 };
 
-QCoro::Task<Figures> measure(QWidget* window, FrameSource* source, StageView* view, int seconds) {
+QCoro::Task<Figures> measure(QWidget* window, FrameFeed* source, StageView* view, int seconds) {
     int frames = 0;
     auto connection =
-        QObject::connect(source, &FrameSource::frameArrived, window, [&frames] { ++frames; });
+        QObject::connect(source, &FrameFeed::frameArrived, window, [&frames] { ++frames; });
     PaintCounter counter;
     if (view)
         view->installEventFilter(&counter);
@@ -133,7 +133,7 @@ QCoro::Task<int> run(QStringList args) {
     ui::ThemeScope::attach(&window, ui::SC::theme());
     window.resize(box + QSize(40, 40));
     window.show();
-    FrameSource source;
+    FrameFeed source;
     source.setTrack(camera.get());
 
     const QString which = parser.value(mode);

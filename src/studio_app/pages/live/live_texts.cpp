@@ -7,35 +7,35 @@ namespace zo {
 namespace Scenes {
 
 QString title(const QString& key) {
-    if (key == camera)
+    if (key == Scene::camera)
         return QStringLiteral("Cámara");
-    if (key == product)
+    if (key == Scene::product)
         return QStringLiteral("Producto");
-    if (key == cameraProduct)
+    if (key == Scene::cameraProduct)
         return QStringLiteral("Cámara + producto");
-    if (key == screen)
+    if (key == Scene::screen)
         return QStringLiteral("Pantalla");
-    if (key == pause)
+    if (key == Scene::pause)
         return QStringLiteral("Pausa");
     return key;
 }
 
 QString subtitle(const QString& key) {
-    if (key == camera)
+    if (key == Scene::camera)
         return QStringLiteral("Solo presentador");
-    if (key == product)
+    if (key == Scene::product)
         return QStringLiteral("Vista de producto");
-    if (key == cameraProduct)
+    if (key == Scene::cameraProduct)
         return QStringLiteral("Presentador y producto");
-    if (key == screen)
+    if (key == Scene::screen)
         return QStringLiteral("Compartir contenido");
-    if (key == pause)
+    if (key == Scene::pause)
         return QStringLiteral("Nos vemos pronto");
     return {};
 }
 
 bool needsProduct(const QString& key) {
-    return key == product || key == cameraProduct;
+    return key == Scene::product || key == Scene::cameraProduct;
 }
 
 } // namespace Scenes

@@ -2,18 +2,15 @@
 // editors' readings.
 #pragma once
 
+#include "studio/studio_controller.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace zo {
 
+// The scene keys are the controller's (Scene::camera, ...).
 namespace Scenes {
-inline const QString camera = QStringLiteral("camera");
-inline const QString product = QStringLiteral("product");
-inline const QString cameraProduct = QStringLiteral("camera_product");
-inline const QString screen = QStringLiteral("screen");
-inline const QString pause = QStringLiteral("pause");
-
 // "Cámara", "Producto", ...; an unknown key is its own title.
 QString title(const QString& key);
 // "Solo presentador", ...; empty for an unknown key.
@@ -22,12 +19,14 @@ QString subtitle(const QString& key);
 bool needsProduct(const QString& key);
 } // namespace Scenes
 
+// Source keys: the camera, the four overlays (the controller's Overlay keys), the shared
+// screen and the computer's sound.
 namespace Sources {
 inline const QString camera = QStringLiteral("camera");
-inline const QString logo = QStringLiteral("logo");
-inline const QString offer = QStringLiteral("offer");
-inline const QString comments = QStringLiteral("comments");
-inline const QString productCard = QStringLiteral("product_card");
+inline const QString logo = Overlay::logo;
+inline const QString offer = Overlay::offer;
+inline const QString comments = Overlay::comments;
+inline const QString productCard = Overlay::productCard;
 inline const QString screen = QStringLiteral("screen");
 inline const QString music = QStringLiteral("music");
 

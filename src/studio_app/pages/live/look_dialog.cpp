@@ -1,6 +1,6 @@
 #include "look_dialog.h"
 
-#include "frame_source.h"
+#include "frame_feed.h"
 #include "live_texts.h"
 #include "stage_view.h"
 
@@ -115,7 +115,7 @@ FilterTile::FilterTile(const QString& key, const QString& name, LookHost* host, 
     setAccessibleName(name);
     setFixedSize(sizeHint());
     if (host_ && host_->camera()) {
-        connect(host_->camera(), &FrameSource::frameArrived, this, [this] { update(); });
+        connect(host_->camera(), &FrameFeed::frameArrived, this, [this] { update(); });
         host_->camera()->want(this, QSize(140, 72) * devicePixelRatioF());
     }
 }

@@ -23,7 +23,7 @@ class SText;
 
 namespace zo {
 
-class FrameSource;
+class FrameFeed;
 class StageView;
 
 enum class LookTool { crop, adjust, filters, effects };
@@ -39,7 +39,7 @@ public:
     // The camera scene as the stage would draw it now (state, mirror, look).
     virtual StageContent cameraStage() const = 0;
     virtual bool vertical() const = 0;
-    virtual FrameSource* camera() const = 0;
+    virtual FrameFeed* camera() const = 0;
 
 Q_SIGNALS:
     void changed();

@@ -2,6 +2,8 @@
 
 #include "glyph_icon.h"
 
+#include "studio/frame_check.h"
+
 #include "ui/kit/buttons.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/inputs.h"
@@ -180,30 +182,27 @@ void StageControlBar::paintEvent(QPaintEvent*) {
     }
 }
 
-CutNotice::CutNotice(std::function<void()> understood, QWidget* parent)
+CutNoticeView::CutNoticeView(std::function<void()> understood, QWidget* parent)
     : QWidget(parent) {
-    button_ = new SButton({.label = QStringLiteral("Entendido")}, std::move(understood), this);
+    button_ = new SButton({.label = cutNotice(false).button}, std::move(understood), this);
 }
 
-void CutNotice::setForSexual(bool sexual) {
+void CutNoticeView::setForSexual(bool sexual) {
     if (sexual == sexual_)
         return;
     sexual_ = sexual;
     update();
 }
 
-QString CutNotice::explanation() const {
-    return sexual_ ? QStringLiteral("Se vio desnudez o contenido sexual. Eso no se permite en "
-                                    "Zolvo y el vivo se cortó sin aviso.")
-                   : QStringLiteral("Siguió a la vista un dato de contacto después del aviso. "
-                                    "Los datos de contacto no se muestran en Zolvo.");
+QString CutNoticeView::explanation() const {
+    return cutNotice(sexual_).text;
 }
 
-void CutNotice::resizeEvent(QResizeEvent*) {
+void CutNoticeView::resizeEvent(QResizeEvent*) {
     place();
 }
 
-void CutNotice::place() {
+void CutNoticeView::place() {
     const QSize hint = button_->sizeHint();
     const qreal textW = std::min<qreal>(width() - 48, 360);
     const qreal textH = wrappedHeight(explanation(), bodyFont(14, 500), textW, 0, 1.3);
@@ -213,13 +212,13 @@ void CutNotice::place() {
                          hint.width(), hint.height());
 }
 
-void CutNotice::paintEvent(QPaintEvent*) {
+void CutNoticeView::paintEvent(QPaintEvent*) {
     place();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath veil;
     veil.addRoundedRect(QRectF(rect()), radius_, radius_);
-    p.fillPath(veil, QColor(0, 0, 0, 217));
+    p.fillPath(veil, QColor::fromRgba(kCutVeilColor));
     const qreal textW = std::min<qreal>(width() - 48, 360);
     const QFont body = bodyFont(14, 500);
     const qreal textH = wrappedHeight(explanation(), body, textW, 0, 1.3);
@@ -227,12 +226,12 @@ void CutNotice::paintEvent(QPaintEvent*) {
     qreal y = (height() - total) / 2;
     const QRectF badge((width() - 64) / 2.0, y, 64, 64);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(QColor::fromRgba(studio::danger), 0.18));
+    p.setBrush(alpha(QColor::fromRgba(kCutIconColor), 0.18));
     p.drawEllipse(badge);
-    paintIcon(p, badge, icon::block, QColor::fromRgba(studio::danger), 36);
+    paintIcon(p, badge, icon::block, QColor::fromRgba(kCutIconColor), 36);
     y += 64 + 16;
-    drawLine(p, QRectF(12, y, width() - 24, 30), title, titleFont(20, 800), Qt::white,
-             Qt::AlignCenter);
+    drawLine(p, QRectF(12, y, width() - 24, 30), cutNotice(sexual_).title, titleFont(20, 800),
+             Qt::white, Qt::AlignCenter);
     y += 30 + 8;
     drawWrapped(&p, QRectF((width() - textW) / 2, y, textW, textH), explanation(), body,
                 QColor::fromRgba(studio::mutedText), Qt::AlignHCenter, 0, 1.3);

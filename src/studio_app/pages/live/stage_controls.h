@@ -72,14 +72,12 @@ private:
 };
 
 // Covers the stage after the frame check ended the live.
-class CutNotice : public QWidget {
+class CutNoticeView : public QWidget {
     Q_OBJECT
 public:
-    CutNotice(std::function<void()> understood, QWidget* parent = nullptr);
+    CutNoticeView(std::function<void()> understood, QWidget* parent = nullptr);
     void setForSexual(bool sexual);
     QString explanation() const;
-
-    static inline const QString title = QStringLiteral("Zolvo cortó el vivo");
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -17,14 +17,6 @@ class QPainter;
 
 namespace zo {
 
-// A product as the stage shows it; every part may be missing.
-struct StageProduct {
-    QString title;
-    QString price; // formatted money
-    QString imageUrl;
-    friend bool operator==(const StageProduct&, const StageProduct&) = default;
-};
-
 struct StageContent {
     QString scene = QStringLiteral("camera");
     stage::CameraState camera = stage::CameraState::missing;

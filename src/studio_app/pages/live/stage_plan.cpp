@@ -28,14 +28,14 @@ Plan plan(const PlanInput& input) {
     Plan result;
     if (input.forceCamera)
         return result;
-    if (input.scene == Scenes::pause) {
+    if (input.scene == Scene::pause) {
         result.picture = Picture::pause;
-    } else if (input.scene == Scenes::product) {
+    } else if (input.scene == Scene::product) {
         result.picture = Picture::product;
-    } else if (input.scene == Scenes::screen && input.screenShared) {
+    } else if (input.scene == Scene::screen && input.screenShared) {
         result.picture = Picture::screen;
         result.cameraCircle = input.camera == CameraState::on;
-    } else if (input.scene == Scenes::cameraProduct) {
+    } else if (input.scene == Scene::cameraProduct) {
         result.smallProductCard = input.hasProduct;
     }
     return result;

@@ -4,6 +4,18 @@
 
 #include <QString>
 
+namespace zo {
+
+// A product as the stage shows it; every part may be missing.
+struct StageProduct {
+    QString title;
+    QString price; // formatted money
+    QString imageUrl;
+    friend bool operator==(const StageProduct&, const StageProduct&) = default;
+};
+
+} // namespace zo
+
 namespace zo::stage {
 
 // The camera as the stage can show it.

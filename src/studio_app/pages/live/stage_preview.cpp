@@ -13,24 +13,22 @@ namespace zo {
 
 namespace {
 
-// The box fills the widget's space; the panel around it leaves room for the glow.
-constexpr qreal kGlow = 0;
 // The overlay keeps its lowest lines above the control bar.
 constexpr qreal kBarRoom = 12 + 34 + 8;
 
 } // namespace
 
-StagePreview::StagePreview(FrameSource* camera, FrameSource* screen, Actions actions,
-                           QWidget* parent)
+StagePreview::StagePreview(FrameFeed* camera, FrameFeed* screen, Actions actions, QWidget* parent,
+                           qreal glowRoom)
     : QWidget(parent) {
     StageView::Style style;
-    style.margin = kGlow;
+    style.margin = glowRoom;
     style.overlayBottom = kBarRoom;
     view_ = new StageView(camera, screen, style, this);
     live_ = new ui::LiveBadge({}, this);
     viewers_ = new ui::ViewersBadge(0, 1, this);
     bar_ = new StageControlBar({actions.orientation, actions.guides, actions.fullScreen}, this);
-    cut_ = new CutNotice(actions.cutUnderstood, this);
+    cut_ = new CutNoticeView(actions.cutUnderstood, this);
     cut_->hide();
     connect(view_, &StageView::boxChanged, this, [this] { place(); });
     setState(state_);
@@ -74,7 +72,7 @@ void StagePreview::place() {
     cut_->raise();
 }
 
-FullScreenStage::FullScreenStage(FrameSource* camera, FrameSource* screen, QWidget* window)
+FullScreenStage::FullScreenStage(FrameFeed* camera, FrameFeed* screen, QWidget* window)
     : QWidget(window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);

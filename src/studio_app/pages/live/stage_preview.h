@@ -17,8 +17,8 @@ class ViewersBadge;
 
 namespace zo {
 
-class CutNotice;
-class FrameSource;
+class CutNoticeView;
+class FrameFeed;
 class StageControlBar;
 class StageView;
 
@@ -46,15 +46,17 @@ public:
         std::function<void()> fullScreen{};
         std::function<void()> cutUnderstood{};
     };
-    StagePreview(FrameSource* camera, FrameSource* screen, Actions actions,
-                 QWidget* parent = nullptr);
+    // `glowRoom`: room left around the box for its glow (the box is that much smaller
+    // than the widget on every side).
+    StagePreview(FrameFeed* camera, FrameFeed* screen, Actions actions, QWidget* parent = nullptr,
+                 qreal glowRoom = 0);
 
     void setState(const StageState& state);
     const StageState& state() const { return state_; }
 
     StageView* view() const { return view_; }
     StageControlBar* controlBar() const { return bar_; }
-    CutNotice* cutNotice() const { return cut_; }
+    CutNoticeView* cutNotice() const { return cut_; }
     ui::LiveBadge* liveBadge() const { return live_; }
     ui::ViewersBadge* viewersBadge() const { return viewers_; }
     // The box in this widget's coordinates.
@@ -71,14 +73,14 @@ private:
     ui::LiveBadge* live_;
     ui::ViewersBadge* viewers_;
     StageControlBar* bar_;
-    CutNotice* cut_;
+    CutNoticeView* cut_;
 };
 
 // The stage over the whole window on black, with the badges at 1.2 and a way out (Esc).
 class FullScreenStage : public QWidget {
     Q_OBJECT
 public:
-    FullScreenStage(FrameSource* camera, FrameSource* screen, QWidget* window);
+    FullScreenStage(FrameFeed* camera, FrameFeed* screen, QWidget* window);
     void setState(const StageState& state);
     StageView* view() const { return view_; }
 

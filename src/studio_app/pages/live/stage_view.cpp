@@ -1,6 +1,6 @@
 #include "stage_view.h"
 
-#include "frame_source.h"
+#include "frame_feed.h"
 #include "stage_geometry.h"
 
 #include "ui/kit/paint.h"
@@ -14,7 +14,7 @@
 
 namespace zo {
 
-StageView::StageView(FrameSource* camera, FrameSource* screen, Style style, QWidget* parent)
+StageView::StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget* parent)
     : QWidget(parent)
     , camera_(camera)
     , screen_(screen)
@@ -22,9 +22,9 @@ StageView::StageView(FrameSource* camera, FrameSource* screen, Style style, QWid
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMinimumSize(60, 60);
     if (camera_)
-        connect(camera_, &FrameSource::frameArrived, this, [this] { onFrame(true); });
+        connect(camera_, &FrameFeed::frameArrived, this, [this] { onFrame(true); });
     if (screen_)
-        connect(screen_, &FrameSource::frameArrived, this, [this] { onFrame(false); });
+        connect(screen_, &FrameFeed::frameArrived, this, [this] { onFrame(false); });
 }
 
 void StageView::setVertical(bool vertical) {

@@ -14,7 +14,7 @@
 
 namespace zo {
 
-class FrameSource;
+class FrameFeed;
 
 class StageView : public QWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
         qreal overlayBottom = 0; // the overlay's lowest lines stay this far above the bottom
     };
 
-    StageView(FrameSource* camera, FrameSource* screen, Style style, QWidget* parent = nullptr);
+    StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget* parent = nullptr);
 
     void setVertical(bool vertical);
     bool isVertical() const { return vertical_; }
@@ -60,8 +60,8 @@ private:
     void askForFrames();
     void onFrame(bool camera);
 
-    QPointer<FrameSource> camera_;
-    QPointer<FrameSource> screen_;
+    QPointer<FrameFeed> camera_;
+    QPointer<FrameFeed> screen_;
     Style style_;
     bool vertical_ = true;
     StageContent content_;

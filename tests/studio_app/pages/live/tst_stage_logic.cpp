@@ -150,28 +150,27 @@ private Q_SLOTS:
         QTest::addColumn<stage::Plan>("expected");
         const int on = int(CameraState::on);
         const int off = int(CameraState::off);
-        QTest::newRow("camera") << Scenes::camera << false << on << false << false
+        QTest::newRow("camera") << Scene::camera << false << on << false << false
                                 << stage::Plan{Picture::camera, false, false};
-        QTest::newRow("screen with camera on") << Scenes::screen << true << on << false << false
+        QTest::newRow("screen with camera on") << Scene::screen << true << on << false << false
                                                << stage::Plan{Picture::screen, true, false};
         QTest::newRow("screen with camera off: no circle")
-            << Scenes::screen << true << off << false << false
+            << Scene::screen << true << off << false << false
             << stage::Plan{Picture::screen, false, false};
         QTest::newRow("screen without a shared screen: camera")
-            << Scenes::screen << false << on << false << false
+            << Scene::screen << false << on << false << false
             << stage::Plan{Picture::camera, false, false};
-        QTest::newRow("camera with product") << Scenes::cameraProduct << false << on << true
-                                             << false << stage::Plan{Picture::camera, false, true};
+        QTest::newRow("camera with product") << Scene::cameraProduct << false << on << true << false
+                                             << stage::Plan{Picture::camera, false, true};
         QTest::newRow("camera with no product")
-            << Scenes::cameraProduct << false << on << false << false
+            << Scene::cameraProduct << false << on << false << false
             << stage::Plan{Picture::camera, false, false};
-        QTest::newRow("product") << Scenes::product << false << on << false << false
+        QTest::newRow("product") << Scene::product << false << on << false << false
                                  << stage::Plan{Picture::product, false, false};
-        QTest::newRow("pause") << Scenes::pause << false << on << false << false
+        QTest::newRow("pause") << Scene::pause << false << on << false << false
                                << stage::Plan{Picture::pause, false, false};
-        QTest::newRow("pause, forced to the camera")
-            << Scenes::pause << false << on << false << true
-            << stage::Plan{Picture::camera, false, false};
+        QTest::newRow("pause, forced to the camera") << Scene::pause << false << on << false << true
+                                                     << stage::Plan{Picture::camera, false, false};
         QTest::newRow("unknown scene") << QStringLiteral("studio") << false << on << false << false
                                        << stage::Plan{Picture::camera, false, false};
     }
@@ -249,23 +248,22 @@ private Q_SLOTS:
     }
 
     void visibleScenes() {
-        const QStringList order{Scenes::camera, Scenes::product, Scenes::cameraProduct,
-                                Scenes::screen, Scenes::pause};
-        const QStringList hidden{Scenes::product, Scenes::screen};
-        QCOMPARE(scenes::visible(order, hidden, Scenes::camera),
-                 (QStringList{Scenes::camera, Scenes::cameraProduct, Scenes::pause}));
+        const QStringList order{Scene::camera, Scene::product, Scene::cameraProduct, Scene::screen,
+                                Scene::pause};
+        const QStringList hidden{Scene::product, Scene::screen};
+        QCOMPARE(scenes::visible(order, hidden, Scene::camera),
+                 (QStringList{Scene::camera, Scene::cameraProduct, Scene::pause}));
         // A hidden scene that became current stays listed.
-        QCOMPARE(
-            scenes::visible(order, hidden, Scenes::screen),
-            (QStringList{Scenes::camera, Scenes::cameraProduct, Scenes::screen, Scenes::pause}));
+        QCOMPARE(scenes::visible(order, hidden, Scene::screen),
+                 (QStringList{Scene::camera, Scene::cameraProduct, Scene::screen, Scene::pause}));
     }
 
     void movingSkipsHiddenScenes_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("step");
         QTest::addColumn<QStringList>("expected");
-        const QString c = Scenes::camera, p = Scenes::product, cp = Scenes::cameraProduct,
-                      s = Scenes::screen, z = Scenes::pause;
+        const QString c = Scene::camera, p = Scene::product, cp = Scene::cameraProduct,
+                      s = Scene::screen, z = Scene::pause;
         QTest::newRow("up over a hidden one") << cp << -1 << QStringList{cp, p, c, s, z};
         QTest::newRow("down over a hidden one") << c << 1 << QStringList{cp, p, c, s, z};
         QTest::newRow("down") << cp << 1 << QStringList{c, p, s, cp, z};
@@ -276,9 +274,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(int, step);
         QFETCH(QStringList, expected);
-        const QStringList order{Scenes::camera, Scenes::product, Scenes::cameraProduct,
-                                Scenes::screen, Scenes::pause};
-        const QStringList visible = scenes::visible(order, {Scenes::product}, Scenes::camera);
+        const QStringList order{Scene::camera, Scene::product, Scene::cameraProduct, Scene::screen,
+                                Scene::pause};
+        const QStringList visible = scenes::visible(order, {Scene::product}, Scene::camera);
         QCOMPARE(scenes::moved(order, visible, key, step), expected);
     }
 
@@ -307,7 +305,7 @@ private Q_SLOTS:
         QTest::newRow("one product") << productsReady(1) << QStringLiteral("1 producto listo");
         QTest::newRow("products") << productsReady(3) << QStringLiteral("3 productos listos");
         QTest::newRow("scene title")
-            << Scenes::title(Scenes::cameraProduct) << QStringLiteral("Cámara + producto");
+            << Scenes::title(Scene::cameraProduct) << QStringLiteral("Cámara + producto");
         QTest::newRow("unknown scene") << Scenes::title(QStringLiteral("x")) << QStringLiteral("x");
         QTest::newRow("unknown subtitle") << Scenes::subtitle(QStringLiteral("x")) << QString();
         QTest::newRow("source") << Sources::addLabel(Sources::music)

@@ -2,7 +2,7 @@
 // bar's orientation button, the cut notice, full screen, the look dialogs and the mixer's
 // channel cards. Pictures of the stage go to <build>/live-page/ for people to look at.
 #include "pages/live/channel_card.h"
-#include "pages/live/frame_source.h"
+#include "pages/live/frame_feed.h"
 #include "pages/live/icon_button.h"
 #include "pages/live/live_buttons.h"
 #include "pages/live/look_dialog.h"
@@ -76,12 +76,12 @@ public:
         return c;
     }
     bool vertical() const override { return true; }
-    FrameSource* camera() const override { return const_cast<FrameSource*>(&camera_); }
+    FrameFeed* camera() const override { return const_cast<FrameFeed*>(&camera_); }
 
     VideoLook look_;
     QString scene = QStringLiteral("camera");
     int sets = 0;
-    FrameSource camera_;
+    FrameFeed camera_;
 };
 
 StudioDialog* openDialog(QWidget* window) {
@@ -151,8 +151,8 @@ private Q_SLOTS:
     void screenSceneDrawsTheCameraCircleOnlyWithTheCamera() {
         QFETCH(int, camera);
         QFETCH(bool, circle);
-        FrameSource cameraFrames;
-        FrameSource screenFrames;
+        FrameFeed cameraFrames;
+        FrameFeed screenFrames;
         StageView view(&cameraFrames, &screenFrames,
                        {.radius = 0, .border = false, .glow = false, .margin = 0}, window.get());
         view.setGeometry(0, 0, 450, 800);
@@ -174,7 +174,7 @@ private Q_SLOTS:
     }
 
     void cameraIsMirroredAndLooked() {
-        FrameSource cameraFrames;
+        FrameFeed cameraFrames;
         StageView view(&cameraFrames, nullptr,
                        {.radius = 0, .border = false, .glow = false, .margin = 0}, window.get());
         view.setGeometry(0, 0, 450, 800);
@@ -226,8 +226,8 @@ private Q_SLOTS:
     }
 
     void scenesForPeopleToLookAt() {
-        FrameSource cameraFrames;
-        FrameSource screenFrames;
+        FrameFeed cameraFrames;
+        FrameFeed screenFrames;
         cameraFrames.deliver(scenery(QSize(450, 800)));
         screenFrames.deliver(scenery(QSize(1600, 900)).mirrored(true, false));
         const StageProduct product{QStringLiteral("Zapatillas de trekking impermeables Andes"),

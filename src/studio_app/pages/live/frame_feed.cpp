@@ -1,4 +1,4 @@
-#include "frame_source.h"
+#include "frame_feed.h"
 
 #include "stage_geometry.h"
 
@@ -6,14 +6,14 @@
 
 namespace zo {
 
-FrameSource::FrameSource(QObject* parent)
+FrameFeed::FrameFeed(QObject* parent)
     : QObject(parent) {}
 
-FrameSource::~FrameSource() {
+FrameFeed::~FrameFeed() {
     setTrack(nullptr);
 }
 
-void FrameSource::setTrack(media::LocalVideoTrack* track) {
+void FrameFeed::setTrack(media::LocalVideoTrack* track) {
     if (track == track_)
         return;
     if (track_) {
@@ -26,18 +26,18 @@ void FrameSource::setTrack(media::LocalVideoTrack* track) {
     asked_ = {};
     if (track_) {
         connection_ =
-            connect(track_, &media::LocalVideoTrack::previewFrame, this, &FrameSource::deliver);
+            connect(track_, &media::LocalVideoTrack::previewFrame, this, &FrameFeed::deliver);
         apply();
     }
     Q_EMIT frameArrived();
 }
 
-void FrameSource::deliver(const QImage& frame) {
+void FrameFeed::deliver(const QImage& frame) {
     latest_ = frame;
     Q_EMIT frameArrived();
 }
 
-void FrameSource::want(QObject* view, QSize devicePixels) {
+void FrameFeed::want(QObject* view, QSize devicePixels) {
     if (!view)
         return;
     if (devicePixels.isEmpty()) {
@@ -58,7 +58,7 @@ void FrameSource::want(QObject* view, QSize devicePixels) {
     apply();
 }
 
-void FrameSource::apply() {
+void FrameFeed::apply() {
     QSize largest;
     for (const QSize& s : std::as_const(wants_))
         largest = largest.expandedTo(s);

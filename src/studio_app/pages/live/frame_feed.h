@@ -14,11 +14,11 @@
 
 namespace zo {
 
-class FrameSource : public QObject {
+class FrameFeed : public QObject {
     Q_OBJECT
 public:
-    explicit FrameSource(QObject* parent = nullptr);
-    ~FrameSource() override;
+    explicit FrameFeed(QObject* parent = nullptr);
+    ~FrameFeed() override;
 
     // The track whose frames to hand on (not owned); null for none. The last frame is
     // dropped when the track changes.
