@@ -53,6 +53,7 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     barsHost_ = new QWidget(meterRow_);
     barsHost_->setFixedHeight(12);
     barsHost_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    barsHost_->installEventFilter(this);
     meter->addWidget(barsHost_, 1);
     db_ = new SText({.text = QString(),
                      .size = 12.5,
@@ -154,10 +155,19 @@ void ChannelCard::resizeEvent(QResizeEvent*) {
     rebuildBars();
 }
 
+bool ChannelCard::eventFilter(QObject* o, QEvent* e) {
+    // As many bars as fit the meter's width.
+    if (o == barsHost_ && e->type() == QEvent::Resize)
+        rebuildBars();
+    return QWidget::eventFilter(o, e);
+}
+
 void ChannelCard::rebuildBars() {
     const int count = stage::levelBarCount(barsHost_->width());
-    if (bars_ && bars_->property("count").toInt() == count)
+    if (bars_ && bars_->property("count").toInt() == count) {
+        bars_->setGeometry(0, 0, barsHost_->width(), 12);
         return;
+    }
     delete bars_;
     bars_ = new LevelBars({.level = level_,
                            .count = count,
