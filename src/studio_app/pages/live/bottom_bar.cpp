@@ -40,7 +40,6 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
         {.text = QStringLiteral("Mezclador de audio"), .size = 14, .weight = 700}, mixer_));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(10);
-    QPointer<LiveDesk> guard(&desk);
     mic_ = new ChannelCard(
         icon::mic,
         {.toggleMute = [this] { desk_->studio().toggleMute(); },
@@ -180,12 +179,7 @@ void LiveBottomBar::sync() {
             desk_->chooseScene(Scene::screen);
             return;
         }
-        [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-            auto stopping = desk->studio().stopScreenShare();
-            const std::optional<QString> error = co_await std::move(stopping);
-            if (desk)
-                desk->showOutcome(error);
-        }(desk_);
+        desk_->stopSharing();
     });
     effectsButton_->setLook(
         {icon::auto_awesome, QStringLiteral("Efectos"), !s.look().isPlain(), false});
@@ -208,12 +202,7 @@ void LiveBottomBar::sync() {
 
 void LiveBottomBar::toggleMusic() {
     const bool on = desk_->studio().musicTrack() == nullptr;
-    [](QPointer<LiveDesk> desk, bool on) -> QCoro::Task<> {
-        auto setting = desk->studio().setMusic(on);
-        const std::optional<QString> error = co_await std::move(setting);
-        if (desk)
-            desk->showOutcome(error);
-    }(desk_, on);
+    desk_->setMusic(on);
 }
 
 void LiveBottomBar::showMusicHelp() {
@@ -232,15 +221,11 @@ void LiveBottomBar::showMusicHelp() {
 }
 
 void LiveBottomBar::pinOrUnpin() {
+    if (desk_->studio().pinned()) {
+        desk_->run([](StudioController& s) { return s.unpin(); });
+        return;
+    }
     [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-        StudioController& s = desk->studio();
-        if (s.pinned()) {
-            auto unpinning = s.unpin();
-            const std::optional<QString> error = co_await std::move(unpinning);
-            if (desk)
-                desk->showOutcome(error);
-            co_return;
-        }
         auto picking =
             desk->pickProduct(QStringLiteral("Fijar producto"),
                               QStringLiteral("Se muestra en la pantalla de quien mira."));

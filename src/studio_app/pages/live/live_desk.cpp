@@ -164,6 +164,32 @@ QCoro::Task<> LiveDesk::chooseScene(QString key) {
         showOutcome(error);
 }
 
+QCoro::Task<> LiveDesk::run(Step step) {
+    QPointer<LiveDesk> self(this);
+    auto running = step(studio());
+    const std::optional<QString> error = co_await std::move(running);
+    if (self)
+        showOutcome(error);
+}
+
+QCoro::Task<> LiveDesk::stopSharing() {
+    return run([](StudioController& s) { return s.stopScreenShare(); });
+}
+
+QCoro::Task<> LiveDesk::setMusic(bool on) {
+    return run([on](StudioController& s) { return s.setMusic(on); });
+}
+
+QCoro::Task<> LiveDesk::pickAndShow(QString title, QString line) {
+    QPointer<LiveDesk> self(this);
+    auto picking = pickProduct(title, line);
+    const std::optional<QString> id = co_await std::move(picking);
+    if (!self || !id)
+        co_return;
+    auto showing = run([listing = *id](StudioController& s) { return s.show(listing); });
+    co_await std::move(showing);
+}
+
 QCoro::Task<std::optional<QString>> LiveDesk::pickProduct(QString title, QString line) {
     if (!page_)
         co_return std::nullopt;

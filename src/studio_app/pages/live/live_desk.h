@@ -22,7 +22,6 @@ class QWidget;
 
 namespace zo {
 
-class StudioController;
 class StudioHub;
 
 // What the price-offer dialog is opened with from the live page: the product, its price
@@ -70,6 +69,14 @@ public:
     // "Compartir pantalla"; the chosen screen is shared (and the screen scene chosen).
     QCoro::Task<> shareScreen();
     QCoro::Task<std::optional<QString>> pickProduct(QString title, QString line = {});
+    // The product picker, then the chosen product on screen (or queued before the live).
+    QCoro::Task<> pickAndShow(QString title, QString line = {});
+
+    // A controller operation whose error text, if any, is shown as an error notice.
+    using Step = std::function<QCoro::Task<StudioController::Outcome>(StudioController&)>;
+    QCoro::Task<> run(Step step);
+    QCoro::Task<> stopSharing();
+    QCoro::Task<> setMusic(bool on);
     QCoro::Task<> openLook(LookTool tool);
 
     PriceOfferDraft priceOfferDraft(const QString& listingId) const;

@@ -508,32 +508,15 @@ void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
     if (key == Scene::screen) {
         if (studio.screenTrack()) {
             connect(m->addAction(QStringLiteral("Dejar de compartir")), &QAction::triggered, this,
-                    [this] {
-                        [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-                            auto stopping = desk->studio().stopScreenShare();
-                            const std::optional<QString> error = co_await std::move(stopping);
-                            if (desk)
-                                desk->showOutcome(error);
-                        }(desk_);
-                    });
+                    [this] { desk_->stopSharing(); });
         } else {
             connect(m->addAction(QStringLiteral("Elegir pantalla")), &QAction::triggered, this,
                     [this] { desk_->chooseScene(Scene::screen); });
         }
     }
     if (Scenes::needsProduct(key)) {
-        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this, [this] {
-            [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-                auto picking = desk->pickProduct(LiveDesk::sceneProductTitle);
-                const std::optional<QString> id = co_await std::move(picking);
-                if (!desk || !id)
-                    co_return;
-                auto showing = desk->studio().show(*id);
-                const std::optional<QString> error = co_await std::move(showing);
-                if (desk)
-                    desk->showOutcome(error);
-            }(desk_);
-        });
+        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this,
+                [this] { desk_->pickAndShow(LiveDesk::sceneProductTitle); });
     }
     const int at = int(shownScenes_.indexOf(key));
     const auto move = [this, key](int step) {
@@ -608,18 +591,8 @@ void ScenesPanel::fillSourceMenu(const QString& key, QMenu* m) {
         connect(m->addAction(QStringLiteral("Ir al chat")), &QAction::triggered, this,
                 [&hub] { hub.go(StudioSection::chat); });
     } else if (key == Sources::productCard) {
-        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this, [this] {
-            [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-                auto picking = desk->pickProduct(LiveDesk::sceneProductTitle);
-                const std::optional<QString> id = co_await std::move(picking);
-                if (!desk || !id)
-                    co_return;
-                auto showing = desk->studio().show(*id);
-                const std::optional<QString> error = co_await std::move(showing);
-                if (desk)
-                    desk->showOutcome(error);
-            }(desk_);
-        });
+        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this,
+                [this] { desk_->pickAndShow(LiveDesk::sceneProductTitle); });
     }
 }
 
@@ -634,31 +607,16 @@ void ScenesPanel::flipSource(const QString& key) {
             desk_->chooseScene(Scene::screen);
             return;
         }
-        [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-            auto stopping = desk->studio().stopScreenShare();
-            const std::optional<QString> error = co_await std::move(stopping);
-            if (desk)
-                desk->showOutcome(error);
-        }(desk_);
+        desk_->stopSharing();
         return;
     }
     if (key == Sources::music) {
         const bool on = studio.musicTrack() == nullptr;
-        [](QPointer<LiveDesk> desk, bool on) -> QCoro::Task<> {
-            auto setting = desk->studio().setMusic(on);
-            const std::optional<QString> error = co_await std::move(setting);
-            if (desk)
-                desk->showOutcome(error);
-        }(desk_, on);
+        desk_->setMusic(on);
         return;
     }
     const bool visible = studio.overlayVisible(key);
-    [](QPointer<LiveDesk> desk, QString key, bool visible) -> QCoro::Task<> {
-        auto setting = desk->studio().setOverlay(key, visible);
-        const std::optional<QString> error = co_await std::move(setting);
-        if (desk)
-            desk->showOutcome(error);
-    }(desk_, key, !visible);
+    desk_->run([key, visible](StudioController& s) { return s.setOverlay(key, !visible); });
 }
 
 void ScenesPanel::addSource(const QString& key) {
@@ -671,12 +629,7 @@ void ScenesPanel::addSource(const QString& key) {
     if (key == Sources::screen) {
         desk_->chooseScene(Scene::screen);
     } else if (key == Sources::music) {
-        [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-            auto setting = desk->studio().setMusic(true);
-            const std::optional<QString> error = co_await std::move(setting);
-            if (desk)
-                desk->showOutcome(error);
-        }(desk_);
+        desk_->setMusic(true);
     }
 }
 
