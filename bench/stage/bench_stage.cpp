@@ -63,8 +63,12 @@ QCoro::Task<Figures> measure(QWidget* window, FrameFeed* source, StageView* view
     auto connection =
         QObject::connect(source, &FrameFeed::frameArrived, window, [&frames] { ++frames; });
     PaintCounter counter;
+    // The picture is painted by the view's box, a child of the view.
+    QList<QWidget*> painted;
     if (view)
-        view->installEventFilter(&counter);
+        painted = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) << view;
+    for (QWidget* w : painted)
+        w->installEventFilter(&counter);
     // Warm up: the first frames, caches, fonts.
     auto warmUp = QCoro::sleepFor(std::chrono::seconds(3));
     co_await std::move(warmUp);
@@ -83,8 +87,8 @@ QCoro::Task<Figures> measure(QWidget* window, FrameFeed* source, StageView* view
     f.frames = frames / elapsed;
     f.paints = counter.paints / elapsed;
     QObject::disconnect(connection);
-    if (view)
-        view->removeEventFilter(&counter);
+    for (QWidget* w : painted)
+        w->removeEventFilter(&counter);
     co_return f;
 }
 
@@ -102,9 +106,11 @@ QCoro::Task<int> run(QStringList args) {
     const QCommandLineOption boxOption(QStringLiteral("box"), QStringLiteral("stage box"),
                                        QStringLiteral("WxH"), QStringLiteral("450x800"));
     const QCommandLineOption plain(QStringLiteral("plain"), QStringLiteral("no look"));
+    const QCommandLineOption bare(QStringLiteral("bare"),
+                                  QStringLiteral("no viewer overlay and no guides"));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("show, capture or both"),
                                   QStringLiteral("m"), QStringLiteral("both"));
-    parser.addOptions({seconds, boxOption, plain, mode});
+    parser.addOptions({seconds, boxOption, plain, bare, mode});
     parser.process(args);
     const QStringList wh = parser.value(boxOption).split(QLatin1Char('x'));
     const QSize box(wh.value(0).toInt(), wh.value(1).toInt());
@@ -150,7 +156,8 @@ QCoro::Task<int> run(QStringList args) {
         state.content.mirror = true;
         if (!parser.isSet(plain))
             state.content.look = VideoLook(1.4, 0.2, -0.1, 12, 18, 25, QStringLiteral("warm"));
-        state.viewerPreview = true;
+        state.viewerPreview = !parser.isSet(bare);
+        state.showGuides = !parser.isSet(bare);
         state.overlay.storeName = QStringLiteral("Tienda Sol");
         state.overlay.bubbles = overlay::bubbles(false, {}, {});
         state.overlay.product = StageProduct{QStringLiteral("Zapatillas Andes"),

@@ -102,7 +102,7 @@ void drawPrepared(QPainter& p, const QRectF& box, const stage::PreparedFrame& fr
 }
 
 void StagePainter::paint(QPainter& p, const QRectF& box, const StageContent& c, qreal dpr,
-                         qreal scale) {
+                         qreal scale, qreal bottomRoom) {
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing);
@@ -122,8 +122,10 @@ void StagePainter::paint(QPainter& p, const QRectF& box, const StageContent& c, 
         paintCamera(p, box, c, dpr, scale, camera_);
         break;
     }
+    // Where the circle and the small card sit: above whatever covers the bottom edge.
+    const QRectF lower = box.adjusted(0, 0, 0, -std::max(0.0, bottomRoom - 12));
     if (plan.cameraCircle) {
-        const QRectF circle = stage::cameraCircleRect(box);
+        const QRectF circle = stage::cameraCircleRect(lower);
         p.save();
         QPainterPath round;
         round.addEllipse(circle);
@@ -135,22 +137,26 @@ void StagePainter::paint(QPainter& p, const QRectF& box, const StageContent& c, 
         p.drawEllipse(circle.adjusted(1.25, 1.25, -1.25, -1.25));
     }
     if (plan.smallProductCard && c.product)
-        paintSmallCard(p, box, *c.product);
+        paintSmallCard(p, lower, *c.product);
     p.restore();
 }
 
 void StagePainter::paintCamera(QPainter& p, const QRectF& box, const StageContent& c, qreal dpr,
                                qreal scale, stage::FrameCache& cache) {
-    p.fillRect(box, rgba(kStageDark));
     if (c.camera == stage::CameraState::on) {
-        if (c.cameraFrame.isNull())
+        if (c.cameraFrame.isNull()) {
+            p.fillRect(box, rgba(kStageDark));
             return;
+        }
         stage::FrameRequest request;
         request.box = QSize(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
         request.mirror = c.mirror;
         request.look = c.look;
         request.applyLook = c.applyLook;
         const stage::PreparedFrame& frame = cache.get(c.cameraFrame, request);
+        // The dark box only shows where the picture does not reach (framing past an edge).
+        if (frame.isNull() || frame.target != QRectF(QPointF(0, 0), QSizeF(request.box)))
+            p.fillRect(box, rgba(kStageDark));
         if (frame.isNull())
             return;
         // The prepared frame is in device pixels; draw it back into the box's points.
@@ -159,6 +165,7 @@ void StagePainter::paintCamera(QPainter& p, const QRectF& box, const StageConten
         drawPrepared(p, box, scaled);
         return;
     }
+    p.fillRect(box, rgba(kStageDark));
     const char16_t glyph =
         c.camera == stage::CameraState::opening ? icon::hourglass_empty : icon::videocam_off;
     const qreal iconSize = std::clamp(box.height() * 0.12, 18.0, 44.0 * scale);

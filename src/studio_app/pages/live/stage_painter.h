@@ -37,9 +37,11 @@ struct StageContent {
 // cost a copy.
 class StagePainter {
 public:
-    // `scale` multiplies the stage's text sizes; `dpr` is the target's device pixel ratio.
+    // `scale` multiplies the stage's text sizes; `dpr` is the target's device pixel ratio;
+    // `bottomRoom` keeps the camera circle and the product card above controls laid over the
+    // bottom of the box.
     void paint(QPainter& p, const QRectF& box, const StageContent& content, qreal dpr,
-               qreal scale = 1);
+               qreal scale = 1, qreal bottomRoom = 0);
 
 private:
     void paintCamera(QPainter& p, const QRectF& box, const StageContent& c, qreal dpr, qreal scale,

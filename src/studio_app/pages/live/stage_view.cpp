@@ -14,6 +14,26 @@
 
 namespace zo {
 
+// The box itself: opaque, so that a new frame repaints only the box and nothing behind it.
+class StageCanvas : public QWidget {
+public:
+    explicit StageCanvas(StageView* view)
+        : QWidget(view)
+        , view_(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        view_->paintBox(p, view_->boxRect().translated(-pos()));
+    }
+
+private:
+    StageView* view_;
+};
+
 StageView::StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget* parent)
     : QWidget(parent)
     , camera_(camera)
@@ -21,6 +41,7 @@ StageView::StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget*
     , style_(std::move(style)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMinimumSize(60, 60);
+    canvas_ = new StageCanvas(this);
     if (camera_)
         connect(camera_, &FrameFeed::frameArrived, this, [this] { onFrame(true); });
     if (screen_)
@@ -33,7 +54,7 @@ void StageView::setVertical(bool vertical) {
     vertical_ = vertical;
     overlayDirty_ = true;
     askForFrames();
-    update();
+    repaintAll();
 }
 
 void StageView::setContent(const StageContent& content) {
@@ -42,14 +63,14 @@ void StageView::setContent(const StageContent& content) {
     content_ = content;
     if (planChanged)
         askForFrames();
-    update(boxRect().toAlignedRect());
+    canvas_->update();
 }
 
 void StageView::setGuides(const std::optional<QString>& safeZone) {
     if (safeZone == guides_)
         return;
     guides_ = safeZone;
-    update();
+    repaintAll();
 }
 
 void StageView::setOverlay(const std::optional<OverlayContent>& overlay) {
@@ -57,7 +78,7 @@ void StageView::setOverlay(const std::optional<OverlayContent>& overlay) {
         return;
     overlay_ = overlay;
     overlayDirty_ = true;
-    update();
+    repaintAll();
 }
 
 QRectF StageView::boxRect() const {
@@ -99,11 +120,12 @@ void StageView::onFrame(bool camera) {
     const bool shown = camera ? (plan.picture == stage::Picture::camera || plan.cameraCircle)
                               : plan.picture == stage::Picture::screen;
     if (shown)
-        update(boxRect().toAlignedRect());
+        canvas_->update();
 }
 
 void StageView::resizeEvent(QResizeEvent*) {
     const QRectF box = boxRect();
+    canvas_->setGeometry(box.toAlignedRect());
     if (box != lastBox_) {
         lastBox_ = box;
         overlayDirty_ = true;
@@ -123,16 +145,31 @@ void StageView::hideEvent(QHideEvent*) {
         screen_->want(this, {});
 }
 
+void StageView::repaintAll() {
+    update();
+    canvas_->update();
+}
+
 void StageView::paintEvent(QPaintEvent*) {
+    // Only the glow lies outside the box.
+    if (!style_.glow)
+        return;
+    const QRectF box = boxRect();
+    if (box.isEmpty())
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = boxRect();
+    const qreal radius = std::min(style_.radius, std::min(box.width(), box.height()) / 4);
+    ui::paintShadow(p, box, radius, ui::alpha(QColor::fromRgba(ui::studio::lineSelected), 0.45), 22,
+                    0);
+}
+
+void StageView::paintBox(QPainter& p, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
     if (box.isEmpty())
         return;
     const qreal radius = std::min(style_.radius, std::min(box.width(), box.height()) / 4);
     const QColor violet = QColor::fromRgba(ui::studio::lineSelected);
-    if (style_.glow)
-        ui::paintShadow(p, box, radius, ui::alpha(violet, 0.45), 22, 0);
 
     StageContent content = content_;
     if (camera_)
@@ -141,7 +178,7 @@ void StageView::paintEvent(QPaintEvent*) {
         content.screenFrame = screen_->latest();
     const qreal dpr = devicePixelRatioF();
     const qreal scale = textScale();
-    painter_.paint(p, box, content, dpr, scale);
+    painter_.paint(p, box, content, dpr, scale, style_.overlayBottom);
 
     if (guides_)
         paintGuides(p, box, *guides_, vertical_);

@@ -15,6 +15,7 @@
 namespace zo {
 
 class FrameFeed;
+class StageCanvas;
 
 class StageView : public QWidget {
     Q_OBJECT
@@ -23,10 +24,12 @@ public:
         qreal radius = 18;
         bool border = true;
         bool glow = true;
-        QColor surround{};       // what lies around the box (the corners are painted with it)
-        qreal margin = 14;       // room for the glow
-        qreal textScale = 0;     // 0: from the box's size
-        qreal overlayBottom = 0; // the overlay's lowest lines stay this far above the bottom
+        QColor surround{};   // what lies around the box (the corners are painted with it)
+        qreal margin = 14;   // room for the glow
+        qreal textScale = 0; // 0: from the box's size
+        // The overlay's lowest lines, the camera circle and the product card stay this far
+        // above the bottom (controls lie there).
+        qreal overlayBottom = 0;
     };
 
     StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget* parent = nullptr);
@@ -46,6 +49,10 @@ public:
     QRectF boxRect() const;
     // Text sizes on the stage are multiplied by this.
     qreal textScale() const;
+    // Repaints the frame around the box and the box.
+    void repaintAll();
+    // Draws the box (picture, guides, overlay, corners, border) at `box` in `p`'s coordinates.
+    void paintBox(QPainter& p, const QRectF& box);
 
 Q_SIGNALS:
     void boxChanged(const QRectF& box);
@@ -60,6 +67,7 @@ private:
     void askForFrames();
     void onFrame(bool camera);
 
+    StageCanvas* canvas_;
     QPointer<FrameFeed> camera_;
     QPointer<FrameFeed> screen_;
     Style style_;

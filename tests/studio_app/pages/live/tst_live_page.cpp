@@ -13,7 +13,9 @@
 #include "pages/live/live_desk.h"
 #include "pages/live/live_texts.h"
 #include "pages/live/scenes_panel.h"
+#include "pages/live/stage_controls.h"
 #include "pages/live/stage_panel.h"
+#include "pages/live/stage_preview.h"
 #include "pages/live/stage_view.h"
 #include "shell/studio_prefs.h"
 
@@ -358,6 +360,64 @@ private Q_SLOTS:
         page->syncNow();
         QVERIFY(page->stage()->preview()->view()->overlay().has_value());
         QCOMPARE(page->stage()->preview()->view()->overlay()->bubbles.size(), 2);
+    }
+
+    void noticesAboveTheStage() {
+        // A failed opening: the amber notice offers to try again, which reopens the devices.
+        fx->devices.failCamera = true;
+        await(studio().openDevices(), std::chrono::seconds(30));
+        page->syncNow();
+        QList<NoticeBox*> notices = page->stage()->notices();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first()->notice().kind, livepage::NoticeKind::error);
+        QVERIFY(notices.first()->retryButton());
+        fx->devices.failCamera = false;
+        QTest::mouseClick(notices.first()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(studio().cameraTrack() && !studio().opening(), 30000);
+        page->syncNow();
+        QVERIFY(page->stage()->notices().isEmpty());
+
+        // A hold: the red notice, and the go-live button names it first.
+        QVERIFY(fx->server->setHold(fx->server->demoEmail(), true,
+                                    QStringLiteral("Tenés un reclamo abierto.")));
+        await(studio().loadListings());
+        page->syncNow();
+        notices = page->stage()->notices();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first()->notice().text, QStringLiteral("Tenés un reclamo abierto."));
+        QVERIFY(notices.first()->notice().red);
+        QVERIFY(!notices.first()->retryButton());
+        QCOMPARE(bar()->goLiveButton()->toolTip(), QStringLiteral("Tenés un reclamo abierto."));
+        QCOMPARE(page->column()->checklist()->checklist().headline,
+                 QStringLiteral("Antes de transmitir"));
+        QVERIFY(window->grab().toImage().save(livePageShots() + QStringLiteral("/page-hold.png")));
+    }
+
+    void guidesSwitchSavesTheStoreSettings() {
+        const qint64 since = fx->lastCallSeq();
+        StageControlBar* controls = page->stage()->preview()->controlBar();
+        QVERIFY(controls->guidesSwitch()->isChecked());
+        QTest::mouseClick(controls->guidesSwitch(), Qt::LeftButton);
+        QVERIFY(!hub->settings().showGuides);
+        QTRY_COMPARE(fx->calls(QStringLiteral("studio_save_settings"), since), 1);
+        page->syncNow();
+        QVERIFY(!page->stage()->preview()->view()->guides());
+    }
+
+    void fullScreenAndBack() {
+        QTest::mouseClick(page->stage()->preview()->controlBar()->fullScreenButton(),
+                          Qt::LeftButton);
+        QPointer<FullScreenStage> full = page->stage()->fullScreen();
+        QVERIFY(full);
+        QCOMPARE(full->geometry(), window->rect());
+        // It keeps following the controller.
+        studio().toggleViewerPreview();
+        page->syncNow();
+        QVERIFY(full->view()->overlay());
+        QVERIFY(window->grab().toImage().save(livePageShots() +
+                                              QStringLiteral("/page-fullscreen.png")));
+        QTest::keyClick(full.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!full);
     }
 
     void liveTabKeepsItsChoice() {
