@@ -132,6 +132,10 @@ private Q_SLOTS:
         QCOMPARE(bar->goLiveButton()->toolTip(), QStringLiteral("Terminar la transmisión"));
         QTRY_COMPARE(p->column()->checklist()->checklist().headline,
                      QStringLiteral("Transmitiendo"));
+        // The title is not asked for on air.
+        QTest::mouseClick(p->column()->checklist()->entries().at(1), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(!studioDialog(QStringLiteral("Título del vivo")));
 
         // The simulated chat reaches the viewer overlay.
         QTest::mouseClick(p->stage()->tool(QStringLiteral("Vista del\ncomprador")), Qt::LeftButton);
