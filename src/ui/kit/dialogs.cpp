@@ -290,7 +290,9 @@ QCoro::Task<QVariant> showStudioDialog(QWidget* context, DialogBuilder builder, 
 
 QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, QString confirmLabel,
                           bool danger) {
-    const QVariant r = co_await showStudioDialog(
+    // The dialog is started in a plain statement: g++ 12 destroys the temporaries of a
+    // co_await expression twice (its lambdas and texts here).
+    QCoro::Task<QVariant> dialog = showStudioDialog(
         context,
         [message](StudioDialog*) -> QWidget* {
             return new SText({.text = message,
@@ -311,6 +313,7 @@ QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, QStr
             ok->setFocus();
             return {back, ok};
         });
+    const QVariant r = co_await std::move(dialog);
     co_return r.isValid() && r.toBool();
 }
 
@@ -388,7 +391,8 @@ QCoro::Task<std::optional<QString>> askText(QWidget* context, AskTextOptions o) 
         }
         d->finish(text);
     };
-    const QVariant r = co_await showStudioDialog(
+    // Started in a plain statement, as in confirm().
+    QCoro::Task<QVariant> dialog = showStudioDialog(
         context,
         [&body, o, submit](StudioDialog* d) -> QWidget* {
             body = new AskTextBody(o, d);
@@ -406,6 +410,7 @@ QCoro::Task<std::optional<QString>> askText(QWidget* context, AskTextOptions o) 
                                    [d, submit] { submit(d); });
             return {cancel, ok};
         });
+    const QVariant r = co_await std::move(dialog);
     if (!r.isValid())
         co_return std::nullopt;
     co_return r.toString();

@@ -1,0 +1,91 @@
+// The right column of the live page: the checklist of what is still missing, then the live
+// tabs (chat, products, offers and orders). The selected tab is kept while the program runs.
+#pragma once
+
+#include "live_page_model.h"
+
+#include "ui/kit/control.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QStackedLayout;
+
+namespace zo::ui {
+class STabs;
+}
+
+namespace zo {
+
+class LiveDesk;
+
+enum class LiveTab { chat, products, offers, orders };
+
+// Makes a live tab's content under `parent`; the chat, products, offers and orders areas each
+// add theirs to defaultLiveTabs() (live_tabs.cpp). A tab without one shows a note.
+using LiveTabFactory = std::function<QWidget*(QWidget* parent)>;
+std::map<LiveTab, LiveTabFactory> defaultLiveTabs();
+
+// One item of the checklist: a round mark, the name and one line of detail.
+class ChecklistEntry : public ui::Control {
+    Q_OBJECT
+public:
+    ChecklistEntry(std::function<void()> tap, QWidget* parent = nullptr);
+    void setItem(const livepage::ChecklistItem& item);
+    const livepage::ChecklistItem& item() const { return item_; }
+    QSize sizeHint() const override { return {200, 48}; }
+    QString accessibleText() const override;
+
+protected:
+    void onActivate() override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    livepage::ChecklistItem item_;
+    std::function<void()> tap_;
+};
+
+class ChecklistPanel : public QWidget {
+    Q_OBJECT
+public:
+    ChecklistPanel(LiveDesk& desk, std::function<void()> showProducts, QWidget* parent = nullptr);
+    void sync();
+    const livepage::Checklist& checklist() const { return checklist_; }
+    QList<ChecklistEntry*> entries() const { return entries_; }
+    // Asks for the live's title (not on air).
+    void askTitle();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    LiveDesk* desk_;
+    std::function<void()> showProducts_;
+    livepage::Checklist checklist_;
+    QList<ChecklistEntry*> entries_;
+};
+
+class LiveColumn : public QWidget {
+    Q_OBJECT
+public:
+    LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs = defaultLiveTabs(),
+               QWidget* parent = nullptr);
+    void sync();
+    ChecklistPanel* checklist() const { return checklist_; }
+    ui::STabs* tabs() const { return tabs_; }
+    QWidget* currentTab() const;
+    void select(LiveTab tab);
+
+    // The tab chosen last, kept for every live page while the program runs.
+    static LiveTab remembered();
+
+private:
+    LiveDesk* desk_;
+    ChecklistPanel* checklist_;
+    ui::STabs* tabs_;
+    QStackedLayout* stack_;
+};
+
+} // namespace zo

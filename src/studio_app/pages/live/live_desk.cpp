@@ -1,0 +1,250 @@
+#include "live_desk.h"
+
+#include "live_texts.h"
+#include "stage_painter.h"
+#include "stage_plan.h"
+
+#include "core/session.h"
+#include "shell/studio_hub.h"
+#include "studio/studio_controller.h"
+#include "ui/kit/feedback.h"
+
+#include <QWidget>
+
+namespace zo {
+
+namespace {
+
+// The look dialogs' view of the controller.
+class ControllerLookHost : public LookHost {
+public:
+    ControllerLookHost(StudioController& studio, FrameFeed& camera, QObject* parent)
+        : LookHost(parent)
+        , studio_(&studio)
+        , camera_(&camera) {
+        connect(studio_, &StudioController::changed, this, &LookHost::changed);
+    }
+    VideoLook look() const override { return studio_ ? studio_->look() : VideoLook(); }
+    void setLook(const VideoLook& look) override {
+        if (studio_)
+            studio_->setLook(look);
+    }
+    StageContent cameraStage() const override {
+        StageContent c;
+        if (!studio_)
+            return c;
+        c.scene = Scene::camera;
+        c.camera = stage::cameraState(studio_->opening(), studio_->cameraTrack() != nullptr,
+                                      studio_->cameraOn());
+        c.mirror = studio_->mirrorPreview();
+        c.look = studio_->look();
+        return c;
+    }
+    bool vertical() const override {
+        return !studio_ || studio_->orientation() == StudioOrientation::vertical;
+    }
+    FrameFeed* camera() const override { return camera_; }
+
+private:
+    QPointer<StudioController> studio_;
+    FrameFeed* camera_;
+};
+
+} // namespace
+
+LiveDesk::LiveDesk(StudioHub& hub, QWidget* page)
+    : QObject(page)
+    , hub_(&hub)
+    , page_(page)
+    , catalog_(hub.api())
+    , look_(new ControllerLookHost(hub.studio(), camera_, this)) {
+    refresh();
+}
+
+StudioController& LiveDesk::studio() const {
+    return hub_->studio();
+}
+
+void LiveDesk::refresh() {
+    view_ = livepage::StudioView::of(studio());
+    camera_.setTrack(studio().cameraTrack());
+    screen_.setTrack(studio().screenTrack());
+}
+
+QList<PickerProduct> LiveDesk::pickerProducts() const {
+    const StudioController& s = studio();
+    const std::optional<LiveProduct> pinned = s.pinned();
+    QList<PickerProduct> out;
+    for (const ShowableListing& l : s.listings()) {
+        PickerProduct p;
+        p.id = l.id;
+        p.listingTitle = l.title;
+        const std::optional<StudioProduct> product = catalog_.product(l.id);
+        p.title = product && !product->title.isEmpty() ? product->title
+                  : !l.title.isEmpty()                 ? l.title
+                                                       : QStringLiteral("Producto");
+        if (product && product->price)
+            p.price = product->price->format();
+        else if (l.price)
+            p.price = l.price->format();
+        p.imageUrl = catalog_.image(l.id).value_or(QString());
+        p.onScreen = (pinned && pinned->listingId == l.id) || s.queuedPin() == l.id;
+        out.append(p);
+    }
+    return out;
+}
+
+QString LiveDesk::siteName() const {
+    return hub_->session().config().siteDomain();
+}
+
+void LiveDesk::showError(const QString& text) const {
+    if (page_)
+        ui::toast(page_, text, true);
+}
+
+void LiveDesk::showNotice(const QString& text) const {
+    if (page_)
+        ui::toast(page_, text);
+}
+
+void LiveDesk::showOutcome(const std::optional<QString>& error) const {
+    if (error)
+        showError(*error);
+}
+
+QCoro::Task<> LiveDesk::shareScreen() {
+    QPointer<LiveDesk> self(this);
+    QList<media::CaptureSource> sources;
+    try {
+        auto listing = studio().screenSources();
+        sources = co_await std::move(listing);
+    } catch (...) {
+        if (self)
+            showError(screensUnreadable);
+        co_return;
+    }
+    if (!self || !page_)
+        co_return;
+    auto picking = pickScreen(page_, sources);
+    const std::optional<media::CaptureSource> chosen = co_await std::move(picking);
+    if (!self || !chosen || !page_)
+        co_return;
+    auto sharing = studio().startScreenShare(*chosen);
+    const std::optional<QString> error = co_await std::move(sharing);
+    if (self)
+        showOutcome(error);
+}
+
+QCoro::Task<> LiveDesk::chooseScene(QString key) {
+    QPointer<LiveDesk> self(this);
+    if (key == Scene::screen && !studio().screenTrack()) {
+        auto sharing = shareScreen();
+        co_await std::move(sharing);
+        co_return;
+    }
+    if (Scenes::needsProduct(key) && !studio().pinned() && !studio().queuedPin()) {
+        auto picking = pickProduct(sceneProductTitle, QStringLiteral("Elegilo para la escena ") +
+                                                          Scenes::title(key) + QStringLiteral("."));
+        const std::optional<QString> id = co_await std::move(picking);
+        if (!self || !id)
+            co_return;
+        auto showing = studio().show(*id);
+        const std::optional<QString> error = co_await std::move(showing);
+        if (!self)
+            co_return;
+        if (error) {
+            showError(*error);
+            co_return;
+        }
+    }
+    auto setting = studio().setScene(key);
+    const std::optional<QString> error = co_await std::move(setting);
+    if (self)
+        showOutcome(error);
+}
+
+QCoro::Task<> LiveDesk::run(Step step) {
+    QPointer<LiveDesk> self(this);
+    auto running = step(studio());
+    const std::optional<QString> error = co_await std::move(running);
+    if (self)
+        showOutcome(error);
+}
+
+QCoro::Task<> LiveDesk::stopSharing() {
+    return run([](StudioController& s) { return s.stopScreenShare(); });
+}
+
+QCoro::Task<> LiveDesk::setMusic(bool on) {
+    return run([on](StudioController& s) { return s.setMusic(on); });
+}
+
+QCoro::Task<> LiveDesk::pickAndShow(QString title, QString line) {
+    QPointer<LiveDesk> self(this);
+    auto picking = pickProduct(title, line);
+    const std::optional<QString> id = co_await std::move(picking);
+    if (!self || !id)
+        co_return;
+    auto showing = run([listing = *id](StudioController& s) { return s.show(listing); });
+    co_await std::move(showing);
+}
+
+QCoro::Task<std::optional<QString>> LiveDesk::pickProduct(QString title, QString line) {
+    if (!page_)
+        co_return std::nullopt;
+    auto picking = zo::pickProduct(page_, pickerProducts(), title, line);
+    co_return co_await std::move(picking);
+}
+
+namespace {
+
+PriceOfferDialog& priceOfferDialog() {
+    static PriceOfferDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void LiveDesk::setPriceOfferDialog(PriceOfferDialog dialog) {
+    priceOfferDialog() = std::move(dialog);
+}
+
+PriceOfferDraft LiveDesk::priceOfferDraft(const QString& listingId) const {
+    PriceOfferDraft draft{listingId, std::nullopt, QStringLiteral("Producto")};
+    std::optional<LiveProduct> live;
+    for (const LiveProduct& p : studio().liveProducts()) {
+        if (p.listingId == listingId)
+            live = p;
+    }
+    const std::optional<StudioProduct> product = catalog_.product(listingId);
+    if (product && product->price)
+        draft.price = product->price;
+    else if (live)
+        draft.price = live->price;
+    if (product && !product->title.isEmpty())
+        draft.title = product->title;
+    else if (live && !live->title.isEmpty())
+        draft.title = live->title;
+    return draft;
+}
+
+QCoro::Task<> LiveDesk::openPriceOffer(PriceOfferDraft draft) {
+    if (!page_)
+        co_return;
+    if (const PriceOfferDialog& dialog = priceOfferDialog()) {
+        auto opening = dialog(page_, draft);
+        co_await std::move(opening);
+        co_return;
+    }
+    hub_->go(StudioSection::offers, draft);
+}
+
+QCoro::Task<> LiveDesk::openLook(LookTool tool) {
+    if (!page_)
+        co_return;
+    auto dialog = showLookDialog(page_, tool, look_);
+    co_await std::move(dialog);
+}
+
+} // namespace zo

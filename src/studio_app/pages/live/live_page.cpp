@@ -1,0 +1,93 @@
+#include "live_page.h"
+
+#include "bottom_bar.h"
+#include "live_desk.h"
+#include "scenes_panel.h"
+#include "stage_geometry.h"
+#include "stage_panel.h"
+
+#include "shell/studio_hub.h"
+#include "shell/studio_prefs.h"
+#include "shell/studio_scope.h"
+#include "studio/studio_controller.h"
+#include "ui/theme/theme.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace zo {
+
+LivePage::LivePage(QWidget* parent, std::map<LiveTab, LiveTabFactory> tabs)
+    : QWidget(parent) {
+    StudioHub& hub = StudioScope::of(this, [this] { scheduleSync(); });
+    desk_ = new LiveDesk(hub, this);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scenesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scenes_ = new ScenesPanel(*desk_);
+    scroll->setWidget(scenes_);
+    stage_ = new StagePanel(*desk_, this);
+    column_ = new LiveColumn(*desk_, std::move(tabs), this);
+    bottom_ = new LiveBottomBar(*desk_, this);
+
+    connect(&hub.studio(), &StudioController::changed, this, &LivePage::scheduleSync);
+    connect(&hub.prefs(), &StudioPrefs::changed, this, &LivePage::scheduleSync);
+    connect(&desk_->catalog(), &LiveCatalog::changed, this, &LivePage::scheduleSync);
+    desk_->catalog().load();
+    syncNow();
+}
+
+void LivePage::scheduleSync() {
+    if (syncPending_)
+        return;
+    syncPending_ = true;
+    QTimer::singleShot(0, this, [this] { syncNow(); });
+}
+
+void LivePage::syncNow() {
+    syncPending_ = false;
+    desk_->refresh();
+    scenes_->sync();
+    stage_->sync();
+    column_->sync();
+    bottom_->sync();
+    place();
+}
+
+void LivePage::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void LivePage::place() {
+    const int w = width();
+    const int bottomH = bottom_->sizeHint().height();
+    const int top = height() - bottomH;
+    const int left = stage::scenesPanelWidth(w);
+    const int right = stage::liveColumnWidth(w);
+    QWidget* scroll = findChild<QWidget*>(QStringLiteral("scenesScroll"));
+    scroll->setGeometry(0, 0, left, top);
+    stage_->setGeometry(left + 1, 0, std::max(0, w - left - right - 2), top);
+    column_->setGeometry(w - right, 0, right, top);
+    bottom_->setGeometry(0, top, w, bottomH);
+}
+
+void LivePage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const ui::Theme& t = ui::Theme::of(this);
+    p.fillRect(rect(), t.colors.background);
+    const int w = width();
+    const int top = bottom_->geometry().top();
+    const int left = stage::scenesPanelWidth(w);
+    const int right = stage::liveColumnWidth(w);
+    // Divider lines: right of the scenes, left of the live column, above the bottom bar.
+    p.fillRect(QRect(left, 0, 1, top), t.colors.line);
+    p.fillRect(QRect(w - right - 1, 0, 1, top), t.colors.line);
+    p.fillRect(QRect(0, top, w, 1), t.colors.line);
+    p.fillRect(QRect(0, top + 1, w, height() - top - 1), t.colors.chrome);
+}
+
+} // namespace zo

@@ -1,0 +1,50 @@
+// The En vivo section: the scenes and sources panel, the stage with its notices and tools,
+// the live column (checklist and tabs) and, below all three, the bottom bar with the mixer,
+// the round buttons and the go-live button. Everything is drawn from the studio controller
+// reached through the hub, and redrawn when either changes.
+#pragma once
+
+#include "live_column.h"
+
+#include <QWidget>
+
+namespace zo {
+
+class LiveBottomBar;
+class LiveDesk;
+class ScenesPanel;
+class StagePanel;
+
+class LivePage : public QWidget {
+    Q_OBJECT
+public:
+    // Must be created under the studio shell (StudioScope).
+    explicit LivePage(QWidget* parent, std::map<LiveTab, LiveTabFactory> tabs = defaultLiveTabs());
+
+    LiveDesk& desk() const { return *desk_; }
+    ScenesPanel* scenes() const { return scenes_; }
+    StagePanel* stage() const { return stage_; }
+    LiveColumn* column() const { return column_; }
+    LiveBottomBar* bottomBar() const { return bottom_; }
+
+    // Reads everything again now (changes are otherwise gathered and drawn once per turn of
+    // the event loop).
+    void syncNow();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void scheduleSync();
+    void place();
+
+    LiveDesk* desk_;
+    ScenesPanel* scenes_;
+    StagePanel* stage_;
+    LiveColumn* column_;
+    LiveBottomBar* bottom_;
+    bool syncPending_ = false;
+};
+
+} // namespace zo

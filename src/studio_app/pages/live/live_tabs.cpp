@@ -1,0 +1,12 @@
+#include "live_column.h"
+
+namespace zo {
+
+std::map<LiveTab, LiveTabFactory> defaultLiveTabs() {
+    std::map<LiveTab, LiveTabFactory> tabs;
+    // One line per live tab:
+    //   tabs[LiveTab::chat] = [](QWidget* parent) { return new LiveChatTab(parent); };
+    return tabs;
+}
+
+} // namespace zo

@@ -1,0 +1,271 @@
+#include "pickers.h"
+
+#include "ui/kit/badges.h"
+#include "ui/kit/control.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/media.h"
+#include "ui/kit/paint.h"
+#include "ui/theme/icons.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace zo {
+
+using namespace zo::ui;
+
+namespace picker {
+
+QList<PickerProduct> matching(const QList<PickerProduct>& products, const QString& search) {
+    const QString wanted = search.trimmed().toLower();
+    QList<PickerProduct> out;
+    for (const PickerProduct& p : products) {
+        if (wanted.isEmpty() || p.listingTitle.toLower().contains(wanted))
+            out.append(p);
+    }
+    return out;
+}
+
+Split split(const QList<media::CaptureSource>& sources) {
+    Split s;
+    for (const media::CaptureSource& source : sources) {
+        if (source.type == media::CaptureSourceType::screen)
+            s.screens.append(source);
+        else if (!source.name.trimmed().isEmpty())
+            s.windows.append(source);
+    }
+    return s;
+}
+
+} // namespace picker
+
+namespace {
+
+// One screen or window: its thumbnail at 16:9 and its name.
+class SourceTile : public Control {
+public:
+    SourceTile(media::CaptureSource source, std::function<void()> tapped, QWidget* parent)
+        : Control(QAccessible::Button, parent)
+        , source_(std::move(source))
+        , tapped_(std::move(tapped)) {
+        setInteractive(true);
+        setAccessibleName(source_.name);
+        setFixedSize(222, int(222 * 9 / 16.0) + 12 + 30);
+    }
+    const media::CaptureSource& source() const { return source_; }
+
+protected:
+    void onActivate() override { tapped_(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const Theme& t = theme();
+        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(hovered() ? t.colors.lineSelected : t.colors.line, hovered() ? 1.4 : 1));
+        p.setBrush(hovered() ? t.colors.panelSelected : t.colors.inset);
+        p.drawRoundedRect(card, 12, 12);
+        const QRectF thumb(6, 6, width() - 12, (width() - 12) * 9 / 16.0);
+        QPainterPath clip;
+        clip.addRoundedRect(thumb, 8, 8);
+        p.save();
+        p.setClipPath(clip);
+        p.fillRect(thumb, Qt::black);
+        if (source_.thumbnail.isNull())
+            paintIcon(p, thumb, icon::monitor, t.colors.faintText, 34);
+        else
+            paintImage(p, thumb, source_.thumbnail, 0, false);
+        p.restore();
+        drawLine(p, QRectF(12, thumb.bottom() + 6, width() - 24, height() - thumb.bottom() - 10),
+                 source_.name, bodyFont(13, 600), t.colors.text);
+        paintFocusRing(p, card, 12);
+    }
+
+private:
+    media::CaptureSource source_;
+    std::function<void()> tapped_;
+};
+
+// One product row: picture, title, price, "En pantalla", chevron.
+class ProductRow : public Control {
+public:
+    ProductRow(PickerProduct product, std::function<void()> tapped, QWidget* parent)
+        : Control(QAccessible::Button, parent)
+        , product_(std::move(product))
+        , tapped_(std::move(tapped)) {
+        setInteractive(true);
+        setAccessibleName(product_.title);
+        setFixedHeight(52 + 16);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 8, 12, 8);
+        row->setSpacing(12);
+        auto* image =
+            new NetImage({.url = product_.imageUrl, .width = 52, .height = 52, .radius = 10}, this);
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(image);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(2);
+        auto* title = new SText({.text = product_.title, .size = 14, .weight = 700}, this);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        col->addWidget(title);
+        if (!product_.price.isEmpty()) {
+            auto* price = new SText(
+                {.text = product_.price, .size = 13, .weight = 700, .color = &Tokens::accent},
+                this);
+            price->setAttribute(Qt::WA_TransparentForMouseEvents);
+            col->addWidget(price);
+        }
+        row->addLayout(col, 1);
+        if (product_.onScreen) {
+            auto* pill = new SPill({.text = QStringLiteral("En pantalla"),
+                                    .color = &Tokens::success,
+                                    .dot = true,
+                                    .size = 12},
+                                   this);
+            pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(pill);
+        }
+    }
+    const PickerProduct& product() const { return product_; }
+
+protected:
+    void onActivate() override { tapped_(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Theme& t = theme();
+        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(hovered() ? t.colors.lineSelected : t.colors.line, 1));
+        p.setBrush(hovered() ? t.colors.panelSelected : t.colors.inset);
+        p.drawRoundedRect(card, 12, 12);
+        paintIcon(p, QRectF(width() - 30, 0, 20, height()), icon::chevron_right, t.colors.mutedText,
+                  20);
+        paintFocusRing(p, card, 12);
+    }
+
+private:
+    PickerProduct product_;
+    std::function<void()> tapped_;
+};
+
+// The tiles of one section; a tile closes the dialog with its place among all sources
+// (`offset` is the number of sources listed before this section).
+QWidget* sourceGrid(const QList<media::CaptureSource>& sources, int offset, StudioDialog* d,
+                    QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    constexpr int columns = 3;
+    for (int i = 0; i < sources.size(); ++i) {
+        const int answer = offset + i;
+        grid->addWidget(
+            new SourceTile(
+                sources.at(i), [d, answer] { d->finish(QVariant::fromValue(answer)); }, box),
+            i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
+    }
+    grid->setColumnStretch(columns, 1);
+    return box;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<media::CaptureSource>> pickScreen(QWidget* context,
+                                                            QList<media::CaptureSource> sources) {
+    const picker::Split parts = picker::split(sources);
+    const QList<media::CaptureSource> ordered = parts.screens + parts.windows;
+    // Started in a plain statement: temporaries must not live across a suspension.
+    QCoro::Task<QVariant> dialog = showStudioDialog(
+        context,
+        [parts](StudioDialog* d) -> QWidget* {
+            auto* body = new QWidget(d);
+            auto* col = new QVBoxLayout(body);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(12);
+            if (parts.screens.isEmpty() && parts.windows.isEmpty()) {
+                col->addWidget(new EmptyNote(
+                    icon::desktop_windows,
+                    QStringLiteral("No encontramos pantallas para compartir"), {}, nullptr, body));
+                return body;
+            }
+            const auto section = [&](const QString& title, const QList<media::CaptureSource>& list,
+                                     int offset) {
+                if (list.isEmpty())
+                    return;
+                col->addWidget(new SText({.text = title, .size = 15, .weight = 700}, body));
+                col->addWidget(sourceGrid(list, offset, d, body));
+            };
+            section(QStringLiteral("Pantallas"), parts.screens, 0);
+            section(QStringLiteral("Ventanas"), parts.windows, int(parts.screens.size()));
+            return body;
+        },
+        QStringLiteral("Compartir pantalla"), 760,
+        QStringLiteral("La gente ve lo que elijas, con tu cámara chiquita en una esquina."));
+    const QVariant r = co_await std::move(dialog);
+    if (!r.isValid())
+        co_return std::nullopt;
+    const int index = r.toInt();
+    if (index < 0 || index >= ordered.size())
+        co_return std::nullopt;
+    co_return ordered.at(index);
+}
+
+QCoro::Task<std::optional<QString>> pickProduct(QWidget* context, QList<PickerProduct> products,
+                                                QString title, QString line) {
+    QCoro::Task<QVariant> dialog = showStudioDialog(
+        context,
+        [products](StudioDialog* d) -> QWidget* {
+            auto* body = new QWidget(d);
+            auto* col = new QVBoxLayout(body);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(10);
+            auto* list = new QWidget(body);
+            auto* rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(8);
+            QPointer<QWidget> listGuard(list);
+            const auto fill = [listGuard, rows, products, d](const QString& search) {
+                if (!listGuard)
+                    return;
+                while (QLayoutItem* item = rows->takeAt(0)) {
+                    delete item->widget();
+                    delete item;
+                }
+                const QList<PickerProduct> shown = picker::matching(products, search);
+                if (shown.isEmpty()) {
+                    rows->addWidget(new EmptyNote(
+                        icon::inventory_2, QStringLiteral("No hay productos para elegir"),
+                        QStringLiteral("Sólo se pueden mostrar productos aprobados y activos."),
+                        nullptr, listGuard));
+                    return;
+                }
+                for (const PickerProduct& p : shown) {
+                    const QString id = p.id;
+                    rows->addWidget(new ProductRow(
+                        p, [d, id] { d->finish(id); }, listGuard));
+                }
+            };
+            auto* search =
+                new SSearchField(QStringLiteral("Buscar productos..."), fill, {}, 40, body);
+            col->addWidget(search);
+            col->addWidget(list);
+            fill({});
+            search->lineEdit()->setFocus();
+            return body;
+        },
+        title, 560, line);
+    const QVariant r = co_await std::move(dialog);
+    if (!r.isValid())
+        co_return std::nullopt;
+    co_return r.toString();
+}
+
+} // namespace zo

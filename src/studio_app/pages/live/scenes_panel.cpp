@@ -1,0 +1,672 @@
+#include "scenes_panel.h"
+
+#include "glyph_icon.h"
+#include "icon_button.h"
+#include "live_desk.h"
+#include "live_page_model.h"
+#include "live_texts.h"
+#include "scene_order.h"
+#include "stage_painter.h"
+
+#include "shell/studio_hub.h"
+#include "shell/studio_prefs.h"
+#include "studio/studio_controller.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/layout.h"
+#include "ui/kit/media.h"
+#include "ui/kit/paint.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zo {
+
+using namespace zo::ui;
+
+namespace {
+
+char16_t sourceIcon(const QString& key) {
+    if (key == Sources::camera)
+        return icon::videocam;
+    if (key == Sources::logo)
+        return icon::image;
+    if (key == Sources::offer)
+        return icon::sell;
+    if (key == Sources::comments)
+        return icon::chat_bubble;
+    if (key == Sources::productCard)
+        return icon::inventory_2;
+    if (key == Sources::screen)
+        return icon::monitor;
+    if (key == Sources::music)
+        return icon::music_note;
+    return icon::help;
+}
+
+QAction* inactive(QMenu* menu, const QString& text) {
+    QAction* a = menu->addAction(text);
+    a->setEnabled(false);
+    return a;
+}
+
+QColor muted() {
+    return QColor::fromRgba(studio::mutedText);
+}
+
+} // namespace
+
+// ---- SceneCard ----
+
+SceneCard::SceneCard(LiveDesk& desk, QString key, std::function<void(QMenu*)> fillMenu,
+                     QWidget* parent)
+    : Control(QAccessible::RadioButton, parent)
+    , desk_(&desk)
+    , key_(std::move(key))
+    , fillMenu_(std::move(fillMenu)) {
+    setInteractive(true);
+    setAccessibleName(Scenes::title(key_));
+    setFixedHeight(66);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    more_ = new IconButton(
+        icon::more_vert, QStringLiteral("Más"),
+        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); }, 28, false, this);
+    const auto repaint = [this] { update(); };
+    if (key_ == Scene::camera || key_ == Scene::cameraProduct) {
+        connect(&desk.camera(), &FrameFeed::frameArrived, this, repaint);
+        desk.camera().want(this, QSize(74, 50) * devicePixelRatioF());
+    }
+    if (key_ == Scene::screen) {
+        connect(&desk.screen(), &FrameFeed::frameArrived, this, repaint);
+        desk.screen().want(this, QSize(74, 50) * devicePixelRatioF());
+    }
+    connect(NetImageCache::instance(), &NetImageCache::loaded, this, repaint);
+}
+
+void SceneCard::setState(const QString& subtitle, bool current) {
+    if (subtitle == subtitle_ && current == current_)
+        return;
+    subtitle_ = subtitle;
+    current_ = current;
+    update();
+    notifyAccessible(QAccessible::StateChanged);
+}
+
+QMenu* SceneCard::menu() const {
+    auto* m = new QMenu(const_cast<SceneCard*>(this));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    if (fillMenu_)
+        fillMenu_(m);
+    return m;
+}
+
+void SceneCard::onActivate() {
+    desk_->chooseScene(key_);
+}
+
+void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
+    const Theme& t = theme();
+    const StudioController& studio = desk_->studio();
+    QPainterPath clip;
+    clip.addRoundedRect(r, 8, 8);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(r, QColor(0x0A, 0x07, 0x19));
+    const qreal dpr = devicePixelRatioF();
+    const auto camera = [&](const QRectF& box) {
+        const QImage frame = desk_->camera().latest();
+        if (!studio.cameraTrack() || !studio.cameraOn() || frame.isNull()) {
+            paintIcon(p, box, icon::videocam, t.colors.faintText, 20);
+            return;
+        }
+        stage::FrameRequest request;
+        request.box = QSize(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
+        request.mirror = studio.mirrorPreview();
+        request.applyLook = false;
+        stage::PreparedFrame prepared = camera_.get(frame, request);
+        prepared.target = QRectF(prepared.target.topLeft() / dpr, prepared.target.size() / dpr);
+        drawPrepared(p, box, prepared);
+    };
+    const auto product = [&](const QRectF& box) {
+        const std::optional<StageProduct> shown =
+            livepage::stageProduct(desk_->view(), desk_->catalog());
+        const QImage image = shown && !shown->imageUrl.isEmpty()
+                                 ? NetImageCache::instance()->image(QUrl(shown->imageUrl))
+                                 : QImage();
+        if (image.isNull()) {
+            p.fillRect(box, QColor(0xEE, 0xEA, 0xFF));
+            paintIcon(p, box, icon::inventory_2, QColor(0x8F, 0x7B, 0xE8), 18);
+        } else {
+            p.fillRect(box, Qt::white);
+            paintImage(p, box, image, 0, true);
+        }
+    };
+    if (key_ == Scene::camera) {
+        camera(r);
+    } else if (key_ == Scene::product) {
+        product(r);
+    } else if (key_ == Scene::cameraProduct) {
+        camera(QRectF(r.left(), r.top(), r.width() / 2, r.height()));
+        product(QRectF(r.center().x(), r.top(), r.width() / 2, r.height()));
+    } else if (key_ == Scene::screen) {
+        const QImage frame = desk_->screen().latest();
+        if (!studio.screenTrack() || frame.isNull()) {
+            paintIcon(p, r, icon::monitor, t.colors.faintText, 20);
+        } else {
+            stage::FrameRequest request;
+            request.box = QSize(int(std::ceil(r.width() * dpr)), int(std::ceil(r.height() * dpr)));
+            request.applyLook = false;
+            request.cover = false;
+            p.fillRect(r, Qt::black);
+            stage::PreparedFrame prepared = screen_.get(frame, request);
+            prepared.target = QRectF(prepared.target.topLeft() / dpr, prepared.target.size() / dpr);
+            drawPrepared(p, r, prepared);
+        }
+    } else if (key_ == Scene::pause) {
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, QColor(0x8B, 0x5C, 0xF6));
+        g.setColorAt(1, QColor(0x2A, 0x14, 0x70));
+        p.fillRect(r, g);
+        paintIcon(p, r, icon::pause_circle, Qt::white, 24);
+    } else {
+        paintIcon(p, r, icon::help, t.colors.faintText, 20);
+    }
+    p.restore();
+}
+
+void SceneCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Theme& t = theme();
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    CardStyle style = t.card({}, {}, current_);
+    if (!current_ && hovered())
+        style.fill = t.colors.panelSelected;
+    style.radius = 12;
+    style.paint(p, card);
+    const QRectF thumb(8, 8, 74, 50);
+    paintThumb(p, thumb);
+    const qreal x = thumb.right() + 12;
+    const qreal w = width() - x - 40;
+    drawLine(p, QRectF(x, 13, w, 20), Scenes::title(key_), bodyFont(14, 700), t.colors.text);
+    drawLine(p, QRectF(x, 34, w, 18), subtitle_, bodyFont(12.5), t.colors.mutedText);
+    more_->move(width() - 8 - more_->width(), (height() - more_->height()) / 2);
+    paintFocusRing(p, card, 12);
+}
+
+// ---- SourceRow ----
+
+SourceRow::SourceRow(QString key, char16_t icon, std::function<void()> flip,
+                     std::function<void(QMenu*)> fillMenu, std::function<void(int)> move,
+                     QWidget* parent)
+    : QWidget(parent)
+    , key_(std::move(key))
+    , icon_(icon)
+    , fillMenu_(std::move(fillMenu))
+    , move_(std::move(move)) {
+    setFixedHeight(46);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 6, 0);
+    row->setSpacing(6);
+    // The handle: drag it up or down, or Alt+Up / Alt+Down while it has the focus.
+    handle_ = new IconButton(
+        icon::drag_indicator, QStringLiteral("Mover"), [] {}, 26, false, this);
+    handle_->setCursor(Qt::SizeVerCursor);
+    handle_->installEventFilter(this);
+    row->addWidget(handle_);
+    row->addSpacing(34); // the source's icon is painted here
+    row->addStretch(1);
+    eye_ = new IconButton(icon::visibility, QStringLiteral("Ocultar"), std::move(flip), 30, false,
+                          this);
+    row->addWidget(eye_);
+    more_ = new IconButton(
+        icon::more_vert, QStringLiteral("Más"),
+        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); }, 30, false, this);
+    row->addWidget(more_);
+    setAccessibleName(key_);
+}
+
+void SourceRow::setState(const State& state) {
+    state_ = state;
+    setAccessibleName(state.name);
+    eye_->setIcon(state.visible ? icon::visibility : icon::visibility_off,
+                  state.visible ? Ink(&Tokens::mutedText) : Ink(&Tokens::faintText));
+    eye_->setTip(state.visible ? QStringLiteral("Ocultar") : QStringLiteral("Mostrar"));
+    update();
+}
+
+QMenu* SourceRow::menu() const {
+    auto* m = new QMenu(const_cast<SourceRow*>(this));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    if (fillMenu_)
+        fillMenu_(m);
+    return m;
+}
+
+bool SourceRow::eventFilter(QObject* o, QEvent* e) {
+    if (o != handle_ || !move_)
+        return QWidget::eventFilter(o, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        dragStartY_ = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
+        return true;
+    case QEvent::MouseMove:
+        if (dragStartY_ >= 0) {
+            // One place per row height dragged.
+            const int dy = int(static_cast<QMouseEvent*>(e)->globalPosition().y()) - dragStartY_;
+            if (std::abs(dy) >= height()) {
+                dragStartY_ += dy > 0 ? height() : -height();
+                move_(dy > 0 ? 1 : -1);
+            }
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        dragStartY_ = -1;
+        return true;
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & Qt::AltModifier) {
+            if (k->key() == Qt::Key_Up) {
+                move_(-1);
+                return true;
+            }
+            if (k->key() == Qt::Key_Down) {
+                move_(1);
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void SourceRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Theme& t = Theme::of(this);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(t.colors.line, 1));
+    p.setBrush(t.colors.inset);
+    p.drawRoundedRect(card, 10, 10);
+    const qreal iconX = handle_->geometry().right() + 8;
+    const QRectF badge(iconX, (height() - 28) / 2.0, 28, 28);
+    p.setPen(Qt::NoPen);
+    p.setBrush(alpha(t.colors.accent, state_.visible ? 0.16 : 0.08));
+    p.drawRoundedRect(badge, 8, 8);
+    paintIcon(p, badge, icon_, state_.visible ? t.colors.accent : t.colors.faintText, 17);
+    const qreal x = badge.right() + 10;
+    drawLine(p, QRectF(x, 0, eye_->geometry().left() - x - 6, height()), state_.name,
+             bodyFont(13.5, 600), state_.visible ? t.colors.text : t.colors.faintText);
+}
+
+// ---- ScenesPanel ----
+
+ScenesPanel::ScenesPanel(LiveDesk& desk, QWidget* parent)
+    : QWidget(parent)
+    , desk_(&desk) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(10);
+    auto* addScene = new SquareButton(icon::add, QStringLiteral("Agregar escena"), {},
+                                      SButton::Kind::outline, 32, this);
+    addScene->setAction([this, addScene] {
+        addSceneMenu()->popup(addScene->mapToGlobal(QPoint(0, addScene->height() + 4)));
+    });
+    col->addWidget(new SectionTitle(QStringLiteral("Escenas"), {addScene}, 16, this));
+    scenes_ = new QVBoxLayout;
+    scenes_->setSpacing(8);
+    col->addLayout(scenes_);
+    col->addSpacing(10);
+    auto* addSource = new MiniButton(QStringLiteral("Agregar fuente"), {}, SButton::Kind::outline,
+                                     icon::add, this);
+    addSource->setAction([this, addSource] {
+        addSourceMenu()->popup(addSource->mapToGlobal(QPoint(0, addSource->height() + 4)));
+    });
+    col->addWidget(new SectionTitle(QStringLiteral("Fuentes"), {addSource}, 16, this));
+    sources_ = new QVBoxLayout;
+    sources_->setSpacing(6);
+    col->addLayout(sources_);
+    col->addStretch(1);
+    sync();
+}
+
+QList<SceneCard*> ScenesPanel::sceneCards() const {
+    QList<SceneCard*> out;
+    for (int i = 0; i < scenes_->count(); ++i) {
+        if (auto* c = qobject_cast<SceneCard*>(scenes_->itemAt(i)->widget()))
+            out.append(c);
+    }
+    return out;
+}
+
+QList<SourceRow*> ScenesPanel::sourceRows() const {
+    QList<SourceRow*> out;
+    for (int i = 0; i < sources_->count(); ++i) {
+        if (auto* r = qobject_cast<SourceRow*>(sources_->itemAt(i)->widget()))
+            out.append(r);
+    }
+    return out;
+}
+
+SceneCard* ScenesPanel::sceneCard(const QString& key) const {
+    for (SceneCard* c : sceneCards()) {
+        if (c->key() == key)
+            return c;
+    }
+    return nullptr;
+}
+
+SourceRow* ScenesPanel::sourceRow(const QString& key) const {
+    for (SourceRow* r : sourceRows()) {
+        if (r->key() == key)
+            return r;
+    }
+    return nullptr;
+}
+
+void ScenesPanel::sync() {
+    const StudioController& studio = desk_->studio();
+    StudioPrefs& prefs = desk_->hub().prefs();
+    const QStringList visible =
+        scenes::visible(prefs.sceneOrder(), prefs.hiddenScenes(), studio.scene());
+    if (visible != shownScenes_) {
+        shownScenes_ = visible;
+        while (QLayoutItem* item = scenes_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const QString& key : visible)
+            scenes_->addWidget(new SceneCard(
+                *desk_, key, [this, key](QMenu* m) { fillSceneMenu(key, m); }, this));
+    }
+    for (SceneCard* card : sceneCards()) {
+        const QString& key = card->key();
+        QString line = Scenes::subtitle(key);
+        if (key == Scene::pause)
+            line = studio.pauseMessage();
+        else if (key == Scene::screen && studio.screenName())
+            line = *studio.screenName();
+        card->setState(line, key == studio.scene());
+        card->update();
+    }
+
+    const QStringList order = prefs.sourceOrder();
+    if (order != shownSources_) {
+        shownSources_ = order;
+        while (QLayoutItem* item = sources_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const QString& key : order)
+            sources_->addWidget(new SourceRow(
+                key, sourceIcon(key), [this, key] { flipSource(key); },
+                [this, key](QMenu* m) { fillSourceMenu(key, m); },
+                [this, key](int step) { moveSource(key, step); }, this));
+    }
+    for (SourceRow* row : sourceRows())
+        row->setState(sourceState(row->key()));
+}
+
+SourceRow::State ScenesPanel::sourceState(const QString& key) const {
+    const StudioController& studio = desk_->studio();
+    SourceRow::State s;
+    if (key == Sources::camera) {
+        const auto camera = studio.camera();
+        s.name = camera ? QStringLiteral("Cámara (") + StudioController::shortName(camera->label) +
+                              QStringLiteral(")")
+                        : QStringLiteral("Cámara");
+        s.visible = studio.cameraOn();
+    } else if (key == Sources::screen) {
+        s.name = studio.screenName()
+                     ? QStringLiteral("Pantalla (") + *studio.screenName() + QStringLiteral(")")
+                     : QStringLiteral("Pantalla");
+        s.visible = studio.screenTrack() != nullptr;
+    } else if (key == Sources::music) {
+        s.name = QStringLiteral("Música de fondo");
+        s.visible = studio.musicTrack() != nullptr;
+    } else {
+        s.name = Sources::addLabel(key);
+        s.visible = studio.overlayVisible(key);
+    }
+    return s;
+}
+
+QMenu* ScenesPanel::addSceneMenu() {
+    auto* m = new QMenu(this);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList hidden = desk_->hub().prefs().hiddenScenes();
+    if (hidden.isEmpty()) {
+        inactive(m, QStringLiteral("Todas las escenas están a la vista"));
+        return m;
+    }
+    for (const QString& key : hidden) {
+        QAction* a =
+            m->addAction(QStringLiteral("Mostrar «") + Scenes::title(key) + QStringLiteral("»"));
+        connect(a, &QAction::triggered, this, [this, key] {
+            QStringList now = desk_->hub().prefs().hiddenScenes();
+            now.removeAll(key);
+            desk_->hub().prefs().setHiddenScenes(now);
+            sync();
+        });
+    }
+    return m;
+}
+
+QMenu* ScenesPanel::addSourceMenu() {
+    auto* m = new QMenu(this);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList addable = scenes::addable(desk_->hub().prefs().sourceOrder());
+    if (addable.isEmpty()) {
+        inactive(m, QStringLiteral("Ya están todas las fuentes"));
+        return m;
+    }
+    for (const QString& key : addable) {
+        QAction* a = m->addAction(glyphIcon(sourceIcon(key), muted()), Sources::addLabel(key));
+        connect(a, &QAction::triggered, this, [this, key] { addSource(key); });
+    }
+    return m;
+}
+
+void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
+    StudioController& studio = desk_->studio();
+    QPointer<ScenesPanel> self(this);
+    if (key == Scene::pause) {
+        connect(m->addAction(QStringLiteral("Cambiar mensaje")), &QAction::triggered, this,
+                [this, self] {
+                    [](QPointer<ScenesPanel> self) -> QCoro::Task<> {
+                        ui::AskTextOptions o;
+                        o.title = QStringLiteral("Mensaje de la pausa");
+                        o.subtitle = QStringLiteral("Lo que ve la gente mientras hacés una pausa.");
+                        o.initial = self->desk_->studio().pauseMessage();
+                        o.maxLength = 80;
+                        auto asking = ui::askText(self, o);
+                        const std::optional<QString> text = co_await std::move(asking);
+                        if (!self || !text)
+                            co_return;
+                        auto setting = self->desk_->studio().setPauseMessage(*text);
+                        const std::optional<QString> error = co_await std::move(setting);
+                        if (self)
+                            self->desk_->showOutcome(error);
+                    }(self);
+                });
+    }
+    if (key == Scene::screen) {
+        if (studio.screenTrack()) {
+            connect(m->addAction(QStringLiteral("Dejar de compartir")), &QAction::triggered, this,
+                    [this] { desk_->stopSharing(); });
+        } else {
+            connect(m->addAction(QStringLiteral("Elegir pantalla")), &QAction::triggered, this,
+                    [this] { desk_->chooseScene(Scene::screen); });
+        }
+    }
+    if (Scenes::needsProduct(key)) {
+        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this,
+                [this] { desk_->pickAndShow(LiveDesk::sceneProductTitle); });
+    }
+    const int at = int(shownScenes_.indexOf(key));
+    const auto move = [this, key](int step) {
+        StudioPrefs& prefs = desk_->hub().prefs();
+        prefs.setSceneOrder(scenes::moved(prefs.sceneOrder(), shownScenes_, key, step));
+        sync();
+    };
+    if (at > 0)
+        connect(m->addAction(QStringLiteral("Subir")), &QAction::triggered, this,
+                [move] { move(-1); });
+    if (at >= 0 && at < shownScenes_.size() - 1)
+        connect(m->addAction(QStringLiteral("Bajar")), &QAction::triggered, this,
+                [move] { move(1); });
+    if (key != studio.scene()) {
+        connect(m->addAction(QStringLiteral("Ocultar escena")), &QAction::triggered, this,
+                [this, key] {
+                    StudioPrefs& prefs = desk_->hub().prefs();
+                    QStringList hidden = prefs.hiddenScenes();
+                    if (!hidden.contains(key))
+                        hidden.append(key);
+                    prefs.setHiddenScenes(hidden);
+                    sync();
+                });
+    }
+}
+
+void ScenesPanel::fillSourceMenu(const QString& key, QMenu* m) {
+    StudioController& studio = desk_->studio();
+    StudioHub& hub = desk_->hub();
+    const auto removeEntry = [this, m, key] {
+        connect(m->addAction(QStringLiteral("Quitar fuente")), &QAction::triggered, this,
+                [this, key] { removeSource(key); });
+    };
+    if (key == Sources::camera) {
+        for (const media::MediaDeviceInfo& camera : studio.cameras()) {
+            const bool chosen = studio.cameraId() == camera.deviceId;
+            const QString id = camera.deviceId;
+            connect(m->addAction((chosen ? QStringLiteral("✓ ") : QString()) +
+                                 StudioController::shortName(camera.label)),
+                    &QAction::triggered, this, [this, id] { desk_->studio().selectCamera(id); });
+        }
+        m->addSeparator();
+        connect(m->addAction(QStringLiteral("Ajustes de cámara")), &QAction::triggered, this,
+                [&hub] { hub.go(StudioSection::settings); });
+    } else if (key == Sources::screen) {
+        if (studio.screenTrack())
+            connect(m->addAction(QStringLiteral("Cambiar pantalla")), &QAction::triggered, this,
+                    [this] { desk_->shareScreen(); });
+        removeEntry();
+    } else if (key == Sources::music) {
+        removeEntry();
+    } else if (key == Sources::logo) {
+        connect(m->addAction(QStringLiteral("Marca de agua de tu tienda")), &QAction::triggered,
+                this, [&hub] { hub.go(StudioSection::settings); });
+    } else if (key == Sources::offer) {
+        connect(m->addAction(QStringLiteral("Crear oferta")), &QAction::triggered, this, [this] {
+            [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
+                std::optional<QString> id;
+                if (const auto pinned = desk->studio().pinned()) {
+                    id = pinned->listingId;
+                } else {
+                    auto picking = desk->pickProduct(QStringLiteral("¿Para qué producto?"));
+                    id = co_await std::move(picking);
+                }
+                if (!desk || !id)
+                    co_return;
+                auto opening = desk->openPriceOffer(desk->priceOfferDraft(*id));
+                co_await std::move(opening);
+            }(desk_);
+        });
+    } else if (key == Sources::comments) {
+        connect(m->addAction(QStringLiteral("Ir al chat")), &QAction::triggered, this,
+                [&hub] { hub.go(StudioSection::chat); });
+    } else if (key == Sources::productCard) {
+        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this,
+                [this] { desk_->pickAndShow(LiveDesk::sceneProductTitle); });
+    }
+}
+
+void ScenesPanel::flipSource(const QString& key) {
+    StudioController& studio = desk_->studio();
+    if (key == Sources::camera) {
+        studio.toggleCamera();
+        return;
+    }
+    if (key == Sources::screen) {
+        if (!studio.screenTrack()) {
+            desk_->chooseScene(Scene::screen);
+            return;
+        }
+        desk_->stopSharing();
+        return;
+    }
+    if (key == Sources::music) {
+        const bool on = studio.musicTrack() == nullptr;
+        desk_->setMusic(on);
+        return;
+    }
+    const bool visible = studio.overlayVisible(key);
+    desk_->run([key, visible](StudioController& s) { return s.setOverlay(key, !visible); });
+}
+
+void ScenesPanel::addSource(const QString& key) {
+    StudioPrefs& prefs = desk_->hub().prefs();
+    QStringList order = prefs.sourceOrder();
+    if (!order.contains(key))
+        order.append(key);
+    prefs.setSourceOrder(order);
+    sync();
+    if (key == Sources::screen) {
+        desk_->chooseScene(Scene::screen);
+    } else if (key == Sources::music) {
+        desk_->setMusic(true);
+    }
+}
+
+void ScenesPanel::removeSource(const QString& key) {
+    [](QPointer<ScenesPanel> self, QString key) -> QCoro::Task<> {
+        StudioController& studio = self->desk_->studio();
+        std::optional<QString> error;
+        if (key == Sources::screen && studio.screenTrack()) {
+            auto stopping = studio.stopScreenShare();
+            error = co_await std::move(stopping);
+        } else if (key == Sources::music && studio.musicTrack()) {
+            auto stopping = studio.setMusic(false);
+            error = co_await std::move(stopping);
+        }
+        if (!self)
+            co_return;
+        self->desk_->showOutcome(error);
+        StudioPrefs& prefs = self->desk_->hub().prefs();
+        QStringList order = prefs.sourceOrder();
+        order.removeAll(key);
+        prefs.setSourceOrder(order);
+        self->sync();
+    }(this, key);
+}
+
+void ScenesPanel::moveSource(const QString& key, int step) {
+    StudioPrefs& prefs = desk_->hub().prefs();
+    QStringList order = prefs.sourceOrder();
+    const qsizetype at = order.indexOf(key);
+    const qsizetype to = at + step;
+    if (at < 0 || to < 0 || to >= order.size())
+        return;
+    order.move(at, to);
+    prefs.setSourceOrder(order);
+    sync();
+    if (SourceRow* row = sourceRow(key))
+        row->handle()->setFocus();
+}
+
+} // namespace zo

@@ -1,0 +1,240 @@
+#include "stage_controls.h"
+
+#include "glyph_icon.h"
+
+#include "studio/frame_check.h"
+
+#include "ui/kit/buttons.h"
+#include "ui/kit/feedback.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/paint.h"
+#include "ui/theme/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace zo {
+
+using namespace zo::ui;
+
+namespace {
+
+const QColor glass(0, 0, 0, 150);
+
+} // namespace
+
+GlassButton::GlassButton(const QString& text, char16_t icon, char16_t trailing,
+                         const QString& tooltip, std::function<void()> action, QWidget* parent)
+    : Control(QAccessible::Button, parent)
+    , text_(text)
+    , icon_(icon)
+    , trailing_(trailing)
+    , action_(std::move(action)) {
+    setInteractive(true);
+    setToolTip(tooltip);
+    setAccessibleName(tooltip.isEmpty() ? text : tooltip);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void GlassButton::setText(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+    notifyAccessible();
+}
+
+QString GlassButton::accessibleText() const {
+    return text_.isEmpty() ? toolTip() : text_;
+}
+
+QSize GlassButton::sizeHint() const {
+    const QFont f = bodyFont(13, 700);
+    qreal w = 0;
+    if (icon_)
+        w += 20;
+    if (!text_.isEmpty())
+        w += (icon_ ? 6 : 0) + textWidth(f, text_);
+    if (trailing_)
+        w += 18;
+    w += text_.isEmpty() ? 16 : 24;
+    return {int(std::ceil(std::max<qreal>(w, 34))), 34};
+}
+
+void GlassButton::onActivate() {
+    if (action_)
+        action_();
+}
+
+void GlassButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(QColor(255, 255, 255, hovered() ? 80 : 36), 1));
+    p.setBrush(pressedDown() ? QColor(0, 0, 0, 190) : glass);
+    p.drawRoundedRect(r, 10, 10);
+    const QFont f = bodyFont(13, 700);
+    qreal x = text_.isEmpty() ? (width() - 20) / 2.0 : 12;
+    if (icon_) {
+        paintIcon(p, QRectF(x, 0, 20, height()), icon_, Qt::white, 19);
+        x += 26;
+    }
+    if (!text_.isEmpty()) {
+        const qreal w = textWidth(f, text_);
+        drawLine(p, QRectF(x, 0, w + 1, height()), text_, f, Qt::white);
+        x += w + 2;
+    }
+    if (trailing_)
+        paintIcon(p, QRectF(x, 0, 18, height()), trailing_, Qt::white, 18);
+    paintFocusRing(p, r, 10);
+}
+
+StageControlBar::StageControlBar(Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , actions_(std::move(actions)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    orientation_ = new GlassButton(
+        QStringLiteral("9:16"), 0, icon::keyboard_arrow_down, QStringLiteral("Formato"),
+        [this] { openOrientationMenu(); }, this);
+    row->addWidget(orientation_);
+
+    // The switch sits in a glass pill with its label.
+    auto* pill = new QWidget(this);
+    pill->setObjectName(QStringLiteral("guidesPill"));
+    auto* pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(12, 5, 10, 5);
+    pillRow->setSpacing(8);
+    auto* label = new QLabel(QStringLiteral("Áreas seguras"), pill);
+    label->setFont(bodyFont(13, 700));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    pillRow->addWidget(label);
+    guides_ = new SSwitch(
+        true,
+        [this](bool on) {
+            if (actions_.guides)
+                actions_.guides(on);
+        },
+        QStringLiteral("Áreas seguras"), pill);
+    pillRow->addWidget(guides_);
+    row->addWidget(pill);
+    row->addStretch(1);
+    fullScreen_ = new GlassButton(
+        {}, icon::fullscreen, 0, QStringLiteral("Pantalla completa"),
+        [this] {
+            if (actions_.fullScreen)
+                actions_.fullScreen();
+        },
+        this);
+    row->addWidget(fullScreen_);
+}
+
+void StageControlBar::setState(bool vertical, bool onAir, bool guides) {
+    vertical_ = vertical;
+    onAir_ = onAir;
+    orientation_->setText(vertical ? QStringLiteral("9:16") : QStringLiteral("16:9"));
+    guides_->setChecked(guides);
+}
+
+void StageControlBar::openOrientationMenu() {
+    if (onAir_) {
+        toast(this, onAirNotice);
+        return;
+    }
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [&](const QString& text, bool vertical) {
+        const bool current = vertical == vertical_;
+        QAction* a = menu->addAction(
+            glyphIcon(current ? icon::radio_button_checked : icon::radio_button_unchecked,
+                      current ? QColor::fromRgba(studio::accent)
+                              : QColor::fromRgba(studio::mutedText)),
+            text);
+        a->setEnabled(!onAir_);
+        connect(a, &QAction::triggered, this, [this, vertical] {
+            if (actions_.orientation)
+                actions_.orientation(vertical);
+        });
+    };
+    add(QStringLiteral("9:16 · Vertical"), true);
+    add(QStringLiteral("16:9 · Horizontal"), false);
+    menu->popup(orientation_->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 4)));
+}
+
+void StageControlBar::paintEvent(QPaintEvent*) {
+    // The switch's pill is painted here so that it is glass like the buttons.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (QWidget* pill = findChild<QWidget*>(QStringLiteral("guidesPill"))) {
+        const QRectF r = QRectF(pill->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(QColor(255, 255, 255, 36), 1));
+        p.setBrush(glass);
+        p.drawRoundedRect(r, 10, 10);
+    }
+}
+
+CutNoticeView::CutNoticeView(std::function<void()> understood, QWidget* parent)
+    : QWidget(parent) {
+    button_ = new SButton({.label = cutNotice(false).button}, std::move(understood), this);
+}
+
+void CutNoticeView::setForSexual(bool sexual) {
+    if (sexual == sexual_)
+        return;
+    sexual_ = sexual;
+    update();
+}
+
+QString CutNoticeView::explanation() const {
+    return cutNotice(sexual_).text;
+}
+
+void CutNoticeView::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void CutNoticeView::place() {
+    const QSize hint = button_->sizeHint();
+    const qreal textW = std::min<qreal>(width() - 48, 360);
+    const qreal textH = wrappedHeight(explanation(), bodyFont(14, 500), textW, 0, 1.3);
+    const qreal total = 64 + 16 + 30 + 8 + textH + 22 + hint.height();
+    const qreal top = (height() - total) / 2;
+    button_->setGeometry(int((width() - hint.width()) / 2), int(top + total - hint.height()),
+                         hint.width(), hint.height());
+}
+
+void CutNoticeView::paintEvent(QPaintEvent*) {
+    place();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath veil;
+    veil.addRoundedRect(QRectF(rect()), radius_, radius_);
+    p.fillPath(veil, QColor::fromRgba(kCutVeilColor));
+    const qreal textW = std::min<qreal>(width() - 48, 360);
+    const QFont body = bodyFont(14, 500);
+    const qreal textH = wrappedHeight(explanation(), body, textW, 0, 1.3);
+    const qreal total = 64 + 16 + 30 + 8 + textH + 22 + button_->height();
+    qreal y = (height() - total) / 2;
+    const QRectF badge((width() - 64) / 2.0, y, 64, 64);
+    p.setPen(Qt::NoPen);
+    p.setBrush(alpha(QColor::fromRgba(kCutIconColor), 0.18));
+    p.drawEllipse(badge);
+    paintIcon(p, badge, icon::block, QColor::fromRgba(kCutIconColor), 36);
+    y += 64 + 16;
+    drawLine(p, QRectF(12, y, width() - 24, 30), cutNotice(sexual_).title, titleFont(20, 800),
+             Qt::white, Qt::AlignCenter);
+    y += 30 + 8;
+    drawWrapped(&p, QRectF((width() - textW) / 2, y, textW, textH), explanation(), body,
+                QColor::fromRgba(studio::mutedText), Qt::AlignHCenter, 0, 1.3);
+}
+
+} // namespace zo

@@ -1,0 +1,93 @@
+// Small controls drawn over the stage: the glass buttons of the control bar, the control
+// bar itself and the cut notice.
+#pragma once
+
+#include "ui/kit/control.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace zo::ui {
+class SSwitch;
+class SButton;
+} // namespace zo::ui
+
+namespace zo {
+
+// A compact button on black glass: an icon, or a text with an optional trailing icon.
+class GlassButton : public ui::Control {
+    Q_OBJECT
+public:
+    GlassButton(const QString& text, char16_t icon, char16_t trailing, const QString& tooltip,
+                std::function<void()> action, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+    QString accessibleText() const override;
+
+protected:
+    void onActivate() override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+    char16_t icon_;
+    char16_t trailing_;
+    std::function<void()> action_{};
+};
+
+// Along the bottom of the stage: the orientation button, the "Áreas seguras" switch and the
+// full-screen button.
+class StageControlBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(bool vertical)> orientation{}; // a choice from the menu
+        std::function<void(bool on)> guides{};
+        std::function<void()> fullScreen{};
+    };
+    explicit StageControlBar(Actions actions, QWidget* parent = nullptr);
+
+    void setState(bool vertical, bool onAir, bool guides);
+    GlassButton* orientationButton() const { return orientation_; }
+    ui::SSwitch* guidesSwitch() const { return guides_; }
+    GlassButton* fullScreenButton() const { return fullScreen_; }
+
+    static inline const QString onAirNotice =
+        QStringLiteral("El formato se elige antes de salir en vivo.");
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void openOrientationMenu();
+
+    Actions actions_;
+    GlassButton* orientation_;
+    ui::SSwitch* guides_;
+    GlassButton* fullScreen_;
+    bool vertical_ = true;
+    bool onAir_ = false;
+};
+
+// Covers the stage after the frame check ended the live.
+class CutNoticeView : public QWidget {
+    Q_OBJECT
+public:
+    CutNoticeView(std::function<void()> understood, QWidget* parent = nullptr);
+    void setForSexual(bool sexual);
+    QString explanation() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void place();
+    bool sexual_ = false;
+    ui::SButton* button_;
+    qreal radius_ = 18;
+};
+
+} // namespace zo
