@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <gst/rtp/rtp.h>
 
 namespace zo::livekit {
@@ -17,12 +18,19 @@ constexpr int kMidExtId = 1;
 constexpr int kRidExtId = 2;
 constexpr auto kStream = "zolvo";
 
-GstElement* make(const char* factory) {
-    GstElement* e = gst_element_factory_make(factory, nullptr);
+GstElement* make(const char* factory, const char* name = nullptr) {
+    GstElement* e = gst_element_factory_make(factory, name);
     if (!e)
         throw RoomError(QStringLiteral("GStreamer element %1 is not installed")
                             .arg(QString::fromLatin1(factory)));
     return e;
+}
+
+// A queue's streaming thread carries the queue's name: "f2" encodes layer f, "h3" scales layer
+// h and "h3enc" encodes it, so top and perf show what each layer costs.
+QByteArray layerName(const QString& rid) {
+    static std::atomic<int> next{0};
+    return (rid.isEmpty() ? QByteArray("v") : rid.toLatin1()) + QByteArray::number(next++);
 }
 
 quint32 randomSsrc() {
@@ -35,8 +43,8 @@ public:
         : peer_(peer)
         , branch_(branch) {}
 
-    GstElement* add(const char* factory) {
-        GstElement* e = make(factory);
+    GstElement* add(const char* factory, const char* name = nullptr) {
+        GstElement* e = make(factory, name);
         gst_bin_add(peer_.pipeline().bin(), e);
         branch_.elements << e;
         return e;
@@ -227,7 +235,8 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
                 r.fps >= fps)
                 from = r;
         }
-        GstElement* queue = b.add("queue");
+        const QByteArray name = layerName(layer.rid);
+        GstElement* queue = b.add("queue", name.constData());
         g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
                      "max-size-time", guint64(0), nullptr);
         // The rate and size are held even where the source already matches them, so that a
@@ -261,7 +270,7 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         QList<GstElement*> encode;
         if (feedsOthers) {
             // The encoder gets its own thread so that the smaller layers are not held up.
-            GstElement* encQueue = b.add("queue");
+            GstElement* encQueue = b.add("queue", QByteArray(name + "enc").constData());
             g_object_set(encQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
                          "max-size-time", guint64(0), nullptr);
             encode << encQueue;
