@@ -17,6 +17,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -91,6 +92,12 @@ def cpu_ticks(pids):
     return ticks
 
 
+def machine_busy_ticks():
+    """Busy CPU ticks of the whole machine (all cores) since boot."""
+    fields = [int(v) for v in Path("/proc/stat").read_text().split("\n", 1)[0].split()[1:]]
+    return sum(fields) - fields[3] - fields[4]  # without idle and iowait
+
+
 def pss_kib(pids):
     total = 0
     for pid in pids:
@@ -128,7 +135,7 @@ class Counter:
         return sum(sizes.values()), sizes.get(self.full, 0)
 
 
-async def measure(name, proc_pid, counter, identity, seconds, warmup):
+async def measure(name, proc_pid, server_pid, counter, identity, seconds, warmup):
     # Wait for the first frames, then let the encoder's bitrate settle before measuring.
     for _ in range(300):
         if counter.snapshot(identity)[0] > 0:
@@ -139,6 +146,12 @@ async def measure(name, proc_pid, counter, identity, seconds, warmup):
     await asyncio.sleep(warmup)
     pids = tree(proc_pid)
     start_ticks = cpu_ticks(pids)
+    # The server and this subscriber (this process alone: the publishers are its children)
+    # share the machine with the publisher; whatever else runs meanwhile makes the figures
+    # unreliable, so it is reported.
+    helpers = lambda: tree(server_pid) + [os.getpid()]
+    start_helpers = cpu_ticks(helpers())
+    start_busy = machine_busy_ticks()
     start_frames, start_full = counter.snapshot(identity)
     started = time.monotonic()
     peak = 0
@@ -147,8 +160,11 @@ async def measure(name, proc_pid, counter, identity, seconds, warmup):
         peak = max(peak, pss_kib(tree(proc_pid)))
     elapsed = time.monotonic() - started
     end_ticks = cpu_ticks(tree(proc_pid))
+    end_helpers = cpu_ticks(helpers())
+    busy = (machine_busy_ticks() - start_busy) / TICK
     frames, full = counter.snapshot(identity)
     cpu = sum(t - start_ticks.get(p, 0) for p, t in end_ticks.items()) / TICK
+    helper_cpu = sum(t - start_helpers.get(p, 0) for p, t in end_helpers.items()) / TICK
     received = frames - start_frames
     full_frames = full - start_full
     return {
@@ -161,6 +177,8 @@ async def measure(name, proc_pid, counter, identity, seconds, warmup):
         "full_size_fps": round(full_frames / elapsed, 2),
         "cpu_seconds_per_frame": round(cpu / max(received, 1), 5),
         "pss_mib_peak": round(peak / 1024, 1),
+        "server_and_subscriber_cores": round(helper_cpu / elapsed, 3),
+        "other_load_cores": round(max(busy - cpu - helper_cpu, 0) / elapsed, 3),
         "sizes": counter.frames.get(identity, {}),
     }
 
@@ -198,6 +216,11 @@ async def main():
     if not publisher.exists():
         sys.exit("build first: cmake --preset release && cmake --build --preset release")
 
+    # Another run on the same ports would join the same room under the same identities.
+    for port in (args.port, args.port + 1, args.port + 10):
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                sys.exit(f"port {port} is in use (another benchmark running?); pick --port")
     url = f"ws://127.0.0.1:{args.port}"
     server = subprocess.Popen([str(ROOT / "scripts/livekit-dev"), "--port", str(args.port)],
                               stdout=open(OUT / "livekit.log", "w"), stderr=subprocess.STDOUT)
@@ -225,7 +248,7 @@ async def main():
                  str(args.height), "--fps", str(args.fps)],
                 env=env, stdout=open(OUT / "ours.log", "w"), stderr=subprocess.STDOUT)
             try:
-                results.append(await measure("ours", proc.pid, counter, "ours", args.seconds,
+                results.append(await measure("ours", proc.pid, server.pid, counter, "ours", args.seconds,
                                              args.warmup))
             finally:
                 proc.send_signal(signal.SIGTERM)
@@ -247,7 +270,7 @@ async def main():
                  f"--user-data-dir={OUT / 'chromium-profile'}", "--remote-debugging-port=0", page],
                 stdout=open(OUT / "chromium.log", "w"), stderr=subprocess.STDOUT)
             try:
-                results.append(await measure("chromium", proc.pid, counter, "chromium",
+                results.append(await measure("chromium", proc.pid, server.pid, counter, "chromium",
                                              args.seconds, args.warmup))
             finally:
                 proc.terminate()

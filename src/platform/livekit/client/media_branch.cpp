@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <gst/rtp/rtp.h>
 
 namespace zo::livekit {
@@ -17,12 +18,19 @@ constexpr int kMidExtId = 1;
 constexpr int kRidExtId = 2;
 constexpr auto kStream = "zolvo";
 
-GstElement* make(const char* factory) {
-    GstElement* e = gst_element_factory_make(factory, nullptr);
+GstElement* make(const char* factory, const char* name = nullptr) {
+    GstElement* e = gst_element_factory_make(factory, name);
     if (!e)
         throw RoomError(QStringLiteral("GStreamer element %1 is not installed")
                             .arg(QString::fromLatin1(factory)));
     return e;
+}
+
+// A queue's streaming thread carries the queue's name: "f2" encodes layer f, "h3" scales layer
+// h and "h3enc" encodes it, so top and perf show what each layer costs.
+QByteArray layerName(const QString& rid) {
+    static std::atomic<int> next{0};
+    return (rid.isEmpty() ? QByteArray("v") : rid.toLatin1()) + QByteArray::number(next++);
 }
 
 quint32 randomSsrc() {
@@ -35,8 +43,8 @@ public:
         : peer_(peer)
         , branch_(branch) {}
 
-    GstElement* add(const char* factory) {
-        GstElement* e = make(factory);
+    GstElement* add(const char* factory, const char* name = nullptr) {
+        GstElement* e = make(factory, name);
         gst_bin_add(peer_.pipeline().bin(), e);
         branch_.elements << e;
         return e;
@@ -190,47 +198,90 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
     branch.appsrc = media::TrackFeed::makeSink();
     gst_bin_add(peer.pipeline().bin(), branch.appsrc);
     branch.elements << branch.appsrc;
-    GstElement* inQueue = b.add("queue");
-    g_object_set(inQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
-                 guint64(0), nullptr);
-    GstElement* tee = b.add("tee");
-    b.link({branch.appsrc, inQueue, tee});
+    // appsrc already queues (leaky, on its own thread): no extra queue in front of the tee.
+    GstElement* sourceTee = b.add("tee");
+    b.link({branch.appsrc, sourceTee});
 
     GstElement* funnel = simulcast ? b.add("rtpfunnel") : nullptr;
     GstElement* rtpCaps = b.add("capsfilter");
     GstCaps* caps = videoRtpCaps(info, codec);
 
-    for (LayerInfo& layer : branch.layers) {
+    const int topFps = setup.options.encoding.maxFramerate > 0
+                           ? qMin(setup.frameRate, qRound(setup.options.encoding.maxFramerate))
+                           : setup.frameRate;
+    const auto layerFps = [&](const LayerInfo& layer) {
+        if (!simulcast || layer.rid == branch.layers.last().rid)
+            return topFps;
+        const SimulcastLayer& l = setup.options.layers.at(layer.quality);
+        return l.maxFramerate > 0 ? qMin(topFps, qRound(l.maxFramerate)) : topFps;
+    };
+
+    // The raw picture of each layer, largest first. A smaller layer is scaled from the next
+    // larger one when it fits (1080 -> 540 -> 270 reads a quarter of the pixels for the
+    // smallest), after dropping frames down to its own rate.
+    struct Raw {
+        QSize size;
+        int fps;
+        GstElement* tee;
+    };
+    QList<Raw> raws{{setup.size, setup.frameRate, sourceTee}};
+    for (qsizetype i = branch.layers.size() - 1; i >= 0; --i) {
+        LayerInfo& layer = branch.layers[i];
         layer.ssrc = randomSsrc();
-        const int topFps = setup.options.encoding.maxFramerate > 0
-                               ? qMin(setup.frameRate, qRound(setup.options.encoding.maxFramerate))
-                               : setup.frameRate;
-        int fps = topFps;
-        if (simulcast && layer.rid != QLatin1String("f") && layer.rid != branch.layers.last().rid) {
-            const SimulcastLayer& l = setup.options.layers.at(layer.quality);
-            if (l.maxFramerate > 0)
-                fps = qMin(fps, qRound(l.maxFramerate));
+        const int fps = layerFps(layer);
+        Raw from = raws.first();
+        for (const Raw& r : raws) {
+            if (r.size.width() >= layer.size.width() && r.size.height() >= layer.size.height() &&
+                r.fps >= fps)
+                from = r;
         }
-        GstElement* queue = b.add("queue");
+        const QByteArray name = layerName(layer.rid);
+        GstElement* queue = b.add("queue", name.constData());
         g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
                      "max-size-time", guint64(0), nullptr);
+        // The rate and size are held even where the source already matches them, so that a
+        // change of the capture format does not change what this layer sends (both pass
+        // buffers through untouched when nothing needs doing).
         GstElement* rate = b.add("videorate");
         g_object_set(rate, "drop-only", TRUE, "max-rate", fps, nullptr);
         GstElement* scale = b.add("videoscale");
+        // Only the size changes. Caps without colorimetry would otherwise let the scaler
+        // assume another matrix for the smaller size and convert every pixel.
+        g_object_set(scale, "matrix-mode", 3 /* none */, "chroma-mode", 3 /* none */, nullptr);
         GstElement* sizeCaps = b.add("capsfilter");
-        media::gst::CapsPtr raw(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT,
-                                                    layer.size.width(), "height", G_TYPE_INT,
-                                                    layer.size.height(), nullptr));
+        media::gst::CapsPtr raw(gst_caps_new_simple(
+            "video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, layer.size.width(),
+            "height", G_TYPE_INT, layer.size.height(), nullptr));
         g_object_set(sizeCaps, "caps", raw.get(), nullptr);
+        QList<GstElement*> chain{queue, rate, scale, sizeCaps};
+        // A scaled or thinned picture that smaller layers can start from.
+        const bool feedsOthers = i > 0 && (layer.size != from.size || fps < from.fps);
+        if (feedsOthers) {
+            GstElement* tee = b.add("tee");
+            chain << tee;
+            raws << Raw{layer.size, fps, tee};
+        }
+        b.link({from.tee, chain.first()});
+        for (qsizetype k = 1; k < chain.size(); ++k)
+            b.link({chain.at(k - 1), chain.at(k)});
+
         GstElement* enc = b.add(info.encoder);
         configureEncoder(enc, codec, layer.bitrate, fps, setup.options.degradation);
-        QList<GstElement*> chain{queue, rate, scale, sizeCaps, enc};
+        QList<GstElement*> encode;
+        if (feedsOthers) {
+            // The encoder gets its own thread so that the smaller layers are not held up.
+            GstElement* encQueue = b.add("queue", QByteArray(name + "enc").constData());
+            g_object_set(encQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
+                         "max-size-time", guint64(0), nullptr);
+            encode << encQueue;
+        }
+        encode << enc;
         if (codec == VideoCodec::h264) {
             GstElement* profile = b.add("capsfilter");
             media::gst::CapsPtr h264(gst_caps_from_string(
                 "video/x-h264,profile=constrained-baseline,stream-format=byte-stream"));
             g_object_set(profile, "caps", h264.get(), nullptr);
-            chain << profile;
+            encode << profile;
         }
         GstElement* pay = b.add(info.payloader);
         g_object_set(pay, "pt", guint(info.payload), "ssrc", guint(layer.ssrc), "mtu", 1200u,
@@ -246,14 +297,12 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
             g_object_set(rid, "rid", layer.rid.toUtf8().constData(), nullptr);
             gst_object_unref(rid);
         }
-        chain << pay;
-        b.link({tee});
-        GstElement* previous = tee;
-        for (GstElement* e : chain) {
+        encode << pay << (simulcast ? funnel : rtpCaps);
+        GstElement* previous = chain.last();
+        for (GstElement* e : encode) {
             b.link({previous, e});
             previous = e;
         }
-        b.link({pay, simulcast ? funnel : rtpCaps});
     }
     if (simulcast) {
         QByteArray list;

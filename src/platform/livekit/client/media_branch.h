@@ -1,6 +1,8 @@
 // Encoding branches of the publisher: from a track's feed (appsrc) through encoders and
 // payloaders into a sendonly webrtcbin transceiver.
-//   video:     appsrc ! queue ! tee ! [queue ! videorate ! videoscale ! caps ! enc ! pay] ! funnel
+//   video:     appsrc ! tee ! [queue ! videorate ! videoscale ! caps ! enc ! pay] ! funnel
+//              where a smaller layer starts from the next larger layer's scaled picture
+//              (1080 -> 540 -> 270), through a tee behind that layer's caps
 //   audio:     appsrc ! queue ! audioconvert ! audioresample ! opusenc ! rtpopuspay
 // The RTP caps carry a=msid (track id = the transceiver's name, which webrtcbin also writes
 // and which we send as the AddTrack cid), the ssrc, and for simulcast the rids.

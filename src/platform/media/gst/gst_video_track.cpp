@@ -88,6 +88,10 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
         g_object_set(q, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
                      guint64(0), nullptr);
     g_object_set(rate, "drop-only", TRUE, nullptr);
+    // videoconvert does the colour work; the scaler only resizes. Left to itself it would
+    // convert between the default matrices it assumes for the two sizes (caps often carry
+    // no colorimetry), a full-frame conversion for nothing.
+    g_object_set(scale, "matrix-mode", 3 /* none */, "chroma-mode", 3 /* none */, nullptr);
     g_object_set(previewValve_, "drop", TRUE, nullptr);
     for (GstElement* sink : {feedSink, previewSink})
         g_object_set(sink, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "emit-signals", TRUE,
