@@ -22,12 +22,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 using namespace zo;
@@ -373,7 +373,8 @@ void TestStudioShell::shortcutsRunTheLiveActions() {
     m_hub->setShortcutsHeld(false);
     QTest::keyClick(m_shell.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(ui::currentToast(m_shell.get()));
-    QCOMPARE(ui::currentToast(m_shell.get())->message(), QStringLiteral("Tarjeta de producto oculta"));
+    QCOMPARE(ui::currentToast(m_shell.get())->message(),
+             QStringLiteral("Tarjeta de producto oculta"));
 }
 
 void TestStudioShell::screenshots() {
