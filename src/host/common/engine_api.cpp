@@ -41,4 +41,18 @@ std::unique_ptr<EngineApi> EngineApi::load(const std::string& libraryPath) {
     return api;
 }
 
+ZoEngine* EngineApi::startEngine(const HostProject& project) const {
+    std::vector<const char*> argv;
+    for (const std::string& argument : project.arguments)
+        argv.push_back(argument.c_str());
+    ZoEngineProject settings{};
+    settings.struct_size = sizeof(settings);
+    settings.assets_path = project.assetsPath.c_str();
+    settings.icu_data_path = project.icuDataPath.c_str();
+    settings.aot_library_path = project.appLibraryPath.c_str();
+    settings.entrypoint_argc = int(argv.size());
+    settings.entrypoint_argv = argv.data();
+    return engine_create(&settings);
+}
+
 } // namespace zo::host

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zo::host {
 
@@ -17,6 +18,14 @@ public:
     virtual void* symbol(const char* name) = 0;
     // Nothing when the file is missing or cannot be loaded.
     static std::unique_ptr<DynamicLibrary> open(const std::string& path);
+};
+
+// Where the engine finds its assets and the application, and the arguments it passes on.
+struct HostProject {
+    std::string assetsPath;
+    std::string icuDataPath;
+    std::string appLibraryPath;
+    std::vector<std::string> arguments;
 };
 
 struct EngineApi {
@@ -47,6 +56,9 @@ struct EngineApi {
 
     // Loads the library and every entry point; nothing when any is missing.
     static std::unique_ptr<EngineApi> load(const std::string& libraryPath);
+
+    // Starts an engine for the project; null when it does not start.
+    ZoEngine* startEngine(const HostProject& project) const;
 
 private:
     std::unique_ptr<DynamicLibrary> library_;

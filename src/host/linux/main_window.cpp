@@ -22,17 +22,7 @@ bool MainWindow::create(const std::string& title, int x, int y, int width, int h
         std::fprintf(stderr, "zolvo_studio: cannot load %s\n", project_.appLibraryPath.c_str());
         return false;
     }
-    std::vector<const char*> argv;
-    for (const std::string& argument : project_.arguments)
-        argv.push_back(argument.c_str());
-    ZoEngineProject project{};
-    project.struct_size = sizeof(project);
-    project.assets_path = project_.assetsPath.c_str();
-    project.icu_data_path = project_.icuDataPath.c_str();
-    project.aot_library_path = project_.appLibraryPath.c_str();
-    project.entrypoint_argc = int(argv.size());
-    project.entrypoint_argv = argv.data();
-    ZoEngine* engine = api_->engine_create(&project);
+    ZoEngine* engine = api_->startEngine(project_);
     if (!engine) {
         std::fprintf(stderr, "zolvo_studio: the engine did not start\n");
         return false;

@@ -11,13 +11,6 @@
 
 namespace zo::host {
 
-struct HostProject {
-    std::string assetsPath;
-    std::string icuDataPath;
-    std::string appLibraryPath;
-    std::vector<std::string> arguments;
-};
-
 class MainWindow {
 public:
     explicit MainWindow(HostProject project);

@@ -17,23 +17,14 @@ bool MainWindow::OnCreate() {
     api_ = EngineApi::load(project_.appLibraryPath);
     if (!api_)
         return false;
-    std::vector<const char*> argv;
-    for (const std::string& argument : project_.arguments)
-        argv.push_back(argument.c_str());
-    ZoEngineProject project{};
-    project.struct_size = sizeof(project);
-    project.assets_path = project_.assetsPath.c_str();
-    project.icu_data_path = project_.icuDataPath.c_str();
-    project.aot_library_path = project_.appLibraryPath.c_str();
-    project.entrypoint_argc = int(argv.size());
-    project.entrypoint_argv = argv.data();
-
+    ZoEngine* engine = api_->startEngine(project_);
+    if (!engine)
+        return false;
     const RECT frame = GetClientArea();
-    controller_ = api_->view_controller_create(frame.right - frame.left, frame.bottom - frame.top,
-                                               api_->engine_create(&project));
+    controller_ =
+        api_->view_controller_create(frame.right - frame.left, frame.bottom - frame.top, engine);
     if (!controller_ || !api_->view_controller_get_view(controller_))
         return false;
-    ZoEngine* engine = api_->view_controller_get_engine(controller_);
     registerPlugins(*api_, engine);
     systemChannel_ = std::make_unique<SystemChannel>(createSystemProbe(), createCameraEnumerator());
     bindSystemChannel(*api_, api_->engine_get_messenger(engine), systemChannel_.get());
