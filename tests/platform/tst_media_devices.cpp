@@ -146,6 +146,33 @@ private Q_SLOTS:
         QVERIFY(!track->isEnded());
     }
 
+    // The page asks for a new preview size whenever the stage is laid out, many times in a
+    // row while a window is dragged, and a profile may change the capture format meanwhile;
+    // the capture must live through every change.
+    void previewSizeChangesKeepTheCaptureRunning() {
+        auto devices = createMediaDevices(virtualOptions(true));
+        auto track = QCoro::waitFor(devices->openCamera({{}, QSize(1080, 1920), 30}));
+        QVERIFY(track);
+        QSignalSpy ended(track.get(), &LocalTrack::ended);
+        QSignalSpy preview(track.get(), &LocalVideoTrack::previewFrame);
+        for (int i = 0; i < 120; ++i) {
+            track->setPreviewSize(i % 7 == 6 ? QSize() : QSize(200 + 37 * (i % 11), 300 + 23 * i));
+            if (i % 10 == 5)
+                QVERIFY(track->setCaptureFormat(i % 20 == 5 ? QSize(720, 1280) : QSize(1080, 1920),
+                                                i % 20 == 5 ? 15 : 30));
+            QTest::qWait(i % 3);
+        }
+        QVERIFY(track->setCaptureFormat(QSize(720, 1280), 30));
+        track->setPreviewSize(QSize(270, 480));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !preview.isEmpty() && preview.last().first().value<QImage>().size() == QSize(270, 480),
+            5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QCoro::waitFor(track->captureFrame()).size(), QSize(720, 1280),
+                                  3000);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(!track->isEnded());
+    }
+
     void noProbeOnAnEndedTrack() {
         auto devices = createMediaDevices(virtualOptions(true));
         auto mic = QCoro::waitFor(devices->openMicrophone({}));

@@ -98,8 +98,8 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
                      "async", FALSE, nullptr);
     g_signal_connect(feedSink, "new-sample", G_CALLBACK(onFeedSample), this);
     g_signal_connect(previewSink, "new-sample", G_CALLBACK(onPreviewSample), this);
-    applyFormatCaps();
-    applyPreviewCaps();
+    applyFormatCaps(false);
+    applyPreviewCaps(false);
 
     gst_bin_add_many(pipeline_->bin(), source_, convert_, scale, rate, formatCaps_, tee, feedQueue,
                      feedSink, previewQueue, previewValve_, previewScale, previewConvert,
@@ -107,6 +107,10 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
     gst::linkChain({source_, convert_, scale, rate, formatCaps_, tee, feedQueue, feedSink});
     gst::linkChain({tee, previewQueue, previewValve_, previewScale, previewConvert, previewCaps_,
                     previewSink});
+    gst::ObjectPtr<GstPad> sourceOut(gst_element_get_static_pad(convert_, "sink"));
+    gst_pad_add_probe(sourceOut.get(), GST_PAD_PROBE_TYPE_BUFFER, onSourceBuffer, this, nullptr);
+    gst::ObjectPtr<GstPad> previewIn(gst_element_get_static_pad(previewScale, "sink"));
+    gst_pad_add_probe(previewIn.get(), GST_PAD_PROBE_TYPE_BUFFER, onPreviewBuffer, this, nullptr);
     if (!pipeline_->play())
         throw MediaError(QStringLiteral("the video capture did not start"));
 }
@@ -155,24 +159,75 @@ void GstVideoTrack::finish(const QString& reason) {
     Q_EMIT ended();
 }
 
-void GstVideoTrack::applyFormatCaps() {
-    gst::CapsPtr caps(rawCaps(setup_.size, setup_.frameRate));
-    g_object_set(formatCaps_, "caps", caps.get(), nullptr);
-    if (GST_IS_BIN(source_)) {
-        gst::ElementPtr inner(gst_bin_get_by_name(GST_BIN(source_), "sourcecaps"));
-        if (inner)
-            g_object_set(inner.get(), "caps", caps.get(), nullptr);
-    }
+namespace {
+
+void setSourceCaps(GstElement* source, GstCaps* caps) {
+    if (!GST_IS_BIN(source))
+        return;
+    gst::ElementPtr inner(gst_bin_get_by_name(GST_BIN(source), "sourcecaps"));
+    if (inner)
+        g_object_set(inner.get(), "caps", caps, nullptr);
 }
 
-void GstVideoTrack::applyPreviewCaps() {
+} // namespace
+
+void GstVideoTrack::applyFormatCaps(bool running) {
+    gst::CapsPtr caps(rawCaps(setup_.size, setup_.frameRate));
+    if (running) {
+        const std::lock_guard lock(pendingMutex_);
+        pendingFormat_ = std::move(caps);
+        return;
+    }
+    g_object_set(formatCaps_, "caps", caps.get(), nullptr);
+    setSourceCaps(source_, caps.get());
+}
+
+void GstVideoTrack::applyPreviewCaps(bool running) {
     const QSize size =
         fitInside(setup_.size, previewMax_.isEmpty() ? QSize(320, 320) : previewMax_);
     gst::CapsPtr caps(gst_caps_new_simple(
         "video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, size.width(), "height",
         G_TYPE_INT, size.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
-    g_object_set(previewCaps_, "caps", caps.get(), nullptr);
+    if (running) {
+        const std::lock_guard lock(pendingMutex_);
+        pendingPreview_ = std::move(caps);
+    } else {
+        g_object_set(previewCaps_, "caps", caps.get(), nullptr);
+    }
     g_object_set(previewValve_, "drop", previewMax_.isEmpty(), nullptr);
+}
+
+// On the source's streaming thread, before a buffer enters the conversion: the elements
+// downstream renegotiate for this very buffer and the source for its next one.
+GstPadProbeReturn GstVideoTrack::onSourceBuffer(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    auto* self = static_cast<GstVideoTrack*>(data);
+    gst::CapsPtr caps;
+    {
+        const std::lock_guard lock(self->pendingMutex_);
+        caps = std::move(self->pendingFormat_);
+    }
+    if (caps) {
+        g_object_set(self->formatCaps_, "caps", caps.get(), nullptr);
+        // The source now linked (a device switch replaces it under the running track).
+        gst::ObjectPtr<GstPad> peer(gst_pad_get_peer(pad));
+        gst::ObjectPtr<GstElement> source(peer ? gst_pad_get_parent_element(peer.get()) : nullptr);
+        if (source)
+            setSourceCaps(source.get(), caps.get());
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// On the preview branch's thread, before a buffer enters its scaler.
+GstPadProbeReturn GstVideoTrack::onPreviewBuffer(GstPad*, GstPadProbeInfo*, gpointer data) {
+    auto* self = static_cast<GstVideoTrack*>(data);
+    gst::CapsPtr caps;
+    {
+        const std::lock_guard lock(self->pendingMutex_);
+        caps = std::move(self->pendingPreview_);
+    }
+    if (caps)
+        g_object_set(self->previewCaps_, "caps", caps.get(), nullptr);
+    return GST_PAD_PROBE_OK;
 }
 
 bool GstVideoTrack::setCaptureFormat(QSize size, int frameRate) {
@@ -210,7 +265,7 @@ QCoro::Task<bool> GstVideoTrack::switchDevice(QString deviceId) {
     gst_bin_remove(pipeline_->bin(), source_);
     source_ = next;
     gst_bin_add(pipeline_->bin(), source_);
-    applyFormatCaps();
+    applyFormatCaps(false);
     if (!gst_element_link(source_, convert_) || !gst_element_sync_state_with_parent(source_))
         co_return false;
     setup_.deviceId = deviceId;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace zo::media {
 
@@ -62,8 +63,13 @@ Q_SIGNALS:
 
 private:
     void onMessage(GstMessage* message);
-    void applyFormatCaps();
-    void applyPreviewCaps();
+    // Caps changes reach the running pipeline on its own streaming threads, between two
+    // buffers (see takePendingCaps); set from here they would race the negotiation of a
+    // buffer already on its way and stop the capture with "not negotiated".
+    void applyFormatCaps(bool running = true);
+    void applyPreviewCaps(bool running = true);
+    static GstPadProbeReturn onSourceBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn onPreviewBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void finish(const QString& reason);
     static GstFlowReturn onFeedSample(GstElement* sink, gpointer self);
     static GstFlowReturn onPreviewSample(GstElement* sink, gpointer self);
@@ -77,6 +83,9 @@ private:
     GstElement* formatCaps_ = nullptr;
     GstElement* previewValve_ = nullptr;
     GstElement* previewCaps_ = nullptr;
+    std::mutex pendingMutex_;
+    gst::CapsPtr pendingFormat_;  // for formatCaps_ and the source's own capsfilter
+    gst::CapsPtr pendingPreview_; // for previewCaps_
     QSize previewMax_;
     bool started_ = false;
     bool ended_ = false;
