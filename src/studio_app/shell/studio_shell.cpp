@@ -61,19 +61,6 @@ char16_t sectionIcon(StudioSection section) {
     return ui::icon::circle;
 }
 
-// A glyph of the icon font as a menu icon.
-QIcon glyphIcon(char16_t glyph, const QColor& color, qreal dpr) {
-    const int px = 18;
-    QPixmap pm(QSize(px, px) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    ui::paintIcon(p, QRectF(0, 0, px, px), glyph, color, px);
-    p.end();
-    return QIcon(pm);
-}
-
 // "Zolvo" and, in a lighter weight, " Studio".
 class ShellWordmark : public ui::Control {
 public:
@@ -604,8 +591,9 @@ void StudioShell::fillStoreMenu() {
     const ui::Theme& t = ui::Theme::of(this);
     const qreal dpr = devicePixelRatioF();
     const QString domain = m_hub->session().config().siteDomain();
-    QAction* shop = m_storeMenu->addAction(glyphIcon(ui::icon::storefront, t.colors.accent, dpr),
-                                           QStringLiteral("Ver mi tienda en ") + domain);
+    QAction* shop =
+        m_storeMenu->addAction(ui::glyphIcon(ui::icon::storefront, t.colors.accent, 18, dpr),
+                               QStringLiteral("Ver mi tienda en ") + domain);
     shop->setObjectName(QStringLiteral("OpenStore"));
     connect(shop, &QAction::triggered, this, [this] {
         if (!m_hub->openSite(QStringLiteral("/vender")))
@@ -620,8 +608,9 @@ void StudioShell::fillStoreMenu() {
     for (const CountryPlane& plane : planes) {
         const bool chosen = plane.code == current;
         QAction* market = m_storeMenu->addAction(
-            glyphIcon(chosen ? ui::icon::radio_button_checked : ui::icon::radio_button_unchecked,
-                      chosen ? t.colors.accent : t.colors.mutedText, dpr),
+            ui::glyphIcon(chosen ? ui::icon::radio_button_checked
+                                 : ui::icon::radio_button_unchecked,
+                          chosen ? t.colors.accent : t.colors.mutedText, 18, dpr),
             QStringLiteral("Mercado: ") + plane.name);
         market->setObjectName(QStringLiteral("market:") + plane.code);
         market->setEnabled(!onAir);
@@ -653,15 +642,16 @@ void StudioShell::fillAccountMenu() {
     m_accountMenu->addSeparator();
     const QString domain = m_hub->session().config().siteDomain();
     QAction* panel =
-        m_accountMenu->addAction(glyphIcon(ui::icon::open_in_new, t.colors.mutedText, dpr),
+        m_accountMenu->addAction(ui::glyphIcon(ui::icon::open_in_new, t.colors.mutedText, 18, dpr),
                                  QStringLiteral("Panel de vendedor en ") + domain);
     panel->setObjectName(QStringLiteral("SellerPanel"));
     connect(panel, &QAction::triggered, this, [this] {
         if (!m_hub->openSite(QStringLiteral("/vender")))
             ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
     });
-    QAction* out = m_accountMenu->addAction(glyphIcon(ui::icon::logout, t.colors.mutedText, dpr),
-                                            QStringLiteral("Cerrar sesión"));
+    QAction* out =
+        m_accountMenu->addAction(ui::glyphIcon(ui::icon::logout, t.colors.mutedText, 18, dpr),
+                                 QStringLiteral("Cerrar sesión"));
     out->setObjectName(QStringLiteral("SignOut"));
     connect(out, &QAction::triggered, this, &StudioShell::signOut);
 }

@@ -2,7 +2,10 @@
 
 #include "ui/theme/fonts.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 namespace zo::ui {
 
@@ -14,6 +17,19 @@ void paintIcon(QPainter& p, const QRectF& rect, char16_t icon, const QColor& col
     p.setPen(color);
     p.drawText(rect, Qt::AlignCenter, iconText(icon));
     p.restore();
+}
+
+QIcon glyphIcon(char16_t icon, const QColor& color, int size, qreal dpr) {
+    if (dpr <= 0)
+        dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintIcon(p, QRectF(0, 0, size, size), icon, color, size);
+    p.end();
+    return QIcon(pixmap);
 }
 
 } // namespace zo::ui

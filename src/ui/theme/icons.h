@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+class QIcon;
 class QPainter;
 
 namespace zo::ui {
@@ -19,5 +20,9 @@ inline QString iconText(char16_t icon) {
 
 // Draws the icon at `px` size centred in rect.
 void paintIcon(QPainter& p, const QRectF& rect, char16_t icon, const QColor& color, qreal px);
+
+// The icon as a QIcon of `size` logical pixels, for menus and standard widgets; drawn for
+// `dpr` (0: the application's device pixel ratio).
+QIcon glyphIcon(char16_t icon, const QColor& color, int size = 18, qreal dpr = 0);
 
 } // namespace zo::ui

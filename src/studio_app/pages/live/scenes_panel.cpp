@@ -1,6 +1,5 @@
 #include "scenes_panel.h"
 
-#include "glyph_icon.h"
 #include "icon_button.h"
 #include "live_desk.h"
 #include "live_page_model.h"
@@ -476,7 +475,7 @@ QMenu* ScenesPanel::addSourceMenu() {
         return m;
     }
     for (const QString& key : addable) {
-        QAction* a = m->addAction(glyphIcon(sourceIcon(key), muted()), Sources::addLabel(key));
+        QAction* a = m->addAction(ui::glyphIcon(sourceIcon(key), muted()), Sources::addLabel(key));
         connect(a, &QAction::triggered, this, [this, key] { addSource(key); });
     }
     return m;

@@ -1,7 +1,5 @@
 #include "stage_controls.h"
 
-#include "glyph_icon.h"
-
 #include "studio/frame_check.h"
 
 #include "ui/kit/buttons.h"
@@ -155,9 +153,9 @@ void StageControlBar::openOrientationMenu() {
     const auto add = [&](const QString& text, bool vertical) {
         const bool current = vertical == vertical_;
         QAction* a = menu->addAction(
-            glyphIcon(current ? icon::radio_button_checked : icon::radio_button_unchecked,
-                      current ? QColor::fromRgba(studio::accent)
-                              : QColor::fromRgba(studio::mutedText)),
+            ui::glyphIcon(current ? icon::radio_button_checked : icon::radio_button_unchecked,
+                          current ? QColor::fromRgba(studio::accent)
+                                  : QColor::fromRgba(studio::mutedText)),
             text);
         a->setEnabled(!onAir_);
         connect(a, &QAction::triggered, this, [this, vertical] {
