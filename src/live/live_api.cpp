@@ -4,7 +4,7 @@
 #include "core/json_read.h"
 #include "core/remote_call.h"
 #include "core/session.h"
-#include "hosted/errors.h"
+#include "core/reply_failures.h"
 #include "hosted/http_client.h"
 
 #include <QJsonDocument>
@@ -24,7 +24,7 @@ QJsonObject decodeObject(const QByteArray& body, const char* what) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        throw hosted::ReplyError(QStringLiteral("The answer of %1 is not a JSON object: %2")
+        throwMalformedReply(QStringLiteral("The answer of %1 is not a JSON object: %2")
                                      .arg(QLatin1String(what), error.errorString()));
     }
     return doc.object();
@@ -80,7 +80,7 @@ QCoro::Task<QString> LiveApi::scheduleNow(QString title, QStringList listingIds)
     params.insert(QStringLiteral("p_listing_ids"), QJsonArray::fromStringList(listingIds));
     const QJsonValue id = co_await call(QStringLiteral("schedule_live_session"), params);
     if (!id.isString()) {
-        throw hosted::ReplyError(
+        throwMalformedReply(
             QStringLiteral("schedule_live_session did not answer a session id"));
     }
     QString sessionId = id.toString();
@@ -224,7 +224,7 @@ QCoro::Task<LiveApi::FunctionAnswer> LiveApi::function(QString name, QJsonObject
     const CountryPlane plane = m_session->plane();
     const std::optional<QString> token = co_await m_session->countryAccessToken();
     if (!self) {
-        throw hosted::cancelledRequest();
+        throwCancelled();
     }
     hosted::HttpRequest r;
     r.method = "POST";

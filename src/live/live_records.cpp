@@ -1,7 +1,7 @@
 #include "live/live_records.h"
 
 #include "core/json_read.h"
-#include "hosted/errors.h"
+#include "core/reply_failures.h"
 
 namespace zo {
 
@@ -70,7 +70,7 @@ ShowableListing ShowableListing::fromRow(const QJsonObject& row, const QString& 
     ShowableListing l;
     l.id = r.idText(QStringLiteral("id"));
     if (l.id.isEmpty()) {
-        throw hosted::ReplyError(QStringLiteral("ShowableListing: \"id\" is missing"));
+        throwMalformedReply(QStringLiteral("ShowableListing: \"id\" is missing"));
     }
     l.title = r.text(QStringLiteral("title"));
     if (r.has(QStringLiteral("price_minor"))) {
@@ -155,11 +155,11 @@ LiveRules LiveRules::fromRow(const QJsonObject& row) {
     const QJsonValue sections = r.value(QStringLiteral("sections"));
     if (!sections.isNull() && !sections.isUndefined()) {
         if (!sections.isArray()) {
-            throw hosted::ReplyError(QStringLiteral("LiveRules: \"sections\" is not a list"));
+            throwMalformedReply(QStringLiteral("LiveRules: \"sections\" is not a list"));
         }
         for (const QJsonValue& s : sections.toArray()) {
             if (!s.isObject()) {
-                throw hosted::ReplyError(QStringLiteral("LiveRules: a section is not an object"));
+                throwMalformedReply(QStringLiteral("LiveRules: a section is not an object"));
             }
             rules.sections.append(RulesSection::fromJson(s.toObject()));
         }

@@ -1,7 +1,7 @@
 #include "data/studio_product.h"
 
 #include "core/json_read.h"
-#include "hosted/errors.h"
+#include "core/reply_failures.h"
 
 #include <QJsonValue>
 
@@ -44,7 +44,7 @@ StudioProduct StudioProduct::fromRow(const QJsonObject& row, const QString& plan
     StudioProduct p;
     p.id = r.idText(QStringLiteral("id"));
     if (p.id.isEmpty()) {
-        throw hosted::ReplyError(QStringLiteral("StudioProduct: \"id\" is missing"));
+        throwMalformedReply(QStringLiteral("StudioProduct: \"id\" is missing"));
     }
     p.slug = r.text(QStringLiteral("slug"));
     p.title = r.text(QStringLiteral("title"));
@@ -61,7 +61,7 @@ StudioProduct StudioProduct::fromRow(const QJsonObject& row, const QString& plan
     if (r.has(QStringLiteral("offer"))) {
         const QJsonValue offer = r.value(QStringLiteral("offer"));
         if (!offer.isObject()) {
-            throw hosted::ReplyError(QStringLiteral("StudioProduct: \"offer\" is not an object"));
+            throwMalformedReply(QStringLiteral("StudioProduct: \"offer\" is not an object"));
         }
         const RowReader o(offer.toObject(), QStringLiteral("StudioProduct.offer"));
         p.offerPrice = amount(o, QStringLiteral("price_minor"), currency);

@@ -4,7 +4,7 @@
 #include "core/session.h"
 #include "hosted/errors.h"
 #include "live/live_api.h"
-#include "screens/gate_screen.h"
+#include "root/gate_screen.h"
 #include "ui/format/describe_error.h"
 #include "ui/kit/indicators.h"
 #include "ui/theme/theme_scope.h"

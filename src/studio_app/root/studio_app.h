@@ -6,7 +6,7 @@
 
 #include "live/live_api.h"
 #include "screens/login_screen.h"
-#include "shell/studio_pages.h"
+#include "root/default_pages.h"
 #include "shell/studio_services.h"
 
 #include <QPointer>

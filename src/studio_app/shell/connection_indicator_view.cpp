@@ -1,6 +1,6 @@
 #include "shell/connection_indicator_view.h"
 
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "ui/kit/control.h"
 #include "ui/kit/paint.h"
 #include "ui/theme/fonts.h"

@@ -1,6 +1,6 @@
 #include "global_shortcuts.h"
 
-#include "studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // while a text field has the focus. The shell creates one while it is shown.
 #pragma once
 
-#include "shortcuts.h"
+#include "prefs/shortcuts.h"
 
 #include <QObject>
 

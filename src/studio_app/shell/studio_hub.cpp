@@ -4,7 +4,7 @@
 #include "core/session.h"
 #include "live/live_api.h"
 #include "notifications/notification_feed.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "studio/studio_controller.h"
 #include "system/network_monitor.h"
 #include "system/system_monitor.h"

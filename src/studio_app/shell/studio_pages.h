@@ -17,7 +17,4 @@ namespace zo {
 using PageFactory = std::function<QWidget*(QWidget* parent)>;
 using StudioPages = std::map<StudioSection, PageFactory>;
 
-// The pages this build has. Each section's page registers itself here.
-StudioPages defaultStudioPages();
-
 } // namespace zo

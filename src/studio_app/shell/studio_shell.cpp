@@ -8,7 +8,7 @@
 #include "shell/live_actions_ui.h"
 #include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "shell/studio_scope.h"
 #include "studio/studio_controller.h"
 #include "ui/format/describe_error.h"

@@ -27,8 +27,7 @@ public:
         QStringLiteral("Terminá el vivo antes de salir de la cuenta.");
 
     // The hub must outlive the shell (the gate's studio screen disposes it afterwards).
-    explicit StudioShell(StudioHub& hub, StudioPages pages = defaultStudioPages(),
-                         QWidget* parent = nullptr);
+    StudioShell(StudioHub& hub, StudioPages pages, QWidget* parent = nullptr);
     ~StudioShell() override;
 
     StudioHub& hub() const { return *m_hub; }

@@ -2,7 +2,7 @@
 // scenes and the frame check live in their own files.
 #include "studio_controller.h"
 
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <QRegularExpression>
 

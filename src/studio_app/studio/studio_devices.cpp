@@ -2,7 +2,7 @@
 // microphone meter and status, switching devices on air.
 #include "studio_controller.h"
 
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "system/host_channel.h"
 
 namespace zo {

@@ -1,6 +1,6 @@
 #include "studio_profile.h"
 
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "core/api_exception.h"
 #include "data/studio_api.h"
 #include "live/live_api.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <algorithm>
 

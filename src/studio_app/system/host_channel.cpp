@@ -1,7 +1,7 @@
 #include "host_channel.h"
 
 #include "channels/method_channel.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "shell/global_shortcuts.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <QAction>
 #include <QLineEdit>

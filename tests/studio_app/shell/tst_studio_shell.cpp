@@ -9,6 +9,7 @@
 #include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_scope.h"
+#include "root/default_pages.h"
 #include "shell/studio_shell.h"
 #include "studio/studio_controller.h"
 #include "system/network_monitor.h"

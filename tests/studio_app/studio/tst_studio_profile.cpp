@@ -1,4 +1,4 @@
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "studio/studio_profile.h"
 
 #include <QSettings>

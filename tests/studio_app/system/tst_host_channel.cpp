@@ -1,6 +1,6 @@
 #include "common/system_channel.h"
 #include "fake_cameras.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "system/host_channel.h"
 #include "system/system_monitor.h"
 

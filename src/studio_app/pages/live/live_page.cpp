@@ -7,7 +7,7 @@
 #include "stage_panel.h"
 
 #include "shell/studio_hub.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "shell/studio_scope.h"
 #include "studio/studio_controller.h"
 #include "ui/theme/theme.h"

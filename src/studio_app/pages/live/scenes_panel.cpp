@@ -8,7 +8,7 @@
 #include "stage_painter.h"
 
 #include "shell/studio_hub.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "studio/studio_controller.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/dialogs.h"

@@ -17,7 +17,7 @@
 #include "pages/live/stage_panel.h"
 #include "pages/live/stage_preview.h"
 #include "pages/live/stage_view.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <QLineEdit>
 #include <QScrollArea>

@@ -16,6 +16,7 @@
 #include "pages/live/stage_view.h"
 #include "screens/live_rules_screen.h"
 #include "shell/live_status_pill.h"
+#include "root/default_pages.h"
 #include "shell/studio_shell.h"
 
 #include <QJsonArray>
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QVERIFY2(fx->start(), qPrintable(fx->failure));
         hub = startedHub(*fx, notifier, launcher, QStringLiteral("Tienda Luna"), true);
         QVERIFY(studio().cameraTrack());
-        shell = std::make_unique<StudioShell>(*hub);
+        shell = std::make_unique<StudioShell>(*hub, defaultStudioPages());
         shell->resize(1680, 1000);
         shell->show();
         QVERIFY(QTest::qWaitForWindowExposed(shell.get()));

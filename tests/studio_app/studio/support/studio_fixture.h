@@ -12,7 +12,7 @@
 #include "livekit_test_server.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/secrets/memory_secret_store.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "studio/studio_controller.h"
 #include "test_media_devices.h"
 

@@ -8,7 +8,7 @@
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
 #include "root/studio_app.h"
-#include "screens/gate_screen.h"
+#include "root/gate_screen.h"
 #include "shell/bar_button.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_shell.h"

@@ -1,4 +1,4 @@
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 
 #include <QFile>
 #include <QSettings>

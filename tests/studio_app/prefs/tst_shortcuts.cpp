@@ -1,6 +1,6 @@
 #include "shell/global_shortcuts.h"
-#include "shell/shortcuts.h"
-#include "shell/studio_prefs.h"
+#include "prefs/shortcuts.h"
+#include "prefs/studio_prefs.h"
 
 #include <QKeyEvent>
 #include <QSettings>

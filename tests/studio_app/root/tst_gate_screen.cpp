@@ -3,7 +3,7 @@
 // under build/screenshots.
 #include "hub_fixture.h"
 #include "notifications/notification_feed.h"
-#include "screens/gate_screen.h"
+#include "root/gate_screen.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_shell.h"
 #include "ui/a11y/accessible.h"

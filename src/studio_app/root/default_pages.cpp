@@ -1,4 +1,4 @@
-#include "shell/studio_pages.h"
+#include "root/default_pages.h"
 
 #include "pages/live/live_page.h"
 

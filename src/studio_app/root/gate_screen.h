@@ -3,7 +3,7 @@
 // one; when the data plane cannot be reached it offers a retry.
 #pragma once
 
-#include "shell/studio_pages.h"
+#include "root/default_pages.h"
 #include "shell/studio_services.h"
 
 #include <QPointer>

@@ -1,11 +1,11 @@
-#include "screens/gate_screen.h"
+#include "root/gate_screen.h"
 
 #include "core/session.h"
 #include "live/live_api.h"
 #include "screens/filled_button.h"
 #include "screens/text_button.h"
 #include "shell/studio_hub.h"
-#include "shell/studio_prefs.h"
+#include "prefs/studio_prefs.h"
 #include "shell/studio_shell.h"
 #include "ui/brand/brand.h"
 #include "ui/format/describe_error.h"
