@@ -178,7 +178,8 @@ QWidget* buildGallery() {
     edit->setPlaceholderText(QStringLiteral("Ej.: Nuevas zapatillas de trekking"));
     edit->setAccessibleName(QStringLiteral("Título del vivo"));
     fl->addWidget(edit);
-    fl->addWidget(new FormError(QStringLiteral("El precio tiene que ser mayor que cero."), forms));
+    fl->addWidget(new FormError(QStringLiteral("El precio tiene que ser mayor que cero."),
+                                FormError::Style::box, forms));
     fl->addWidget(new ToggleRow(
         QStringLiteral("Áreas seguras"), QStringLiteral("Muestra las guías sobre la vista previa."),
         true, [](bool) {}, forms));

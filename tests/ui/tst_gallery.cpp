@@ -194,9 +194,10 @@ private Q_SLOTS:
         // A tab reports its selection and is pressed like a screen reader would.
         QAccessibleInterface* chat =
             findAccessible(page.get(), QStringLiteral("Chat"), QAccessible::PageTab);
-        QVERIFY(chat && !chat->state().checked);
+        QVERIFY(chat && !chat->state().selected && chat->state().selectable);
+        QVERIFY(!chat->state().checkable);
         QVERIFY(pressAccessible(chat));
-        QVERIFY(chat->state().checked);
+        QVERIFY(chat->state().selected);
         QAccessibleInterface* toggle =
             findAccessible(page.get(), QStringLiteral("Áreas seguras"), QAccessible::CheckBox);
         QVERIFY(toggle && toggle->state().checked);

@@ -1,4 +1,5 @@
 #include "ui/kit/kit.h"
+#include "ui/kit/paint.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -199,6 +200,99 @@ private Q_SLOTS:
                        [] {});
         QCOMPARE(square.sizeHint(), QSize(40, 40));
         QCOMPARE(square.accessibleText(), QStringLiteral("Cerrar"));
+    }
+
+    // A value that changes (a slider's reading) keeps its width: every digit takes the
+    // widest digit's cell, though Inter's own figures differ in width.
+    void tabularFiguresKeepTheWidth_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("ones and zeros") << QStringLiteral("111") << QStringLiteral("000");
+        QTest::newRow("decibels") << QStringLiteral("-11 dB") << QStringLiteral("-48 dB");
+        QTest::newRow("percent") << QStringLiteral("+17%") << QStringLiteral("+80%");
+    }
+    void tabularFiguresKeepTheWidth() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        const QFont font = bodyFont(14, 700);
+        QVERIFY(textWidth(font, a) != textWidth(font, b)); // the font's own figures differ
+        QCOMPARE(tabularWidth(font, a), tabularWidth(font, b));
+        SText first({.text = a, .size = 14, .weight = 700, .tabular = true});
+        SText second({.text = b, .size = 14, .weight = 700, .tabular = true});
+        QCOMPARE(first.sizeHint(), second.sizeHint());
+    }
+
+    // Every look of the one button class: the kind picks the colours from the tokens.
+    void buttonKindsUseTheTokens_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("text");
+        const Tokens c = SC::theme().colors;
+        QTest::newRow("primary") << int(SButton::Kind::primary) << c.primary << c.onPrimary;
+        QTest::newRow("violet outline") << int(SButton::Kind::violetOutline) << c.panel << c.accent;
+        QTest::newRow("glass") << int(SButton::Kind::glass) << c.glass << c.onGlass;
+        QTest::newRow("live") << int(SButton::Kind::live) << c.live << c.onPrimary;
+    }
+    void buttonKindsUseTheTokens() {
+        QFETCH(int, kind);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, text);
+        const SButton::Colors colors = SButton::colorsFor(SButton::Kind(kind), SC::theme());
+        QCOMPARE(colors.fill, fill);
+        QCOMPARE(colors.text, text);
+    }
+
+    // Options set again unchanged tell assistive technologies nothing new; a change does.
+    void buttonOptionsChangeOnlyOnARealChange() {
+        SButton button({.label = QStringLiteral("Salir en vivo"), .kind = SButton::Kind::live},
+                       [] {});
+        SButton::Options same = button.options();
+        button.setOptions(same);
+        QCOMPARE(button.accessibleText(), QStringLiteral("Salir en vivo"));
+        SButton::Options busy = same;
+        busy.label = QStringLiteral("Conectando…");
+        busy.busy = true;
+        button.setOptions(busy);
+        QVERIFY(button.isBusy());
+        QVERIFY(!button.isEnabled());
+        QCOMPARE(button.accessibleText(), QStringLiteral("Conectando…"));
+        SButton::Options dimmed = same;
+        dimmed.dimmed = true;
+        button.setOptions(dimmed);
+        QVERIFY(button.isEnabled()); // dimmed, still tappable
+    }
+
+    // The brand's error line and the studio's error box are one component in two styles.
+    void formErrorStyles() {
+        const QString text = QStringLiteral("Revisá el correo y la contraseña.");
+        FormError box(text);
+        ZoErrorLine line(text);
+        QCOMPARE(line.text(), text);
+        QCOMPARE(line.accessibleText(), text);
+        QVERIFY(qobject_cast<FormError*>(&line));
+        // The line has no box around it, so it is lower than the box at the same width.
+        QVERIFY(line.heightForWidth(320) < box.heightForWidth(320));
+        QVERIFY(line.heightForWidth(320) >= 22);
+    }
+
+    // The top bar's icon button: a badge for counts above zero, and the bar's reaction.
+    void iconButtonStyles() {
+        int pressed = 0;
+        IconButton bar(
+            icon::notifications, QStringLiteral("Notificaciones"), [&pressed] { ++pressed; },
+            IconButtonStyles::bar);
+        QCOMPARE(bar.sizeHint(), QSize(40, 40));
+        QCOMPARE(bar.accessibleText(), QStringLiteral("Notificaciones"));
+        bar.setBadge(3);
+        QCOMPARE(bar.badge(), 3);
+        bar.show();
+        QTest::mouseClick(&bar, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        IconButton none(icon::more_vert, QStringLiteral("Más"), nullptr);
+        QCOMPARE(none.sizeHint(), QSize(32, 32));
+        QVERIFY(!none.isEnabled());
+        none.setAction([&pressed] { ++pressed; });
+        QVERIFY(none.isEnabled());
     }
 
     void dropdown() {

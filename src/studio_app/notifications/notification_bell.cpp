@@ -1,7 +1,7 @@
 #include "notifications/notification_bell.h"
 
 #include "notifications/notification_feed.h"
-#include "shell/bar_button.h"
+#include "ui/kit/icon_buttons.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -86,8 +86,9 @@ QString NotificationBell::tooltipFor(int unread) {
 NotificationBell::NotificationBell(NotificationFeed& feed, QWidget* parent)
     : QWidget(parent)
     , m_feed(&feed)
-    , m_button(new BarButton(
-          ui::icon::notifications, tooltipFor(0), [this] { toggle(); }, this)) {
+    , m_button(new ui::IconButton(
+          ui::icon::notifications, tooltipFor(0), [this] { toggle(); }, ui::IconButtonStyles::bar,
+          this)) {
     setObjectName(QStringLiteral("NotificationBell"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +114,7 @@ void NotificationBell::toggle() {
         m_list->close();
         return;
     }
-    auto* frame = new ListFrame(this, [button = QPointer<BarButton>(m_button)] {
+    auto* frame = new ListFrame(this, [button = QPointer<ui::IconButton>(m_button)] {
         if (button)
             button->setOpen(false);
     });
@@ -130,7 +131,7 @@ void NotificationBell::toggle() {
 void NotificationBell::refresh() {
     const int unread = m_feed->unread();
     m_button->setBadge(unread);
-    m_button->setTooltip(tooltipFor(unread));
+    m_button->setTip(tooltipFor(unread));
     if (m_list)
         fill();
 }

@@ -8,9 +8,12 @@
 
 #include <functional>
 
+namespace zo::ui {
+class IconButton;
+} // namespace zo::ui
+
 namespace zo {
 
-class BarButton;
 class NotificationFeed;
 
 class NotificationBell : public QWidget {
@@ -28,7 +31,7 @@ public:
     explicit NotificationBell(NotificationFeed& feed, QWidget* parent = nullptr);
     ~NotificationBell() override;
 
-    BarButton* button() const { return m_button; }
+    ui::IconButton* button() const { return m_button; }
     // The drop-down while it is open; null otherwise.
     QFrame* list() const;
     bool isOpen() const;
@@ -40,7 +43,7 @@ private:
     void fill();
 
     NotificationFeed* m_feed;
-    BarButton* m_button;
+    ui::IconButton* m_button;
     QPointer<QFrame> m_list;
 };
 

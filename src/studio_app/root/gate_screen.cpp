@@ -2,13 +2,12 @@
 
 #include "core/session.h"
 #include "live/live_api.h"
-#include "screens/filled_button.h"
-#include "screens/text_button.h"
-#include "shell/studio_hub.h"
 #include "prefs/studio_prefs.h"
+#include "shell/studio_hub.h"
 #include "shell/studio_shell.h"
 #include "ui/brand/brand.h"
 #include "ui/format/describe_error.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/indicators.h"
 #include "ui/theme/icons.h"
@@ -255,22 +254,30 @@ void GateScreen::present(State state, QWidget* view) {
     Q_EMIT stateChanged(state);
 }
 
+namespace {
+// The notices' filled button: the brand's, without the arrow, at the theme's filled height.
+ui::ZoPrimaryButton* filledButton(const QString& label, std::function<void()> action) {
+    return new ui::ZoPrimaryButton({.label = label, .arrow = false, .height = 54},
+                                   std::move(action));
+}
+} // namespace
+
 QWidget* GateScreen::failedView() {
     return new ui::ZoNotice(ui::icon::wifi_off, failedTitle(), failedText(),
-                            new FilledButton(QStringLiteral("Reintentar"), [this] { retry(); }),
+                            filledButton(QStringLiteral("Reintentar"), [this] { retry(); }),
                             ui::ZoNotice::Tone::violet, this);
 }
 
 QWidget* GateScreen::noStoreView() {
     auto* actions = new QWidget;
     auto* flow = new CentredFlow(actions);
-    flow->addWidget(new FilledButton(QStringLiteral("Abrir mi tienda"), [this] {
+    flow->addWidget(filledButton(QStringLiteral("Abrir mi tienda"), [this] {
         const QUrl page(
             m_session->config().sitePage(m_session->plane().code, QStringLiteral("vender")));
         if (!m_services.launcher || !m_services.launcher->launch(page))
             ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
     }));
-    flow->addWidget(new TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] {
+    flow->addWidget(new ui::TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] {
         [](QPointer<GateScreen> self, ZolvoSession* session) -> QCoro::Task<> {
             try {
                 co_await session->signOut();

@@ -1,8 +1,8 @@
 #include "screens/login_screen.h"
 
 #include "core/session.h"
-#include "screens/text_button.h"
 #include "ui/brand/brand.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
@@ -156,12 +156,12 @@ QWidget* LoginScreen::buildPresentation() {
     text->setAccessibleName(text->text());
     layout->addWidget(text);
     m_openStore =
-        new TextButton({.label = QString(),
-                        .icon = ui::icon::storefront,
-                        .color = ui::Ink(Qt::white),
-                        .fontSize = 15,
-                        .weight = 600},
-                       [this]() { m_options.openUrl(sitePage(QStringLiteral("vender"))); });
+        new ui::TextButton({.label = QString(),
+                            .icon = ui::icon::storefront,
+                            .color = ui::Ink(Qt::white),
+                            .fontSize = 15,
+                            .weight = 600},
+                           [this]() { m_options.openUrl(sitePage(QStringLiteral("vender"))); });
     layout->addWidget(m_openStore, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return column;
@@ -245,7 +245,7 @@ QWidget* LoginScreen::buildCard() {
     m_submit = new ui::ZoPrimaryButton({.label = tr("Entrar"), .fullWidth = true}, nullptr);
     m_submit->setObjectName(QStringLiteral("submit"));
     body->addWidget(m_submit);
-    auto* recover = new TextButton({.label = tr("¿Olvidaste tu contraseña?")}, [this]() {
+    auto* recover = new ui::TextButton({.label = tr("¿Olvidaste tu contraseña?")}, [this]() {
         m_options.openUrl(sitePage(QStringLiteral("recuperar")));
     });
     body->addWidget(recover, 0, Qt::AlignHCenter);

@@ -20,13 +20,13 @@ class QAction;
 namespace zo::ui {
 class SSegmented;
 class SText;
+class TextButton;
 class ZoErrorLine;
 class ZoPrimaryButton;
 } // namespace zo::ui
 
 namespace zo {
 
-class TextButton;
 class ZolvoSession;
 
 class LoginScreen : public QWidget {
@@ -93,7 +93,7 @@ private:
     QBoxLayout* m_columns = nullptr;
     QWidget* m_presentation = nullptr;
     QWidget* m_cardColumn = nullptr;
-    TextButton* m_openStore = nullptr;
+    ui::TextButton* m_openStore = nullptr;
     ui::SText* m_cardLine = nullptr;
     ui::SSegmented* m_markets = nullptr;
     QLineEdit* m_email = nullptr;

@@ -16,10 +16,6 @@ constexpr qreal kHeight = 40;
 constexpr qreal kPad = 16;
 constexpr qreal kDot = 9;
 constexpr qreal kGap = 9;
-const QColor kOnAirField = QColor::fromRgba(0xFF3A1020);
-const QColor kOnAirBorder = QColor::fromRgba(0xFF6B2336);
-const QColor kViolet = QColor::fromRgba(0xFF6A3DF0);
-const QColor kCut = QColor::fromRgba(0xFFEF4444);
 
 QFont labelFont() {
     return ui::bodyFont(14, 700);
@@ -85,8 +81,8 @@ void LiveStatusPill::paintEvent(QPaintEvent*) {
     qreal x = kPad;
     switch (m_status.tone) {
     case LiveStatus::Tone::onAir: {
-        p.setPen(QPen(kOnAirBorder, 1));
-        p.setBrush(kOnAirField);
+        p.setPen(QPen(t.colors.dangerLine, 1));
+        p.setBrush(t.colors.liveFill);
         p.drawRoundedRect(r, radius, radius);
         p.setPen(Qt::NoPen);
         p.setBrush(ui::alpha(t.colors.live, 0.3));
@@ -95,19 +91,19 @@ void LiveStatusPill::paintEvent(QPaintEvent*) {
         p.drawEllipse(QRectF(x, (height() - kDot) / 2, kDot, kDot));
         x += kDot + kGap;
         const qreal lw = ui::textWidth(labelFont(), m_status.label);
-        ui::drawLine(p, QRectF(x, 0, lw + 1, height()), m_status.label, labelFont(), Qt::white);
+        ui::drawLine(p, QRectF(x, 0, lw + 1, height()), m_status.label, labelFont(), t.colors.onPrimary);
         x += lw + 14;
         if (m_status.clock)
             ui::drawLine(p, QRectF(x, 0, width() - x - kPad + 2, height()), *m_status.clock,
-                         clockFont(), QColor::fromRgba(0xFFFFC9D0));
+                         clockFont(), t.colors.liveText);
         break;
     }
     case LiveStatus::Tone::working:
     case LiveStatus::Tone::cut:
         p.setPen(Qt::NoPen);
-        p.setBrush(m_status.tone == LiveStatus::Tone::cut ? kCut : kViolet);
+        p.setBrush(m_status.tone == LiveStatus::Tone::cut ? t.colors.danger : t.colors.primary);
         p.drawRoundedRect(r, radius, radius);
-        ui::drawLine(p, r, m_status.label, labelFont(), Qt::white, Qt::AlignCenter);
+        ui::drawLine(p, r, m_status.label, labelFont(), t.colors.onPrimary, Qt::AlignCenter);
         break;
     }
 }

@@ -18,6 +18,7 @@ class ConnectionIndicatorView;
 class GlobalShortcuts;
 class NotificationBell;
 class StudioHub;
+class StudioRail;
 
 class StudioShell : public QWidget {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     int pagesCreated() const { return m_pagesCreated; }
 
     QWidget* topBar() const { return m_topBar; }
-    QWidget* rail() const { return m_rail; }
+    QWidget* rail() const;
     NotificationBell* bell() const { return m_bell; }
     ConnectionIndicatorView* connection() const { return m_connection; }
     GlobalShortcuts* shortcuts() const { return m_shortcuts; }
@@ -69,7 +70,7 @@ private:
     StudioHub* m_hub;
     StudioPages m_pages;
     QWidget* m_topBar = nullptr;
-    QWidget* m_rail = nullptr;
+    StudioRail* m_rail = nullptr;
     QWidget* m_pageHost = nullptr;
     QPointer<QWidget> m_page;
     StudioSection m_pageSection = StudioSection::live;

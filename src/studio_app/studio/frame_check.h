@@ -29,8 +29,7 @@ QByteArray shrinkFrameNow(const QImage& frame);
 enum class FrameSource { none, camera, screen };
 FrameSource frameSourceFor(const QString& scene, bool hasScreen, bool hasCamera);
 
-// The warning banner above the stage (red, shield with a question mark).
-inline constexpr QRgb kFrameWarningColor = 0xFFEF4444;
+// The warning banner above the stage is red, with a shield and a question mark.
 // The banner's text while the verdict warns; none otherwise.
 std::optional<QString> frameWarningText(const FrameVerdict& verdict);
 
@@ -40,8 +39,6 @@ struct CutNotice {
     QString text;   // one line of explanation
     QString button; // "Entendido": StudioController::backToSetup
 };
-inline constexpr QRgb kCutVeilColor = 0xD9000000; // black at 85 %
-inline constexpr QRgb kCutIconColor = 0xFFEF4444;
 CutNotice cutNotice(bool cutForSexual);
 
 } // namespace zo

@@ -34,22 +34,49 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         const Control* c = control();
-        if (c->isCheckable()) {
+        if (c->isCheckable() && c->accessibleRole() == QAccessible::PageTab) {
+            // A tab is selected, not checked: screen readers announce the current one so.
+            s.selectable = true;
+            s.selected = c->isChecked();
+        } else if (c->isCheckable()) {
             s.checkable = true;
             s.checked = c->isChecked();
         }
         if (c->isBusy())
             s.busy = true;
+        if (QWidget* popup = c->accessiblePopup()) {
+            s.hasPopup = true;
+            s.expanded = popup->isVisible();
+            s.collapsed = !popup->isVisible();
+        }
         if (!c->interactive())
             s.focusable = false;
         return s;
+    }
+
+    // The popup, when there is one, is the last child.
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + (control()->accessiblePopup() ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override {
+        QWidget* popup = control()->accessiblePopup();
+        if (popup && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(popup);
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        QWidget* popup = control()->accessiblePopup();
+        if (popup && child && child->object() == popup)
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
     }
 
     QStringList actionNames() const override {
         const Control* c = control();
         if (!c->interactive() || !c->isEnabled())
             return {};
-        return {c->isCheckable() ? toggleAction() : pressAction()};
+        const bool toggles = c->isCheckable() && c->accessibleRole() != QAccessible::PageTab;
+        return {toggles ? toggleAction() : pressAction()};
     }
 
     void doAction(const QString& name) override {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/kit/control.h"
+#include "ui/kit/layout.h"
 
 #include <functional>
 #include <optional>
@@ -46,51 +47,13 @@ struct ZoCardOptions {
     std::function<void()> onTap{};
 };
 
-// A white card with a hairline border and a soft violet shadow (stronger when raised).
-class ZoCard : public Control {
+// The brand card: white with a hairline border over a soft violet shadow (stronger when
+// raised).
+class ZoCard : public Card {
     Q_OBJECT
 public:
     using Options = ZoCardOptions;
-    // Takes ownership of child (may be null: fill body() later).
     explicit ZoCard(QWidget* child, Options options = {}, QWidget* parent = nullptr);
-    QVBoxLayout* body() const { return m_body; }
-
-protected:
-    void onActivate() override;
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Options m_options;
-    QVBoxLayout* m_body;
-    qreal m_shadow;
-};
-
-// The brand's main button: 56 high, radius 16, label centred with an arrow at the end.
-class ZoPrimaryButton : public Control {
-    Q_OBJECT
-public:
-    struct Options {
-        QString label{};
-        bool fullWidth = false;
-        bool busy = false;
-        std::optional<Ink> color{};
-    };
-    // Disabled without an action or while busy.
-    ZoPrimaryButton(Options options, std::function<void()> action, QWidget* parent = nullptr);
-    void setBusy(bool busy);
-    void setAction(std::function<void()> action);
-    bool isBusy() const override { return m_options.busy; }
-    QSize sizeHint() const override;
-
-protected:
-    void onActivate() override;
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    void refresh();
-    Options m_options;
-    std::function<void()> m_action;
-    Ticker* m_ticker;
 };
 
 // "Zolvo" in Plus Jakarta Sans, then a space and the suffix at 0.7 × size, bold, 90 % opacity.
@@ -110,21 +73,12 @@ private:
     QString m_suffix;
 };
 
-// A 22 red circle with "!" and the text in the error colour.
-class ZoErrorLine : public Control {
+// The brand's error line: a 22 red circle with "!" and the text in the error colour.
+class ZoErrorLine : public FormError {
     Q_OBJECT
 public:
-    explicit ZoErrorLine(const QString& text, QWidget* parent = nullptr);
-    void setText(const QString& text);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString m_text;
+    explicit ZoErrorLine(const QString& text, QWidget* parent = nullptr)
+        : FormError(text, Style::line, parent) {}
 };
 
 // A semi-bold 14 label above a field.

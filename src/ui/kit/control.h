@@ -43,6 +43,9 @@ public:
     virtual bool isCheckable() const { return false; }
     virtual bool isChecked() const { return false; }
     virtual bool isBusy() const { return false; }
+    // A menu or list this control opens: assistive technologies reach its items through the
+    // control (the toolkit leaves popups out of the widget tree).
+    virtual QWidget* accessiblePopup() const { return nullptr; }
 
     bool interactive() const { return m_interactive; }
     // Runs what a click, Enter, Space or an assistive "press" does, when enabled.

@@ -10,6 +10,7 @@
 #include "ui/kit/control.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/feedback.h"
+#include "ui/kit/icon_buttons.h"
 #include "ui/kit/indicators.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/layout.h"

@@ -42,7 +42,9 @@ void SText::setText(const QString& text) {
 
 QSize SText::sizeHint() const {
     const QFont f = font();
-    const int w = int(std::ceil(textWidth(f, m_options.text))) + 1;
+    const int w = int(std::ceil(m_options.tabular ? tabularWidth(f, m_options.text)
+                                                  : textWidth(f, m_options.text))) +
+                  1;
     if (m_options.wrap) {
         const int cap = std::min(w, 480);
         return QSize(cap, heightForWidth(cap));
@@ -69,24 +71,29 @@ void SText::paintEvent(QPaintEvent*) {
     if (m_options.wrap)
         drawWrapped(&p, QRectF(rect()), m_options.text, font(), c, m_options.align,
                     m_options.maxLines, m_options.lineHeight);
+    else if (m_options.tabular)
+        drawTabularLine(p, QRectF(rect()), m_options.text, font(), c,
+                        m_options.align | Qt::AlignVCenter);
     else
         drawLine(p, QRectF(rect()), m_options.text, font(), c, m_options.align | Qt::AlignVCenter);
 }
 
-SPanel::SPanel(QWidget* content, Options options, QWidget* parent)
+Card::Card(QWidget* content, Options options, QWidget* parent)
     : Control(options.onTap ? QAccessible::Button : QAccessible::Grouping, parent)
     , m_options(std::move(options))
     , m_body(new QVBoxLayout(this)) {
     const int pad = int(m_options.padding);
-    m_body->setContentsMargins(pad, pad, pad, pad);
-    m_body->setSpacing(10);
+    const int room = int(m_options.shadow);
+    // The shadow falls below the card: less room above it, more below.
+    m_body->setContentsMargins(pad + room, pad + room / 2, pad + room, pad + room + room / 2);
+    m_body->setSpacing(m_options.spacing);
     if (content)
         m_body->addWidget(content);
     setInteractive(bool(m_options.onTap));
     setAccessibleName(m_options.name);
 }
 
-void SPanel::setSelected(bool selected) {
+void Card::setSelected(bool selected) {
     if (selected == m_options.selected)
         return;
     m_options.selected = selected;
@@ -94,24 +101,39 @@ void SPanel::setSelected(bool selected) {
     notifyAccessible(QAccessible::StateChanged);
 }
 
-void SPanel::onActivate() {
+void Card::onActivate() {
     if (m_options.onTap)
         m_options.onTap();
 }
 
-void SPanel::paintEvent(QPaintEvent*) {
+QRectF Card::face() const {
+    const qreal room = m_options.shadow;
+    return QRectF(rect()).adjusted(room, room / 2, -room, -room - room / 2);
+}
+
+void Card::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     const Theme& t = theme();
+    const QRectF card = face();
+    const qreal radius = m_options.radius.value_or(t.metrics.cardRadius);
+    if (m_options.shadow > 0) {
+        // A deeper shadow (a raised card) is also a darker one.
+        const QColor shadow = alpha(t.colors.shadow, m_options.shadow > 16 ? 1.6 : 1.0);
+        paintShadow(p, card, radius, shadow, m_options.shadow, m_options.shadow / 2.5);
+    }
     std::optional<QColor> color;
     if (m_options.color)
         color = m_options.color->resolve(t);
-    else if (interactive() && hovered() && !m_options.selected)
+    else if (m_options.hoverFill && interactive() && hovered() && !m_options.selected)
         color = t.colors.panelSelected;
     std::optional<QColor> border;
     if (m_options.border)
         border = m_options.border->resolve(t);
-    t.card(border, color, m_options.selected).paint(p, QRectF(rect()));
-    paintFocusRing(p, rect(), t.metrics.cardRadius);
+    CardStyle style = t.card(border, color, m_options.selected);
+    style.radius = radius;
+    style.paint(p, card);
+    paintFocusRing(p, card, radius);
 }
 
 PageHeader::PageHeader(const QString& title, const QString& subtitle, QList<QWidget*> actions,
@@ -170,9 +192,10 @@ FieldLabel::FieldLabel(const QString& text, bool optional, QWidget* parent)
              .color = &Tokens::label},
             parent) {}
 
-FormError::FormError(const QString& text, QWidget* parent)
+FormError::FormError(const QString& text, Style style, QWidget* parent)
     : Control(QAccessible::AlertMessage, parent)
-    , m_text(text) {
+    , m_text(text)
+    , m_style(style) {
     setAccessibleName(text);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
     sp.setHeightForWidth(true);
@@ -180,6 +203,8 @@ FormError::FormError(const QString& text, QWidget* parent)
 }
 
 void FormError::setText(const QString& text) {
+    if (text == m_text)
+        return;
     m_text = text;
     setAccessibleName(text);
     updateGeometry();
@@ -187,23 +212,46 @@ void FormError::setText(const QString& text) {
     notifyAccessible();
 }
 
+namespace {
+// Line style: a 22 circle, then the text 32 from the left edge.
+constexpr qreal kLineIndent = 32;
+QFont errorFont(FormError::Style style) {
+    return style == FormError::Style::box ? bodyFont(13, 500) : bodyFont(14, 500);
+}
+} // namespace
+
 int FormError::heightForWidth(int width) const {
-    return int(std::ceil(wrappedHeight(m_text, bodyFont(13, 500), width - 12 - 18 - 8 - 12) + 20));
+    if (m_style == Style::line)
+        return int(std::ceil(std::max<qreal>(
+            22, wrappedHeight(m_text, errorFont(m_style), width - kLineIndent, 0, 1.1))));
+    return int(std::ceil(wrappedHeight(m_text, errorFont(m_style), width - 12 - 18 - 8 - 12) + 20));
 }
 
 QSize FormError::sizeHint() const {
-    return QSize(360, heightForWidth(360));
+    const int w = m_style == Style::box ? 360 : 320;
+    return QSize(w, heightForWidth(w));
 }
 
 void FormError::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Theme& t = theme();
+    if (m_style == Style::line) {
+        const QColor red = t.colors.error;
+        p.setPen(Qt::NoPen);
+        p.setBrush(red);
+        p.drawEllipse(QRectF(0, 0, 22, 22));
+        drawLine(p, QRectF(0, 0, 22, 22), QStringLiteral("!"), bodyFont(14, 800),
+                 t.colors.onPrimary, Qt::AlignCenter);
+        drawWrapped(&p, QRectF(kLineIndent, 1, width() - kLineIndent, height()), m_text,
+                    errorFont(m_style), red, Qt::AlignLeft, 0, 1.1);
+        return;
+    }
     p.setPen(QPen(t.colors.dangerLine, 1));
     p.setBrush(t.colors.dangerFill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     paintIcon(p, QRectF(12, 10, 18, 18), icon::error_outline, t.colors.dangerText, 18);
-    drawWrapped(&p, QRectF(38, 10, width() - 50, height() - 20), m_text, bodyFont(13, 500),
+    drawWrapped(&p, QRectF(38, 10, width() - 50, height() - 20), m_text, errorFont(m_style),
                 t.colors.dangerText);
 }
 

@@ -28,6 +28,7 @@ public:
         int maxLines = 0; // with wrap; 0 = no limit
         Qt::Alignment align = Qt::AlignLeft;
         qreal lineHeight = 1.0;
+        bool tabular = false; // digits of equal width, for values that change (one line only)
     };
     explicit SText(Options options, QWidget* parent = nullptr);
     void setText(const QString& text);
@@ -45,22 +46,27 @@ private:
     Options m_options;
 };
 
-// A card surface (SC.card) holding content, optionally selected and tappable.
-struct SPanelOptions {
+// A card holding content: the look's card decoration (fill, border, radius; the selected
+// state of the studio look), optionally over a soft shadow, optionally tappable.
+struct CardOptions {
     qreal padding = 16;
     bool selected = false;
     std::optional<Ink> color{};
     std::optional<Ink> border{};
+    std::optional<qreal> radius{}; // the look's card radius by default
+    qreal shadow = 0;              // room kept around the card for its shadow; 0: none
+    bool hoverFill = true;         // the selected-panel fill under the pointer when tappable
+    int spacing = 10;              // between the body's widgets
     std::function<void()> onTap{};
     QString name{}; // what assistive technologies call it when tappable
 };
 
-class SPanel : public Control {
+class Card : public Control {
     Q_OBJECT
 public:
-    using Options = SPanelOptions;
+    using Options = CardOptions;
     // Takes ownership of content (may be null: fill body() later).
-    explicit SPanel(QWidget* content, Options options = {}, QWidget* parent = nullptr);
+    explicit Card(QWidget* content, Options options = {}, QWidget* parent = nullptr);
     QVBoxLayout* body() const { return m_body; }
     void setSelected(bool selected);
     bool isChecked() const override { return m_options.selected; }
@@ -70,9 +76,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QRectF face() const;
     Options m_options;
     QVBoxLayout* m_body;
 };
+
+// The studio's card surface (SC.card).
+using SPanel = Card;
+using SPanelOptions = CardOptions;
 
 // Page title, subtitle and actions on the right.
 class PageHeader : public QWidget {
@@ -105,12 +116,15 @@ public:
     explicit FieldLabel(const QString& text, bool optional = false, QWidget* parent = nullptr);
 };
 
-// An error text in a rounded red box under a form.
+// An error text under a form: in a rounded red box (the studio), or as a line after a red
+// circle with "!" (the brand screens).
 class FormError : public Control {
     Q_OBJECT
 public:
-    explicit FormError(const QString& text, QWidget* parent = nullptr);
+    enum class Style { box, line };
+    explicit FormError(const QString& text, Style style = Style::box, QWidget* parent = nullptr);
     void setText(const QString& text);
+    const QString& text() const { return m_text; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -120,6 +134,7 @@ protected:
 
 private:
     QString m_text;
+    Style m_style;
 };
 
 // A column at most maxWidth wide, centred in host both ways; answers its layout.

@@ -1,5 +1,7 @@
 #include "ui/kit/paint.h"
 
+#include "ui/theme/fonts.h"
+
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -135,6 +137,70 @@ void Ticker::setRunning(bool running) {
         m_timer->start();
     else
         m_timer->stop();
+}
+
+namespace {
+qreal digitCell(const QFontMetricsF& fm) {
+    qreal cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, fm.horizontalAdvance(QLatin1Char(d)));
+    return cell;
+}
+} // namespace
+
+qreal tabularWidth(const QFont& font, const QString& text) {
+    const QFontMetricsF fm(font);
+    const qreal cell = digitCell(fm);
+    qreal w = 0;
+    for (const QChar ch : text)
+        w += ch.isDigit() ? cell : fm.horizontalAdvance(ch);
+    return w;
+}
+
+void drawTabularLine(QPainter& p, const QRectF& rect, const QString& text, const QFont& font,
+                     const QColor& color, Qt::Alignment align) {
+    const qreal width = tabularWidth(font, text);
+    if (width > rect.width()) {
+        drawLine(p, rect, text, font, color, align);
+        return;
+    }
+    const QFontMetricsF fm(font);
+    const qreal cell = digitCell(fm);
+    qreal x = rect.left();
+    if (align & Qt::AlignRight)
+        x = rect.right() - width;
+    else if (align & Qt::AlignHCenter)
+        x = rect.left() + (rect.width() - width) / 2;
+    const qreal baseline = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    for (const QChar ch : text) {
+        const qreal advance = fm.horizontalAdvance(ch);
+        if (ch.isDigit()) {
+            p.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(ch));
+            x += cell;
+        } else {
+            p.drawText(QPointF(x, baseline), QString(ch));
+            x += advance;
+        }
+    }
+    p.restore();
+}
+
+void paintCountBadge(QPainter& p, const QPointF& centre, int count, const QColor& fill,
+                     const QColor& ring) {
+    if (count < 1)
+        return;
+    const QString text = count > 99 ? QStringLiteral("99+") : QString::number(count);
+    const QFont font = bodyFont(10.5, 800);
+    const qreal h = 17;
+    const qreal w = std::max(h, textWidth(font, text) + 9);
+    const QRectF box(centre.x() - w / 2, centre.y() - h / 2, w, h);
+    p.setPen(QPen(ring, 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, h / 2, h / 2);
+    drawLine(p, box, text, font, Qt::white, Qt::AlignCenter);
 }
 
 } // namespace zo::ui

@@ -15,6 +15,8 @@ constexpr std::array kRoles = {
     &Tokens::danger,        &Tokens::live,          &Tokens::successFill, &Tokens::successText,
     &Tokens::successLine,   &Tokens::warningFill,   &Tokens::warningText, &Tokens::dangerFill,
     &Tokens::dangerText,    &Tokens::dangerLine,    &Tokens::shadow,      &Tokens::scrim,
+    &Tokens::glass,         &Tokens::onGlass,       &Tokens::glassLine,   &Tokens::markTop,
+    &Tokens::liveFill,      &Tokens::liveText,
 };
 
 QColor c(QRgb v) {
@@ -26,6 +28,13 @@ void statusColours(Tokens& t) {
     t.warning = c(studio::warning);
     t.danger = c(studio::danger);
     t.live = c(studio::live);
+    // Over camera pictures, whatever the look.
+    t.glass = c(0x96000000);
+    t.onGlass = Qt::white;
+    t.glassLine = c(0x24FFFFFF);
+    t.markTop = c(0xFF8B5CF6);
+    t.liveFill = c(0xFF3A1020);
+    t.liveText = c(0xFFFFC9D0);
 }
 
 void darkTints(Tokens& t) {

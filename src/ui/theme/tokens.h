@@ -46,6 +46,33 @@ inline constexpr QRgb danger = 0xFFEF4444;
 inline constexpr QRgb live = 0xFFF0455A;
 } // namespace studio
 
+// Colours painted into the picture itself (the stage, its overlays and what viewers see, scene
+// thumbnails): the same whatever the look of the screen around them.
+namespace picture {
+inline constexpr QRgb backdrop = 0xFF0A0719; // an empty stage or thumbnail
+inline constexpr QRgb card = brand::page;    // the product card
+inline constexpr QRgb ink = brand::ink;
+inline constexpr QRgb mutedInk = brand::mutedInk;
+inline constexpr QRgb violet = studio::primary;
+inline constexpr QRgb placeholder = brand::tile; // where a product picture is missing
+inline constexpr QRgb placeholderIcon = 0xFF8F7BE8;
+inline constexpr QRgb pauseTop = 0xFF8B5CF6; // the pause scene's gradient
+inline constexpr QRgb pauseMiddle = brand::seed;
+inline constexpr QRgb pauseBottom = 0xFF2A1470;
+inline constexpr QRgb ring = 0xE6FFFFFF;      // the camera circle's rim
+inline constexpr QRgb text = 0xF0FFFFFF;      // white text on the picture
+inline constexpr QRgb softText = 0xC8FFFFFF;  // secondary white text
+inline constexpr QRgb faintText = 0xBEFFFFFF; // sample lines
+inline constexpr QRgb frost = 0x2EFFFFFF;     // a frosted badge on the pause scene
+inline constexpr QRgb frostRim = 0x5AFFFFFF;
+inline constexpr QRgb shade = 0x5A000000;      // shadows and icon discs on the picture
+inline constexpr QRgb bubble = 0x78000000;     // comment bubbles
+inline constexpr QRgb veilTop = 0x96000000;    // the player's darker top
+inline constexpr QRgb veilBottom = 0xAF000000; // and bottom
+inline constexpr QRgb clear = 0x00000000;
+inline constexpr QRgb cutVeil = 0xD9000000; // the picture behind the cut notice
+} // namespace picture
+
 enum class Look { brandLight, brandDark, studio };
 
 // Every colour a component may ask for, by what it is for.
@@ -79,8 +106,11 @@ struct Tokens {
     QColor successFill, successText, successLine;
     QColor warningFill, warningText;
     QColor dangerFill, dangerText, dangerLine;
-    QColor shadow; // soft shadow under raised surfaces
-    QColor scrim;  // backdrop behind dialogs
+    QColor glass, onGlass, glassLine; // controls laid over pictures
+    QColor markTop;                   // the lighter end of the product mark's gradient
+    QColor liveFill, liveText;        // the on-air pill: its field and its clock
+    QColor shadow;                    // soft shadow under raised surfaces
+    QColor scrim;                     // backdrop behind dialogs
 
     static Tokens forLook(Look look);
     // Each role mixed between a and b (t = 0 gives a); used by animated look changes.

@@ -7,12 +7,12 @@
 
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
-#include "root/studio_app.h"
 #include "root/gate_screen.h"
-#include "shell/bar_button.h"
+#include "root/studio_app.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_shell.h"
 #include "ui/a11y/accessible.h"
+#include "ui/kit/icon_buttons.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
 

@@ -1,7 +1,7 @@
 #include "core/api_exception.h"
 #include "live/live_api.h"
-#include "root/studio_app.h"
 #include "root/gate_screen.h"
+#include "root/studio_app.h"
 #include "session_fixture.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_shell.h"

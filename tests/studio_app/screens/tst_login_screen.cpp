@@ -3,6 +3,7 @@
 #include "session_fixture.h"
 #include "ui/a11y/accessible.h"
 #include "ui/brand/brand.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/inputs.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"

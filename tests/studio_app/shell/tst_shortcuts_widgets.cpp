@@ -1,5 +1,5 @@
-#include "shell/global_shortcuts.h"
 #include "prefs/studio_prefs.h"
+#include "shell/global_shortcuts.h"
 
 #include <QAction>
 #include <QLineEdit>

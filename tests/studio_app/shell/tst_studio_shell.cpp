@@ -4,17 +4,17 @@
 #include "hub_fixture.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
-#include "shell/bar_button.h"
+#include "root/default_pages.h"
 #include "shell/connection_indicator_view.h"
 #include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_scope.h"
-#include "root/default_pages.h"
 #include "shell/studio_shell.h"
 #include "studio/studio_controller.h"
 #include "system/network_monitor.h"
 #include "ui/a11y/accessible.h"
 #include "ui/kit/feedback.h"
+#include "ui/kit/icon_buttons.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
@@ -98,6 +98,8 @@ private Q_SLOTS:
     void cleanup();
 
     void railListsTheSections();
+    void topBarMenusReachTheirItems_data();
+    void topBarMenusReachTheirItems();
     void switchingSectionsCreatesEachPageAnew();
     void unbuiltSectionsShowTheirName();
     void pagesReachTheHubThroughTheScope();
@@ -172,7 +174,7 @@ void TestStudioShell::railListsTheSections() {
                                   QStringLiteral("Ajustes")}));
     QVERIFY(ui::findAccessible(m_shell->rail(), QStringLiteral("En vivo"), QAccessible::PageTab)
                 ->state()
-                .checked);
+                .selected);
     QVERIFY(texts(m_shell->rail()).contains(QStringLiteral("v0.3.0")));
 }
 
@@ -199,7 +201,7 @@ void TestStudioShell::switchingSectionsCreatesEachPageAnew() {
         previous = m_shell->page();
         QVERIFY(ui::findAccessible(m_shell->rail(), sectionLabel(s), QAccessible::PageTab)
                     ->state()
-                    .checked);
+                    .selected);
     }
     QCOMPARE(made, 8);
     QCOMPARE(m_shell->pagesCreated(), 8);
@@ -260,6 +262,35 @@ void TestStudioShell::settingsButtonOpensSettings() {
         ui::findAccessible(m_shell->topBar(), QStringLiteral("Ajustes"), QAccessible::Button)));
     QCOMPARE(m_hub->section(), StudioSection::settings);
     QCOMPARE(m_shell->pageSection(), StudioSection::settings);
+}
+
+// The store and account menus are reached from their buttons like a screen reader would:
+// pressing the button opens the menu, whose items are then children of the button.
+void TestStudioShell::topBarMenusReachTheirItems_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("store") << QStringLiteral("Tienda de Ana")
+                           << QStringLiteral("Ver mi tienda en zolvo.test");
+    QTest::newRow("account") << QStringLiteral("Cuenta") << QStringLiteral("Cerrar sesión");
+}
+
+void TestStudioShell::topBarMenusReachTheirItems() {
+    QFETCH(QString, button);
+    QFETCH(QString, item);
+    open();
+    QAccessibleInterface* menuButton =
+        ui::findAccessible(m_shell->topBar(), button, QAccessible::ButtonMenu);
+    QVERIFY(menuButton);
+    QVERIFY(menuButton->state().hasPopup);
+    QVERIFY(menuButton->state().collapsed);
+    QVERIFY(ui::pressAccessible(menuButton));
+    QTRY_VERIFY(menuButton->state().expanded);
+    QAccessibleInterface* entry = ui::findAccessible(m_shell->topBar(), item);
+    QVERIFY(entry);
+    QCOMPARE(entry->role(), QAccessible::MenuItem);
+    m_shell->storeMenu()->hide();
+    m_shell->accountMenu()->hide();
+    QTRY_VERIFY(menuButton->state().collapsed);
 }
 
 void TestStudioShell::storeMenuWithOneMarket() {

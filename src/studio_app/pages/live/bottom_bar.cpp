@@ -1,14 +1,15 @@
 #include "bottom_bar.h"
 
 #include "channel_card.h"
-#include "live_buttons.h"
 #include "live_desk.h"
 #include "live_page_model.h"
 
 #include "shell/live_actions_ui.h"
 #include "shell/studio_hub.h"
 #include "studio/studio_controller.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/icon_buttons.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/icons.h"
 
@@ -25,6 +26,15 @@ namespace {
 constexpr int kGoLiveWidth = 330;
 constexpr int kMixerGap = 26;
 constexpr int kButtonsGap = 22;
+
+// The wide red button that starts and ends the live.
+const SButton::Options goLiveOptions{.kind = SButton::Kind::live,
+                                     .height = 66,
+                                     .fontSize = 19,
+                                     .padding = 24,
+                                     .radius = 16,
+                                     .titleFont = true,
+                                     .glow = true};
 
 } // namespace
 
@@ -112,19 +122,20 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
     auto* row = new QHBoxLayout(buttons_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    micButton_ = new RoundAction({icon::mic, QStringLiteral("Micrófono")}, buttons_);
-    cameraButton_ = new RoundAction({icon::videocam, QStringLiteral("Cámara")}, buttons_);
+    micButton_ = new RoundButton({icon::mic, QStringLiteral("Micrófono")}, buttons_);
+    cameraButton_ = new RoundButton({icon::videocam, QStringLiteral("Cámara")}, buttons_);
     screenButton_ =
-        new RoundAction({icon::screen_share, QStringLiteral("Compartir\npantalla")}, buttons_);
-    effectsButton_ = new RoundAction({icon::auto_awesome, QStringLiteral("Efectos")}, buttons_);
-    productButton_ = new RoundAction({icon::push_pin, QStringLiteral("Fijar producto")}, buttons_);
-    for (RoundAction* b :
+        new RoundButton({icon::screen_share, QStringLiteral("Compartir\npantalla")}, buttons_);
+    effectsButton_ = new RoundButton({icon::auto_awesome, QStringLiteral("Efectos")}, buttons_);
+    productButton_ = new RoundButton({icon::push_pin, QStringLiteral("Fijar producto")}, buttons_);
+    for (RoundButton* b :
          {micButton_, cameraButton_, screenButton_, effectsButton_, productButton_})
         row->addWidget(b, 1);
     effectsButton_->setAction([this] { desk_->openLook(LookTool::effects); });
     productButton_->setAction([this] { pinOrUnpin(); });
 
-    goLive_ = new GoLiveButton(
+    goLive_ = new SButton(
+        goLiveOptions,
         [this] {
             if (desk_->studio().phase() == StudioPhase::onAir)
                 endLive(this);
@@ -193,7 +204,13 @@ void LiveBottomBar::sync() {
     const char16_t glyph = look.icon == livepage::GoLiveIcon::broadcast ? icon::sensors
                            : look.icon == livepage::GoLiveIcon::stop    ? icon::stop
                                                                         : char16_t(0);
-    goLive_->setLook({look.label, glyph, look.enabled, look.dimmed, look.tooltip});
+    SButton::Options options = goLiveOptions;
+    options.label = look.label;
+    options.icon = glyph;
+    options.busy = glyph == 0; // connecting or ending: a spinner, not tappable
+    options.tooltip = look.tooltip;
+    options.dimmed = look.dimmed;
+    goLive_->setOptions(options);
     const int height = std::max({mixer_->sizeHint().height(), buttons_->sizeHint().height(), 66});
     if (sizeHint().height() != height + 24)
         updateGeometry();

@@ -4,12 +4,15 @@
 
 #include <QWidget>
 
+namespace zo::ui {
+class RoundButton;
+class SButton;
+} // namespace zo::ui
+
 namespace zo {
 
 class ChannelCard;
-class GoLiveButton;
 class LiveDesk;
-class RoundAction;
 
 class LiveBottomBar : public QWidget {
     Q_OBJECT
@@ -21,12 +24,12 @@ public:
     bool expanded() const { return expanded_; }
     ChannelCard* micCard() const { return mic_; }
     ChannelCard* musicCard() const { return music_; }
-    RoundAction* micButton() const { return micButton_; }
-    RoundAction* cameraButton() const { return cameraButton_; }
-    RoundAction* screenButton() const { return screenButton_; }
-    RoundAction* effectsButton() const { return effectsButton_; }
-    RoundAction* productButton() const { return productButton_; }
-    GoLiveButton* goLiveButton() const { return goLive_; }
+    ui::RoundButton* micButton() const { return micButton_; }
+    ui::RoundButton* cameraButton() const { return cameraButton_; }
+    ui::RoundButton* screenButton() const { return screenButton_; }
+    ui::RoundButton* effectsButton() const { return effectsButton_; }
+    ui::RoundButton* productButton() const { return productButton_; }
+    ui::SButton* goLiveButton() const { return goLive_; }
 
     static inline const QString musicHelpTitle = QStringLiteral("Música de fondo");
     static inline const QString musicHelp = QStringLiteral(
@@ -51,12 +54,12 @@ private:
     ChannelCard* mic_;
     ChannelCard* music_;
     QWidget* buttons_;
-    RoundAction* micButton_;
-    RoundAction* cameraButton_;
-    RoundAction* screenButton_;
-    RoundAction* effectsButton_;
-    RoundAction* productButton_;
-    GoLiveButton* goLive_;
+    ui::RoundButton* micButton_;
+    ui::RoundButton* cameraButton_;
+    ui::RoundButton* screenButton_;
+    ui::RoundButton* effectsButton_;
+    ui::RoundButton* productButton_;
+    ui::SButton* goLive_;
 };
 
 } // namespace zo

@@ -1,11 +1,11 @@
 #include "channel_card.h"
 
-#include "icon_button.h"
 #include "live_texts.h"
 #include "stage_geometry.h"
 
 #include "ui/kit/badges.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/icon_buttons.h"
 #include "ui/kit/indicators.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/layout.h"
@@ -41,7 +41,7 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     head->addWidget(name_, 1);
     if (actions_.toggleExpanded) {
         expand_ = new IconButton(icon::expand_more, QStringLiteral("Achicar el mezclador"),
-                                 actions_.toggleExpanded, 28, true, this);
+                                 actions_.toggleExpanded, {.size = 28}, this);
         head->addWidget(expand_);
     }
     col->addLayout(head);
@@ -59,7 +59,8 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
                      .size = 12.5,
                      .weight = 700,
                      .color = &Tokens::mutedText,
-                     .align = Qt::AlignRight | Qt::AlignVCenter},
+                     .align = Qt::AlignRight | Qt::AlignVCenter,
+                     .tabular = true},
                     meterRow_);
     db_->setFixedWidth(46);
     meter->addWidget(db_);
@@ -82,8 +83,8 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     auto* row = new QHBoxLayout(controls_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    mute_ = new IconButton(icon::volume_up, QStringLiteral("Silenciar"), actions_.toggleMute, 32,
-                           true, controls_);
+    mute_ = new IconButton(icon::volume_up, QStringLiteral("Silenciar"), actions_.toggleMute,
+                           {.size = 32}, controls_);
     row->addWidget(mute_);
     slider_ = new StudioSlider(
         kMinDb, kMaxDb, 0,
@@ -93,8 +94,8 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
         },
         QStringLiteral("Nivel"), controls_);
     row->addWidget(slider_, 1);
-    settings_ = new IconButton(icon::settings, QStringLiteral("Ajustes"), actions_.settings, 32,
-                               true, controls_);
+    settings_ = new IconButton(icon::settings, QStringLiteral("Ajustes"), actions_.settings,
+                               {.size = 32}, controls_);
     row->addWidget(settings_);
     more_ = new IconButton(
         icon::more_horiz, QStringLiteral("Más"),
@@ -102,7 +103,7 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
             QMenu* m = menu();
             m->popup(more_->mapToGlobal(QPoint(0, more_->height() + 4)));
         },
-        32, true, controls_);
+        {.size = 32}, controls_);
     row->addWidget(more_);
     col->addWidget(controls_);
     setState(state_);

@@ -9,6 +9,7 @@
 class QMenu;
 
 namespace zo::ui {
+class IconButton;
 class LevelBars;
 class SText;
 class SquareButton;
@@ -17,8 +18,6 @@ class MiniButton;
 } // namespace zo::ui
 
 namespace zo {
-
-class IconButton;
 
 class ChannelCard : public QWidget {
     Q_OBJECT
@@ -56,8 +55,8 @@ public:
     ui::LevelBars* meter() const { return bars_; }
     ui::SText* dbText() const { return db_; }
     ui::StudioSlider* slider() const { return slider_; }
-    IconButton* muteButton() const { return mute_; }
-    IconButton* expandButton() const { return expand_; }
+    ui::IconButton* muteButton() const { return mute_; }
+    ui::IconButton* expandButton() const { return expand_; }
     QWidget* controlRow() const { return controls_; }
     ui::MiniButton* activateButton() const { return activate_; }
     QMenu* menu() const;
@@ -75,7 +74,7 @@ private:
     State state_;
     double level_ = 0;
     ui::SText* name_;
-    IconButton* expand_ = nullptr;
+    ui::IconButton* expand_ = nullptr;
     QWidget* meterRow_;
     QWidget* barsHost_;
     ui::LevelBars* bars_ = nullptr;
@@ -83,10 +82,10 @@ private:
     QWidget* offRow_;
     ui::MiniButton* activate_;
     QWidget* controls_;
-    IconButton* mute_;
+    ui::IconButton* mute_;
     ui::StudioSlider* slider_;
-    IconButton* settings_;
-    IconButton* more_;
+    ui::IconButton* settings_;
+    ui::IconButton* more_;
 };
 
 } // namespace zo

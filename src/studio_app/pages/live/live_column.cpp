@@ -91,7 +91,7 @@ void ChecklistEntry::paintEvent(QPaintEvent*) {
         p.setBrush(t.colors.panelSelected);
         p.drawRoundedRect(r, 10, 10);
     }
-    const QColor mark = QColor::fromRgba(item_.done ? studio::success : studio::warning);
+    const QColor mark = item_.done ? theme().colors.success : theme().colors.warning;
     const QRectF circle(6, (height() - 24) / 2.0, 24, 24);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(mark, 0.18));
@@ -174,9 +174,8 @@ void ChecklistPanel::paintEvent(QPaintEvent*) {
     const Theme& t = Theme::of(this);
     t.card().paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     const bool onAir = checklist_.onAir;
-    const QColor mark = onAir              ? QColor::fromRgba(studio::live)
-                        : checklist_.ready ? QColor::fromRgba(studio::success)
-                                           : QColor::fromRgba(studio::warning);
+    const Tokens& c = Theme::of(this).colors;
+    const QColor mark = onAir ? c.live : checklist_.ready ? c.success : c.warning;
     const QRectF circle(16, 14, 22, 22);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(mark, 0.18));

@@ -6,8 +6,8 @@
 #include "stage_geometry.h"
 #include "stage_panel.h"
 
-#include "shell/studio_hub.h"
 #include "prefs/studio_prefs.h"
+#include "shell/studio_hub.h"
 #include "shell/studio_scope.h"
 #include "studio/studio_controller.h"
 #include "ui/theme/theme.h"

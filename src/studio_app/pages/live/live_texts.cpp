@@ -42,31 +42,56 @@ bool needsProduct(const QString& key) {
 
 namespace Sources {
 
+const QList<Descriptor>& table() {
+    static const QList<Descriptor> sources{
+        {camera, Kind::camera, QStringLiteral("Cámara"), QStringLiteral("Ajustes de cámara"),
+         Goes::cameraSettings},
+        {logo, Kind::overlay, QStringLiteral("Logo Zolvo"),
+         QStringLiteral("Marca de agua de tu tienda"), Goes::brandSettings},
+        {offer, Kind::overlay, QStringLiteral("Oferta activa"), QStringLiteral("Crear oferta"),
+         Goes::createOffer},
+        {comments, Kind::overlay, QStringLiteral("Comentarios en vivo"),
+         QStringLiteral("Ir al chat"), Goes::chat},
+        {productCard, Kind::overlay, QStringLiteral("Tarjeta de producto"),
+         QStringLiteral("Elegir producto"), Goes::pickProduct},
+        {screen, Kind::screen, QStringLiteral("Pantalla o ventana"),
+         QStringLiteral("Cambiar pantalla"), Goes::changeScreen, true},
+        {music,
+         Kind::music,
+         QStringLiteral("Música de fondo (sonido de la computadora)"),
+         {},
+         Goes::nowhere,
+         true},
+    };
+    return sources;
+}
+
+const Descriptor* find(const QString& key) {
+    for (const Descriptor& d : table()) {
+        if (d.key == key)
+            return &d;
+    }
+    return nullptr;
+}
+
 const QStringList& known() {
-    static const QStringList keys{camera, logo, offer, comments, productCard, screen, music};
+    static const QStringList keys = [] {
+        QStringList out;
+        for (const Descriptor& d : table())
+            out << d.key;
+        return out;
+    }();
     return keys;
 }
 
 QString addLabel(const QString& key) {
-    if (key == camera)
-        return QStringLiteral("Cámara");
-    if (key == logo)
-        return QStringLiteral("Logo Zolvo");
-    if (key == offer)
-        return QStringLiteral("Oferta activa");
-    if (key == comments)
-        return QStringLiteral("Comentarios en vivo");
-    if (key == productCard)
-        return QStringLiteral("Tarjeta de producto");
-    if (key == screen)
-        return QStringLiteral("Pantalla o ventana");
-    if (key == music)
-        return QStringLiteral("Música de fondo (sonido de la computadora)");
-    return key;
+    const Descriptor* d = find(key);
+    return d ? d->addLabel : key;
 }
 
 bool isOverlay(const QString& key) {
-    return key == logo || key == offer || key == comments || key == productCard;
+    const Descriptor* d = find(key);
+    return d && d->kind == Kind::overlay;
 }
 
 } // namespace Sources

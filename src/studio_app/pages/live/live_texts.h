@@ -30,7 +30,35 @@ inline const QString productCard = Overlay::productCard;
 inline const QString screen = QStringLiteral("screen");
 inline const QString music = QStringLiteral("music");
 
+// What a source is decides how its row shows, hides and leaves: the camera device, the
+// shared screen, the computer's sound, or one of the controller's overlays.
+enum class Kind { camera, screen, music, overlay };
+
+// Where a row menu's own entry takes the seller.
+enum class Goes {
+    nowhere,
+    cameraSettings,
+    changeScreen,
+    brandSettings,
+    createOffer,
+    chat,
+    pickProduct
+};
+
+struct Descriptor {
+    QString key;
+    Kind kind;
+    QString addLabel;    // its name in the add menu
+    QString menuEntry{}; // the row menu's own entry, if any
+    Goes goes = Goes::nowhere;
+    bool removable = false; // "Quitar fuente" in its menu
+};
+
 // Every source the panel knows, in the add menu's order.
+const QList<Descriptor>& table();
+// The descriptor of a key; none for an unknown key.
+const Descriptor* find(const QString& key);
+// The keys of the table, in order.
 const QStringList& known();
 // The name in the add menu ("Pantalla o ventana", ...); the key itself when unknown.
 QString addLabel(const QString& key);

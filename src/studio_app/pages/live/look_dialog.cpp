@@ -86,7 +86,8 @@ LookSlider::LookSlider(const QString& label, int minimum, int maximum,
                         .size = 14,
                         .weight = 700,
                         .color = &Tokens::accent,
-                        .align = Qt::AlignRight},
+                        .align = Qt::AlignRight,
+                        .tabular = true},
                        this);
     // A fixed width at the right, so that the slider does not move while the value changes.
     value_->setFixedWidth(56);
@@ -140,12 +141,12 @@ void FilterTile::paintEvent(QPaintEvent*) {
     p.setBrush(current ? t.colors.selectionFill
                        : (hovered() ? t.colors.panelSelected : t.colors.inset));
     p.drawRoundedRect(card, 12, 12);
-    const QRectF thumb(6, 6, width() - 12, 72 - 6);
+    const QRectF thumb = thumbRect();
     QPainterPath clip;
     clip.addRoundedRect(thumb, 8, 8);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(thumb, QColor(0x0A, 0x07, 0x19));
+    p.fillRect(thumb, QColor::fromRgba(picture::backdrop));
     const StageContent camera = host_ ? host_->cameraStage() : StageContent{};
     const QImage frame = host_ && host_->camera() ? host_->camera()->latest() : QImage();
     if (camera.camera == stage::CameraState::on && !frame.isNull()) {
@@ -162,7 +163,8 @@ void FilterTile::paintEvent(QPaintEvent*) {
         paintIcon(p, thumb, icon::videocam_off, t.colors.faintText, 22);
     }
     p.restore();
-    drawLine(p, QRectF(10, 72 + 2, width() - 20, height() - 72 - 4), name_, bodyFont(13, 700),
+    const qreal below = thumb.bottom() + 2;
+    drawLine(p, QRectF(10, below, width() - 20, height() - below - 2), name_, bodyFont(13, 700),
              current ? t.colors.text : t.colors.mutedText, Qt::AlignCenter);
     paintFocusRing(p, card, 12);
 }

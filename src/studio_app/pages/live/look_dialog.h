@@ -74,7 +74,10 @@ class FilterTile : public ui::Control {
 public:
     FilterTile(const QString& key, const QString& name, LookHost* host, QWidget* parent = nullptr);
     QString key() const { return key_; }
-    QSize sizeHint() const override { return {140, 72 + 34}; }
+    // The camera picture: 72 high, 6 in from the card's edges; the name below it.
+    static constexpr qreal thumbHeight = 72;
+    QRectF thumbRect() const { return QRectF(6, 6, width() - 12, thumbHeight); }
+    QSize sizeHint() const override { return {140, int(6 + thumbHeight + 34)}; }
     bool isChecked() const override;
     bool isCheckable() const override { return true; }
     QString accessibleText() const override { return name_; }

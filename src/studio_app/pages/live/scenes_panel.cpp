@@ -1,17 +1,17 @@
 #include "scenes_panel.h"
 
-#include "icon_button.h"
 #include "live_desk.h"
 #include "live_page_model.h"
 #include "live_texts.h"
 #include "scene_order.h"
 #include "stage_painter.h"
 
-#include "shell/studio_hub.h"
 #include "prefs/studio_prefs.h"
+#include "shell/studio_hub.h"
 #include "studio/studio_controller.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/icon_buttons.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/media.h"
 #include "ui/kit/paint.h"
@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 
 namespace zo {
 
@@ -37,21 +38,17 @@ using namespace zo::ui;
 namespace {
 
 char16_t sourceIcon(const QString& key) {
-    if (key == Sources::camera)
-        return icon::videocam;
-    if (key == Sources::logo)
-        return icon::image;
-    if (key == Sources::offer)
-        return icon::sell;
-    if (key == Sources::comments)
-        return icon::chat_bubble;
-    if (key == Sources::productCard)
-        return icon::inventory_2;
-    if (key == Sources::screen)
-        return icon::monitor;
-    if (key == Sources::music)
-        return icon::music_note;
-    return icon::help;
+    static const std::map<QString, char16_t> icons{
+        {Sources::camera, icon::videocam},
+        {Sources::logo, icon::image},
+        {Sources::offer, icon::sell},
+        {Sources::comments, icon::chat_bubble},
+        {Sources::productCard, icon::inventory_2},
+        {Sources::screen, icon::monitor},
+        {Sources::music, icon::music_note},
+    };
+    const auto found = icons.find(key);
+    return found == icons.end() ? icon::help : found->second;
 }
 
 QAction* inactive(QMenu* menu, const QString& text) {
@@ -80,7 +77,8 @@ SceneCard::SceneCard(LiveDesk& desk, QString key, std::function<void(QMenu*)> fi
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     more_ = new IconButton(
         icon::more_vert, QStringLiteral("Más"),
-        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); }, 28, false, this);
+        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); },
+        {.size = 28, .outlined = false}, this);
     const auto repaint = [this] { update(); };
     if (key_ == Scene::camera || key_ == Scene::cameraProduct) {
         connect(&desk.camera(), &FrameFeed::frameArrived, this, repaint);
@@ -121,7 +119,7 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
     clip.addRoundedRect(r, 8, 8);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(r, QColor(0x0A, 0x07, 0x19));
+    p.fillRect(r, QColor::fromRgba(picture::backdrop));
     const qreal dpr = devicePixelRatioF();
     const auto camera = [&](const QRectF& box) {
         const QImage frame = desk_->camera().latest();
@@ -144,8 +142,8 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
                                  ? NetImageCache::instance()->image(QUrl(shown->imageUrl))
                                  : QImage();
         if (image.isNull()) {
-            p.fillRect(box, QColor(0xEE, 0xEA, 0xFF));
-            paintIcon(p, box, icon::inventory_2, QColor(0x8F, 0x7B, 0xE8), 18);
+            p.fillRect(box, QColor::fromRgba(picture::placeholder));
+            paintIcon(p, box, icon::inventory_2, QColor::fromRgba(picture::placeholderIcon), 18);
         } else {
             p.fillRect(box, Qt::white);
             paintImage(p, box, image, 0, true);
@@ -174,8 +172,8 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
         }
     } else if (key_ == Scene::pause) {
         QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, QColor(0x8B, 0x5C, 0xF6));
-        g.setColorAt(1, QColor(0x2A, 0x14, 0x70));
+        g.setColorAt(0, QColor::fromRgba(picture::pauseTop));
+        g.setColorAt(1, QColor::fromRgba(picture::pauseBottom));
         p.fillRect(r, g);
         paintIcon(p, r, icon::pause_circle, Qt::white, 24);
     } else {
@@ -221,18 +219,20 @@ SourceRow::SourceRow(QString key, char16_t icon, std::function<void()> flip,
     row->setSpacing(6);
     // The handle: drag it up or down, or Alt+Up / Alt+Down while it has the focus.
     handle_ = new IconButton(
-        icon::drag_indicator, QStringLiteral("Mover"), [] {}, 26, false, this);
+        icon::drag_indicator, QStringLiteral("Mover"), [] {}, {.size = 26, .outlined = false},
+        this);
     handle_->setCursor(Qt::SizeVerCursor);
     handle_->installEventFilter(this);
     row->addWidget(handle_);
     row->addSpacing(34); // the source's icon is painted here
     row->addStretch(1);
-    eye_ = new IconButton(icon::visibility, QStringLiteral("Ocultar"), std::move(flip), 30, false,
-                          this);
+    eye_ = new IconButton(icon::visibility, QStringLiteral("Ocultar"), std::move(flip),
+                          {.size = 30, .outlined = false}, this);
     row->addWidget(eye_);
     more_ = new IconButton(
         icon::more_vert, QStringLiteral("Más"),
-        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); }, 30, false, this);
+        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); },
+        {.size = 30, .outlined = false}, this);
     row->addWidget(more_);
     setAccessibleName(key_);
 }
@@ -423,24 +423,31 @@ void ScenesPanel::sync() {
 
 SourceRow::State ScenesPanel::sourceState(const QString& key) const {
     const StudioController& studio = desk_->studio();
+    const Sources::Descriptor* source = Sources::find(key);
     SourceRow::State s;
-    if (key == Sources::camera) {
+    switch (source ? source->kind : Sources::Kind::overlay) {
+    case Sources::Kind::camera: {
         const auto camera = studio.camera();
         s.name = camera ? QStringLiteral("Cámara (") + StudioController::shortName(camera->label) +
                               QStringLiteral(")")
                         : QStringLiteral("Cámara");
         s.visible = studio.cameraOn();
-    } else if (key == Sources::screen) {
+        break;
+    }
+    case Sources::Kind::screen:
         s.name = studio.screenName()
                      ? QStringLiteral("Pantalla (") + *studio.screenName() + QStringLiteral(")")
                      : QStringLiteral("Pantalla");
         s.visible = studio.screenTrack() != nullptr;
-    } else if (key == Sources::music) {
+        break;
+    case Sources::Kind::music:
         s.name = QStringLiteral("Música de fondo");
         s.visible = studio.musicTrack() != nullptr;
-    } else {
+        break;
+    case Sources::Kind::overlay:
         s.name = Sources::addLabel(key);
         s.visible = studio.overlayVisible(key);
+        break;
     }
     return s;
 }
@@ -543,13 +550,11 @@ void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
 }
 
 void ScenesPanel::fillSourceMenu(const QString& key, QMenu* m) {
+    const Sources::Descriptor* source = Sources::find(key);
+    if (!source)
+        return;
     StudioController& studio = desk_->studio();
-    StudioHub& hub = desk_->hub();
-    const auto removeEntry = [this, m, key] {
-        connect(m->addAction(QStringLiteral("Quitar fuente")), &QAction::triggered, this,
-                [this, key] { removeSource(key); });
-    };
-    if (key == Sources::camera) {
+    if (source->kind == Sources::Kind::camera) {
         for (const media::MediaDeviceInfo& camera : studio.cameras()) {
             const bool chosen = studio.cameraId() == camera.deviceId;
             const QString id = camera.deviceId;
@@ -558,64 +563,78 @@ void ScenesPanel::fillSourceMenu(const QString& key, QMenu* m) {
                     &QAction::triggered, this, [this, id] { desk_->studio().selectCamera(id); });
         }
         m->addSeparator();
-        connect(m->addAction(QStringLiteral("Ajustes de cámara")), &QAction::triggered, this,
-                [&hub] { hub.go(StudioSection::settings); });
-    } else if (key == Sources::screen) {
-        if (studio.screenTrack())
-            connect(m->addAction(QStringLiteral("Cambiar pantalla")), &QAction::triggered, this,
-                    [this] { desk_->shareScreen(); });
-        removeEntry();
-    } else if (key == Sources::music) {
-        removeEntry();
-    } else if (key == Sources::logo) {
-        connect(m->addAction(QStringLiteral("Marca de agua de tu tienda")), &QAction::triggered,
-                this, [&hub] { hub.go(StudioSection::settings); });
-    } else if (key == Sources::offer) {
-        connect(m->addAction(QStringLiteral("Crear oferta")), &QAction::triggered, this, [this] {
-            [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-                std::optional<QString> id;
-                if (const auto pinned = desk->studio().pinned()) {
-                    id = pinned->listingId;
-                } else {
-                    auto picking = desk->pickProduct(QStringLiteral("¿Para qué producto?"));
-                    id = co_await std::move(picking);
-                }
-                if (!desk || !id)
-                    co_return;
-                auto opening = desk->openPriceOffer(desk->priceOfferDraft(*id));
-                co_await std::move(opening);
-            }(desk_);
-        });
-    } else if (key == Sources::comments) {
-        connect(m->addAction(QStringLiteral("Ir al chat")), &QAction::triggered, this,
-                [&hub] { hub.go(StudioSection::chat); });
-    } else if (key == Sources::productCard) {
-        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this,
-                [this] { desk_->pickAndShow(LiveDesk::sceneProductTitle); });
+    }
+    // Changing the screen needs one shared first.
+    const bool offered = source->goes != Sources::Goes::nowhere &&
+                         (source->goes != Sources::Goes::changeScreen || studio.screenTrack());
+    if (offered) {
+        const Sources::Goes goes = source->goes;
+        connect(m->addAction(source->menuEntry), &QAction::triggered, this,
+                [this, goes] { follow(goes); });
+    }
+    if (source->removable)
+        connect(m->addAction(QStringLiteral("Quitar fuente")), &QAction::triggered, this,
+                [this, key] { removeSource(key); });
+}
+
+void ScenesPanel::follow(Sources::Goes goes) {
+    StudioHub& hub = desk_->hub();
+    switch (goes) {
+    case Sources::Goes::nowhere:
+        return;
+    case Sources::Goes::cameraSettings:
+    case Sources::Goes::brandSettings:
+        hub.go(StudioSection::settings);
+        return;
+    case Sources::Goes::chat:
+        hub.go(StudioSection::chat);
+        return;
+    case Sources::Goes::changeScreen:
+        desk_->shareScreen();
+        return;
+    case Sources::Goes::pickProduct:
+        desk_->pickAndShow(LiveDesk::sceneProductTitle);
+        return;
+    case Sources::Goes::createOffer:
+        [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
+            std::optional<QString> id;
+            if (const auto pinned = desk->studio().pinned()) {
+                id = pinned->listingId;
+            } else {
+                auto picking = desk->pickProduct(QStringLiteral("¿Para qué producto?"));
+                id = co_await std::move(picking);
+            }
+            if (!desk || !id)
+                co_return;
+            auto opening = desk->openPriceOffer(desk->priceOfferDraft(*id));
+            co_await std::move(opening);
+        }(desk_);
+        return;
     }
 }
 
 void ScenesPanel::flipSource(const QString& key) {
     StudioController& studio = desk_->studio();
-    if (key == Sources::camera) {
+    const Sources::Descriptor* source = Sources::find(key);
+    switch (source ? source->kind : Sources::Kind::overlay) {
+    case Sources::Kind::camera:
         studio.toggleCamera();
         return;
-    }
-    if (key == Sources::screen) {
-        if (!studio.screenTrack()) {
+    case Sources::Kind::screen:
+        if (!studio.screenTrack())
             desk_->chooseScene(Scene::screen);
-            return;
-        }
-        desk_->stopSharing();
+        else
+            desk_->stopSharing();
+        return;
+    case Sources::Kind::music:
+        desk_->setMusic(studio.musicTrack() == nullptr);
+        return;
+    case Sources::Kind::overlay: {
+        const bool visible = studio.overlayVisible(key);
+        desk_->run([key, visible](StudioController& s) { return s.setOverlay(key, !visible); });
         return;
     }
-    if (key == Sources::music) {
-        const bool on = studio.musicTrack() == nullptr;
-        desk_->setMusic(on);
-        return;
     }
-    const bool visible = studio.overlayVisible(key);
-    desk_->run([key, visible](StudioController& s) { return s.setOverlay(key, !visible); });
 }
 
 void ScenesPanel::addSource(const QString& key) {
@@ -625,21 +644,23 @@ void ScenesPanel::addSource(const QString& key) {
         order.append(key);
     prefs.setSourceOrder(order);
     sync();
-    if (key == Sources::screen) {
+    const Sources::Descriptor* source = Sources::find(key);
+    if (source && source->kind == Sources::Kind::screen)
         desk_->chooseScene(Scene::screen);
-    } else if (key == Sources::music) {
+    else if (source && source->kind == Sources::Kind::music)
         desk_->setMusic(true);
-    }
 }
 
 void ScenesPanel::removeSource(const QString& key) {
     [](QPointer<ScenesPanel> self, QString key) -> QCoro::Task<> {
         StudioController& studio = self->desk_->studio();
         std::optional<QString> error;
-        if (key == Sources::screen && studio.screenTrack()) {
+        const Sources::Descriptor* source = Sources::find(key);
+        const Sources::Kind kind = source ? source->kind : Sources::Kind::overlay;
+        if (kind == Sources::Kind::screen && studio.screenTrack()) {
             auto stopping = studio.stopScreenShare();
             error = co_await std::move(stopping);
-        } else if (key == Sources::music && studio.musicTrack()) {
+        } else if (kind == Sources::Kind::music && studio.musicTrack()) {
             auto stopping = studio.setMusic(false);
             error = co_await std::move(stopping);
         }

@@ -3,6 +3,7 @@
 // reordered, added and removed.
 #pragma once
 
+#include "live_texts.h"
 #include "stage_frame.h"
 
 #include "ui/kit/control.h"
@@ -15,9 +16,12 @@
 class QMenu;
 class QVBoxLayout;
 
+namespace zo::ui {
+class IconButton;
+} // namespace zo::ui
+
 namespace zo {
 
-class IconButton;
 class LiveDesk;
 
 // One scene: a live thumbnail, the title and a line; tapped it chooses the scene.
@@ -45,7 +49,7 @@ private:
     QString subtitle_;
     bool current_ = false;
     std::function<void(QMenu*)> fillMenu_;
-    IconButton* more_;
+    ui::IconButton* more_;
     stage::FrameCache camera_;
     stage::FrameCache screen_;
 };
@@ -65,7 +69,7 @@ public:
     QString key() const { return key_; }
     void setState(const State& state);
     const State& state() const { return state_; }
-    IconButton* eye() const { return eye_; }
+    ui::IconButton* eye() const { return eye_; }
     QMenu* menu() const;
     QWidget* handle() const { return handle_; }
 
@@ -80,8 +84,8 @@ private:
     std::function<void(QMenu*)> fillMenu_;
     std::function<void(int)> move_;
     QWidget* handle_;
-    IconButton* eye_;
-    IconButton* more_;
+    ui::IconButton* eye_;
+    ui::IconButton* more_;
     int dragStartY_ = -1;
 };
 
@@ -105,6 +109,8 @@ public:
 private:
     void fillSceneMenu(const QString& key, QMenu* menu);
     void fillSourceMenu(const QString& key, QMenu* menu);
+    // Runs a row menu's own entry.
+    void follow(Sources::Goes goes);
     void flipSource(const QString& key);
     void addSource(const QString& key);
     void removeSource(const QString& key);

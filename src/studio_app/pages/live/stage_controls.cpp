@@ -20,77 +20,17 @@ namespace zo {
 
 using namespace zo::ui;
 
-namespace {
-
-const QColor glass(0, 0, 0, 150);
-
-} // namespace
-
-GlassButton::GlassButton(const QString& text, char16_t icon, char16_t trailing,
-                         const QString& tooltip, std::function<void()> action, QWidget* parent)
-    : Control(QAccessible::Button, parent)
-    , text_(text)
-    , icon_(icon)
-    , trailing_(trailing)
-    , action_(std::move(action)) {
-    setInteractive(true);
-    setToolTip(tooltip);
-    setAccessibleName(tooltip.isEmpty() ? text : tooltip);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void GlassButton::setText(const QString& text) {
-    if (text == text_)
-        return;
-    text_ = text;
-    updateGeometry();
-    update();
-    notifyAccessible();
-}
-
-QString GlassButton::accessibleText() const {
-    return text_.isEmpty() ? toolTip() : text_;
-}
-
-QSize GlassButton::sizeHint() const {
-    const QFont f = bodyFont(13, 700);
-    qreal w = 0;
-    if (icon_)
-        w += 20;
-    if (!text_.isEmpty())
-        w += (icon_ ? 6 : 0) + textWidth(f, text_);
-    if (trailing_)
-        w += 18;
-    w += text_.isEmpty() ? 16 : 24;
-    return {int(std::ceil(std::max<qreal>(w, 34))), 34};
-}
-
-void GlassButton::onActivate() {
-    if (action_)
-        action_();
-}
-
-void GlassButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(255, 255, 255, hovered() ? 80 : 36), 1));
-    p.setBrush(pressedDown() ? QColor(0, 0, 0, 190) : glass);
-    p.drawRoundedRect(r, 10, 10);
-    const QFont f = bodyFont(13, 700);
-    qreal x = text_.isEmpty() ? (width() - 20) / 2.0 : 12;
-    if (icon_) {
-        paintIcon(p, QRectF(x, 0, 20, height()), icon_, Qt::white, 19);
-        x += 26;
-    }
-    if (!text_.isEmpty()) {
-        const qreal w = textWidth(f, text_);
-        drawLine(p, QRectF(x, 0, w + 1, height()), text_, f, Qt::white);
-        x += w + 2;
-    }
-    if (trailing_)
-        paintIcon(p, QRectF(x, 0, 18, height()), trailing_, Qt::white, 18);
-    paintFocusRing(p, r, 10);
+SButton* glassButton(const QString& text, char16_t icon, char16_t trailing, const QString& tooltip,
+                     std::function<void()> action, QWidget* parent) {
+    return new SButton({.label = text,
+                        .kind = SButton::Kind::glass,
+                        .icon = icon,
+                        .height = 34,
+                        .fontSize = 13,
+                        .tooltip = tooltip,
+                        .padding = 12,
+                        .trailingIcon = trailing},
+                       std::move(action), parent);
 }
 
 StageControlBar::StageControlBar(Actions actions, QWidget* parent)
@@ -99,7 +39,7 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    orientation_ = new GlassButton(
+    orientation_ = glassButton(
         QStringLiteral("9:16"), 0, icon::keyboard_arrow_down, QStringLiteral("Formato"),
         [this] { openOrientationMenu(); }, this);
     row->addWidget(orientation_);
@@ -126,7 +66,7 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
     pillRow->addWidget(guides_);
     row->addWidget(pill);
     row->addStretch(1);
-    fullScreen_ = new GlassButton(
+    fullScreen_ = glassButton(
         {}, icon::fullscreen, 0, QStringLiteral("Pantalla completa"),
         [this] {
             if (actions_.fullScreen)
@@ -139,7 +79,7 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
 void StageControlBar::setState(bool vertical, bool onAir, bool guides) {
     vertical_ = vertical;
     onAir_ = onAir;
-    orientation_->setText(vertical ? QStringLiteral("9:16") : QStringLiteral("16:9"));
+    orientation_->setLabel(vertical ? QStringLiteral("9:16") : QStringLiteral("16:9"));
     guides_->setChecked(guides);
 }
 
@@ -154,8 +94,8 @@ void StageControlBar::openOrientationMenu() {
         const bool current = vertical == vertical_;
         QAction* a = menu->addAction(
             ui::glyphIcon(current ? icon::radio_button_checked : icon::radio_button_unchecked,
-                          current ? QColor::fromRgba(studio::accent)
-                                  : QColor::fromRgba(studio::mutedText)),
+                          current ? Theme::of(this).colors.accent
+                                  : Theme::of(this).colors.mutedText),
             text);
         a->setEnabled(!onAir_);
         connect(a, &QAction::triggered, this, [this, vertical] {
@@ -174,8 +114,9 @@ void StageControlBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (QWidget* pill = findChild<QWidget*>(QStringLiteral("guidesPill"))) {
         const QRectF r = QRectF(pill->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(QColor(255, 255, 255, 36), 1));
-        p.setBrush(glass);
+        const Tokens& c = Theme::of(this).colors;
+        p.setPen(QPen(c.glassLine, 1));
+        p.setBrush(c.glass);
         p.drawRoundedRect(r, 10, 10);
     }
 }
@@ -216,7 +157,8 @@ void CutNoticeView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath veil;
     veil.addRoundedRect(QRectF(rect()), radius_, radius_);
-    p.fillPath(veil, QColor::fromRgba(kCutVeilColor));
+    p.fillPath(veil, QColor::fromRgba(picture::cutVeil));
+    const Tokens& c = Theme::of(this).colors;
     const qreal textW = std::min<qreal>(width() - 48, 360);
     const QFont body = bodyFont(14, 500);
     const qreal textH = wrappedHeight(explanation(), body, textW, 0, 1.3);
@@ -224,15 +166,15 @@ void CutNoticeView::paintEvent(QPaintEvent*) {
     qreal y = (height() - total) / 2;
     const QRectF badge((width() - 64) / 2.0, y, 64, 64);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(QColor::fromRgba(kCutIconColor), 0.18));
+    p.setBrush(alpha(c.danger, 0.18));
     p.drawEllipse(badge);
-    paintIcon(p, badge, icon::block, QColor::fromRgba(kCutIconColor), 36);
+    paintIcon(p, badge, icon::block, c.danger, 36);
     y += 64 + 16;
     drawLine(p, QRectF(12, y, width() - 24, 30), cutNotice(sexual_).title, titleFont(20, 800),
-             Qt::white, Qt::AlignCenter);
+             c.text, Qt::AlignCenter);
     y += 30 + 8;
     drawWrapped(&p, QRectF((width() - textW) / 2, y, textW, textH), explanation(), body,
-                QColor::fromRgba(studio::mutedText), Qt::AlignHCenter, 0, 1.3);
+                c.mutedText, Qt::AlignHCenter, 0, 1.3);
 }
 
 } // namespace zo

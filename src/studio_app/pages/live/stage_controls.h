@@ -15,27 +15,10 @@ class SButton;
 
 namespace zo {
 
-// A compact button on black glass: an icon, or a text with an optional trailing icon.
-class GlassButton : public ui::Control {
-    Q_OBJECT
-public:
-    GlassButton(const QString& text, char16_t icon, char16_t trailing, const QString& tooltip,
-                std::function<void()> action, QWidget* parent = nullptr);
-    void setText(const QString& text);
-    QString text() const { return text_; }
-    QSize sizeHint() const override;
-    QString accessibleText() const override;
-
-protected:
-    void onActivate() override;
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString text_;
-    char16_t icon_;
-    char16_t trailing_;
-    std::function<void()> action_{};
-};
+// A compact button on black glass over the stage: an icon, or a text with an optional
+// trailing icon; the tooltip names it when it has no text.
+ui::SButton* glassButton(const QString& text, char16_t icon, char16_t trailing,
+                         const QString& tooltip, std::function<void()> action, QWidget* parent);
 
 // Along the bottom of the stage: the orientation button, the "Áreas seguras" switch and the
 // full-screen button.
@@ -50,9 +33,9 @@ public:
     explicit StageControlBar(Actions actions, QWidget* parent = nullptr);
 
     void setState(bool vertical, bool onAir, bool guides);
-    GlassButton* orientationButton() const { return orientation_; }
+    ui::SButton* orientationButton() const { return orientation_; }
     ui::SSwitch* guidesSwitch() const { return guides_; }
-    GlassButton* fullScreenButton() const { return fullScreen_; }
+    ui::SButton* fullScreenButton() const { return fullScreen_; }
 
     static inline const QString onAirNotice =
         QStringLiteral("El formato se elige antes de salir en vivo.");
@@ -64,9 +47,9 @@ private:
     void openOrientationMenu();
 
     Actions actions_;
-    GlassButton* orientation_;
+    ui::SButton* orientation_;
     ui::SSwitch* guides_;
-    GlassButton* fullScreen_;
+    ui::SButton* fullScreen_;
     bool vertical_ = true;
     bool onAir_ = false;
 };

@@ -23,12 +23,6 @@ using namespace zo::ui;
 
 namespace {
 
-constexpr QRgb kStageDark = 0xFF0A0719;
-constexpr QRgb kCardLight = 0xFFF7F6FC;
-constexpr QRgb kInk = 0xFF17122B;
-constexpr QRgb kMutedInk = 0xFF6D6886;
-constexpr QRgb kViolet = 0xFF6A3DF0;
-
 QColor rgba(QRgb c) {
     return QColor::fromRgba(c);
 }
@@ -43,8 +37,8 @@ QImage productImage(const std::optional<StageProduct>& product) {
 void paintImagePlaceholder(QPainter& p, const QRectF& rect, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
-    p.fillPath(path, QColor(0xEE, 0xEA, 0xFF));
-    paintIcon(p, rect, icon::inventory_2, rgba(0xFF8F7BE8),
+    p.fillPath(path, rgba(picture::placeholder));
+    paintIcon(p, rect, icon::inventory_2, rgba(picture::placeholderIcon),
               std::min(rect.width(), rect.height()) * 0.45);
 }
 
@@ -132,7 +126,7 @@ void StagePainter::paint(QPainter& p, const QRectF& box, const StageContent& c, 
         p.setClipPath(round, Qt::IntersectClip);
         paintCamera(p, circle, c, dpr, 0.5, circle_);
         p.restore();
-        p.setPen(QPen(QColor(255, 255, 255, 230), 2.5));
+        p.setPen(QPen(rgba(picture::ring), 2.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle.adjusted(1.25, 1.25, -1.25, -1.25));
     }
@@ -145,7 +139,7 @@ void StagePainter::paintCamera(QPainter& p, const QRectF& box, const StageConten
                                qreal scale, stage::FrameCache& cache) {
     if (c.camera == stage::CameraState::on) {
         if (c.cameraFrame.isNull()) {
-            p.fillRect(box, rgba(kStageDark));
+            p.fillRect(box, rgba(picture::backdrop));
             return;
         }
         stage::FrameRequest request;
@@ -156,7 +150,7 @@ void StagePainter::paintCamera(QPainter& p, const QRectF& box, const StageConten
         const stage::PreparedFrame& frame = cache.get(c.cameraFrame, request);
         // The dark box only shows where the picture does not reach (framing past an edge).
         if (frame.isNull() || frame.target != QRectF(QPointF(0, 0), QSizeF(request.box)))
-            p.fillRect(box, rgba(kStageDark));
+            p.fillRect(box, rgba(picture::backdrop));
         if (frame.isNull())
             return;
         // The prepared frame is in device pixels; draw it back into the box's points.
@@ -165,7 +159,7 @@ void StagePainter::paintCamera(QPainter& p, const QRectF& box, const StageConten
         drawPrepared(p, box, scaled);
         return;
     }
-    p.fillRect(box, rgba(kStageDark));
+    p.fillRect(box, rgba(picture::backdrop));
     const char16_t glyph =
         c.camera == stage::CameraState::opening ? icon::hourglass_empty : icon::videocam_off;
     const qreal iconSize = std::clamp(box.height() * 0.12, 18.0, 44.0 * scale);
@@ -195,7 +189,7 @@ void StagePainter::paintScreen(QPainter& p, const QRectF& box, const StageConten
 void StagePainter::paintProductCard(QPainter& p, const QRectF& box, const StageContent& c,
                                     qreal scale) {
     if (!c.product) {
-        p.fillRect(box, rgba(kStageDark));
+        p.fillRect(box, rgba(picture::backdrop));
         const qreal iconSize = 40 * scale;
         paintIcon(p,
                   QRectF(box.center().x() - iconSize, box.center().y() - iconSize * 1.5,
@@ -208,7 +202,7 @@ void StagePainter::paintProductCard(QPainter& p, const QRectF& box, const StageC
         return;
     }
     const StageProduct& product = *c.product;
-    p.fillRect(box, rgba(kCardLight));
+    p.fillRect(box, rgba(picture::card));
     const qreal pad = std::max(10.0, 22 * scale);
     const QFont titleFont = zo::ui::titleFont(std::max(12.0, 22 * scale), 800);
     const QFont priceFont = zo::ui::titleFont(std::max(12.0, 24 * scale), 800);
@@ -233,16 +227,16 @@ void StagePainter::paintProductCard(QPainter& p, const QRectF& box, const StageC
     }
     qreal y = imageArea.bottom() + pad;
     drawWrapped(&p, QRectF(box.left() + pad, y, textWidth, titleHeight), product.title, titleFont,
-                rgba(kInk), Qt::AlignLeft, 2, 1.1);
+                rgba(picture::ink), Qt::AlignLeft, 2, 1.1);
     y += titleHeight + 6 * scale;
     if (!product.price.isEmpty())
         drawLine(p, QRectF(box.left() + pad, y, textWidth, priceHeight), product.price, priceFont,
-                 rgba(kViolet));
+                 rgba(picture::violet));
 }
 
 void StagePainter::paintSmallCard(QPainter& p, const QRectF& box, const StageProduct& product) {
     const QRectF card = stage::smallProductCardRect(box);
-    paintShadow(p, card, 12, QColor(0, 0, 0, 90), 14, 4);
+    paintShadow(p, card, 12, rgba(picture::shade), 14, 4);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
     p.fillPath(path, Qt::white);
@@ -260,18 +254,18 @@ void StagePainter::paintSmallCard(QPainter& p, const QRectF& box, const StagePro
         lineHeight(titleFont) + (product.price.isEmpty() ? 0 : lineHeight(priceFont));
     qreal y = card.center().y() - total / 2;
     drawLine(p, QRectF(textLeft, y, textWidth, lineHeight(titleFont)), product.title, titleFont,
-             rgba(kInk));
+             rgba(picture::ink));
     y += lineHeight(titleFont);
     if (!product.price.isEmpty())
         drawLine(p, QRectF(textLeft, y, textWidth, lineHeight(priceFont)), product.price, priceFont,
-                 rgba(kViolet));
+                 rgba(picture::violet));
 }
 
 void StagePainter::paintPause(QPainter& p, const QRectF& box, const StageContent& c, qreal scale) {
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, rgba(0xFF8B5CF6));
-    gradient.setColorAt(0.55, rgba(0xFF5B34E8));
-    gradient.setColorAt(1, rgba(0xFF2A1470));
+    gradient.setColorAt(0, rgba(picture::pauseTop));
+    gradient.setColorAt(0.55, rgba(picture::pauseMiddle));
+    gradient.setColorAt(1, rgba(picture::pauseBottom));
     p.fillRect(box, gradient);
     const qreal badge = std::max(28.0, 88 * scale);
     const QFont messageFont = titleFont(std::max(12.0, 30 * scale), 800);
@@ -282,8 +276,8 @@ void StagePainter::paintPause(QPainter& p, const QRectF& box, const StageContent
     const qreal total = badge + gap + messageHeight + 8 * scale + lineHeight(subFont);
     qreal y = box.center().y() - total / 2;
     const QRectF badgeRect(box.center().x() - badge / 2, y, badge, badge);
-    p.setPen(QPen(QColor(255, 255, 255, 90), 1.5));
-    p.setBrush(QColor(255, 255, 255, 46));
+    p.setPen(QPen(rgba(picture::frostRim), 1.5));
+    p.setBrush(rgba(picture::frost));
     p.drawEllipse(badgeRect);
     paintIcon(p, badgeRect, icon::pause, Qt::white, badge * 0.52);
     y += badge + gap;
@@ -291,7 +285,7 @@ void StagePainter::paintPause(QPainter& p, const QRectF& box, const StageContent
                 c.pauseMessage, messageFont, Qt::white, Qt::AlignHCenter, 3, 1.1);
     y += messageHeight + 8 * scale;
     drawLine(p, QRectF(box.left() + 8, y, box.width() - 16, lineHeight(subFont)),
-             QStringLiteral("Ya volvemos"), subFont, QColor(255, 255, 255, 200), Qt::AlignCenter);
+             QStringLiteral("Ya volvemos"), subFont, rgba(picture::softText), Qt::AlignCenter);
 }
 
 void paintGuides(QPainter& p, const QRectF& box, const QString& safeZone, bool vertical) {
@@ -314,13 +308,13 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
     const qreal k = scale;
     // Darker top and bottom, as a buyer's player does, so that white text reads.
     QLinearGradient top(box.topLeft(), QPointF(box.left(), box.top() + box.height() * 0.2));
-    top.setColorAt(0, QColor(0, 0, 0, 150));
-    top.setColorAt(1, QColor(0, 0, 0, 0));
+    top.setColorAt(0, rgba(picture::veilTop));
+    top.setColorAt(1, rgba(picture::clear));
     p.fillRect(QRectF(box.left(), box.top(), box.width(), box.height() * 0.2), top);
     QLinearGradient bottom(QPointF(box.left(), box.bottom() - box.height() * 0.45),
                            box.bottomLeft());
-    bottom.setColorAt(0, QColor(0, 0, 0, 0));
-    bottom.setColorAt(1, QColor(0, 0, 0, 175));
+    bottom.setColorAt(0, rgba(picture::clear));
+    bottom.setColorAt(1, rgba(picture::veilBottom));
     p.fillRect(
         QRectF(box.left(), box.bottom() - box.height() * 0.45, box.width(), box.height() * 0.45),
         bottom);
@@ -367,7 +361,7 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
         const QFont sampleFont = bodyFont(11 * k, 500);
         const qreal h = lineHeight(sampleFont);
         drawLine(p, QRectF(box.left() + margin, floor - h, box.width() - 2 * margin, h),
-                 overlay::sampleLine, sampleFont, QColor(255, 255, 255, 190), Qt::AlignCenter);
+                 overlay::sampleLine, sampleFont, rgba(picture::faintText), Qt::AlignCenter);
         floor -= h + 6 * k;
     }
     if (c.product) {
@@ -380,15 +374,15 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
         const QRectF iconRect(card.left() + 8 * k, card.top() + 8 * k, 40 * k, 40 * k);
         QPainterPath iconPath;
         iconPath.addRoundedRect(iconRect, 8 * k, 8 * k);
-        p.fillPath(iconPath, QColor(0xEE, 0xEA, 0xFF));
-        paintIcon(p, iconRect, icon::inventory_2, rgba(kViolet), 22 * k);
+        p.fillPath(iconPath, rgba(picture::placeholder));
+        paintIcon(p, iconRect, icon::inventory_2, rgba(picture::violet), 22 * k);
         const QFont buyFont = bodyFont(12.5 * k, 800);
         const QString buy = QStringLiteral("Comprar");
         const qreal buyWidth = textWidth(buyFont, buy) + 24 * k;
         const QRectF buyRect(card.right() - 8 * k - buyWidth, card.center().y() - 15 * k, buyWidth,
                              30 * k);
         p.setPen(Qt::NoPen);
-        p.setBrush(rgba(kViolet));
+        p.setBrush(rgba(picture::violet));
         p.drawRoundedRect(buyRect, 15 * k, 15 * k);
         p.setFont(buyFont);
         p.setPen(Qt::white);
@@ -399,9 +393,10 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
         const QFont pr = bodyFont(13 * k, 800);
         const qreal both = lineHeight(t) + lineHeight(pr);
         const qreal ty = card.center().y() - both / 2;
-        drawLine(p, QRectF(textLeft, ty, textW, lineHeight(t)), c.product->title, t, rgba(kInk));
+        drawLine(p, QRectF(textLeft, ty, textW, lineHeight(t)), c.product->title, t,
+                 rgba(picture::ink));
         drawLine(p, QRectF(textLeft, ty + lineHeight(t), textW, lineHeight(pr)), c.product->price,
-                 pr, rgba(kViolet));
+                 pr, rgba(picture::violet));
         floor = card.top() - 10 * k;
     }
     // Action icons on the right.
@@ -412,7 +407,7 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
     for (char16_t glyph : actions) {
         const QRectF r(ix, iy, iconBox, iconBox);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 90));
+        p.setBrush(rgba(picture::shade));
         p.drawEllipse(r);
         paintIcon(p, r, glyph, Qt::white, 20 * k);
         iy += iconBox + 10 * k;
@@ -430,8 +425,8 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
                        text.size.width() + 2 * padX, text.size.height() + 2 * padY);
         QPainterPath path;
         path.addRoundedRect(r, 12 * k, 12 * k);
-        p.fillPath(path, QColor(0, 0, 0, 120));
-        text.draw(p, r.topLeft() + QPointF(padX, padY), QColor(255, 255, 255, 240));
+        p.fillPath(path, rgba(picture::bubble));
+        text.draw(p, r.topLeft() + QPointF(padX, padY), rgba(picture::text));
         by = r.top() - 6 * k;
     }
     p.restore();

@@ -28,10 +28,10 @@ namespace {
 constexpr int kNoticePad = 12;
 constexpr int kNoticeIcon = 20;
 
-QColor noticeColor(const livepage::Notice& n) {
+QColor noticeColor(const livepage::Notice& n, const Tokens& c) {
     if (n.kind == livepage::NoticeKind::frameWarning)
-        return QColor::fromRgba(kFrameWarningColor);
-    return QColor::fromRgba(n.red ? studio::danger : studio::warning);
+        return c.danger;
+    return n.red ? c.danger : c.warning;
 }
 
 char16_t noticeIcon(const livepage::Notice& n) {
@@ -85,7 +85,7 @@ void NoticeBox::resizeEvent(QResizeEvent*) {
 void NoticeBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = noticeColor(notice_);
+    const QColor c = noticeColor(notice_, Theme::of(this).colors);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(alpha(c, 0.45), 1));
     p.setBrush(alpha(c, 0.14));
@@ -111,7 +111,7 @@ ToolTile::ToolTile(char16_t icon, const QString& label, std::function<void()> ac
     , action_(std::move(action)) {
     setInteractive(true);
     setAccessibleName(QString(label).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    setFixedSize(72, label.contains(QLatin1Char('\n')) ? 84 : 72);
+    setFixedSize(72, 72); // square, two-line labels included
 }
 
 void ToolTile::setActive(bool active) {
@@ -136,9 +136,16 @@ void ToolTile::paintEvent(QPaintEvent*) {
     p.setBrush(active_ ? t.colors.selectionFill
                        : (hovered() ? t.colors.panelSelected : t.colors.panel));
     p.drawRoundedRect(r, 14, 14);
-    paintIcon(p, QRectF(0, 10, width(), 26), icon_, active_ ? Qt::white : t.colors.accent, 24);
-    drawWrapped(&p, QRectF(4, 40, width() - 8, height() - 42), label_, bodyFont(11.5, 600),
-                active_ ? t.colors.text : t.colors.mutedText, Qt::AlignHCenter, 2, 1.0);
+    // A two-line label lifts the icon so that both fit the square.
+    const bool twoLines = label_.contains(QLatin1Char('\n'));
+    const qreal iconTop = twoLines ? 7 : 10;
+    const qreal iconSize = twoLines ? 22 : 24;
+    paintIcon(p, QRectF(0, iconTop, width(), iconSize + 2), icon_,
+              active_ ? t.colors.onPrimary : t.colors.accent, iconSize);
+    const qreal textTop = iconTop + iconSize + 5;
+    drawWrapped(&p, QRectF(4, textTop, width() - 8, height() - textTop - 2), label_,
+                bodyFont(11.5, 600), active_ ? t.colors.text : t.colors.mutedText, Qt::AlignHCenter,
+                2, 1.0);
     paintFocusRing(p, r, 14);
 }
 

@@ -4,6 +4,7 @@
 #include "stage_view.h"
 
 #include "ui/kit/badges.h"
+#include "ui/kit/buttons.h"
 #include "ui/theme/icons.h"
 
 #include <QKeyEvent>
@@ -85,7 +86,7 @@ FullScreenStage::FullScreenStage(FrameFeed* camera, FrameFeed* screen, QWidget* 
     view_ = new StageView(camera, screen, style, this);
     live_ = new ui::LiveBadge({.scale = 1.2}, this);
     viewers_ = new ui::ViewersBadge(0, 1.2, this);
-    exit_ = new GlassButton(
+    exit_ = glassButton(
         {}, ui::icon::fullscreen_exit, 0, exitTip, [this] { close(); }, this);
     window->installEventFilter(this);
     setGeometry(window->rect());

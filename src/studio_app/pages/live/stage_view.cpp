@@ -160,7 +160,7 @@ void StageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal radius = std::min(style_.radius, std::min(box.width(), box.height()) / 4);
-    ui::paintShadow(p, box, radius, ui::alpha(QColor::fromRgba(ui::studio::lineSelected), 0.45), 22,
+    ui::paintShadow(p, box, radius, ui::alpha(ui::Theme::of(this).colors.lineSelected, 0.45), 22,
                     0);
 }
 
@@ -169,7 +169,7 @@ void StageView::paintBox(QPainter& p, const QRectF& box) {
     if (box.isEmpty())
         return;
     const qreal radius = std::min(style_.radius, std::min(box.width(), box.height()) / 4);
-    const QColor violet = QColor::fromRgba(ui::studio::lineSelected);
+    const QColor violet = ui::Theme::of(this).colors.lineSelected;
 
     StageContent content = content_;
     if (camera_)

@@ -7,8 +7,6 @@
 
 #include "pages/live/bottom_bar.h"
 #include "pages/live/channel_card.h"
-#include "pages/live/icon_button.h"
-#include "pages/live/live_buttons.h"
 #include "pages/live/live_column.h"
 #include "pages/live/live_desk.h"
 #include "pages/live/live_texts.h"
@@ -18,6 +16,8 @@
 #include "pages/live/stage_preview.h"
 #include "pages/live/stage_view.h"
 #include "prefs/studio_prefs.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/icon_buttons.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -124,9 +124,9 @@ private Q_SLOTS:
     void goLiveButtonSaysWhatIsMissing() {
         studio().setTitle(QStringLiteral("Remeras"));
         page->syncNow();
-        GoLiveButton* button = bar()->goLiveButton();
-        QCOMPARE(button->look().label, QStringLiteral("Salir en vivo"));
-        QVERIFY(button->look().dimmed);
+        ui::SButton* button = bar()->goLiveButton();
+        QCOMPARE(button->options().label, QStringLiteral("Salir en vivo"));
+        QVERIFY(button->options().dimmed);
         QCOMPARE(button->toolTip(), QStringLiteral("Elegí al menos un producto para mostrar."));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE(toast(), QStringLiteral("Elegí al menos un producto para mostrar."));
@@ -135,7 +135,7 @@ private Q_SLOTS:
     }
 
     void pinningBeforeTheLiveQueuesTheProduct() {
-        RoundAction* pin = bar()->productButton();
+        ui::RoundButton* pin = bar()->productButton();
         QCOMPARE(pin->look().label, QStringLiteral("Fijar producto"));
         QVERIFY(!pin->look().active);
         QTest::mouseClick(pin, Qt::LeftButton);
@@ -339,6 +339,14 @@ private Q_SLOTS:
         QTest::mouseClick(bar()->musicCard()->expandButton(), Qt::LeftButton);
         QVERIFY(!bar()->expanded());
         QVERIFY(!mic->controlRow()->isVisible());
+    }
+
+    // Every tool tile is a square, the two-line "Vista del comprador" too.
+    void toolTilesAreSquare() {
+        const QList<ToolTile*> tools = page->stage()->tools();
+        QVERIFY(!tools.isEmpty());
+        for (ToolTile* tool : tools)
+            QCOMPARE(tool->size(), QSize(72, 72));
     }
 
     void toolsOpenTheLookDialogs() {

@@ -7,17 +7,18 @@
 #include "live_page_support.h"
 
 #include "pages/live/bottom_bar.h"
-#include "pages/live/live_buttons.h"
 #include "pages/live/live_column.h"
 #include "pages/live/live_desk.h"
 #include "pages/live/scenes_panel.h"
 #include "pages/live/stage_controls.h"
 #include "pages/live/stage_panel.h"
 #include "pages/live/stage_view.h"
+#include "root/default_pages.h"
 #include "screens/live_rules_screen.h"
 #include "shell/live_status_pill.h"
-#include "root/default_pages.h"
 #include "shell/studio_shell.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/icon_buttons.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QTRY_COMPARE(studio().title(), QStringLiteral("Zapatillas para la montaña"));
         QTRY_VERIFY(!p->desk().camera().latest().isNull());
         p->syncNow();
-        QTRY_VERIFY(!bar->goLiveButton()->look().dimmed ||
+        QTRY_VERIFY(!bar->goLiveButton()->options().dimmed ||
                     studio().micStatus() != MicStatus::missing);
         QCOMPARE(bar->goLiveButton()->toolTip(),
                  QStringLiteral("Salir al aire en ") + fx->session->config().siteDomain());
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pill->status().label, QStringLiteral("En vivo"));
         const QString started = pill->status().clock.value_or(QString());
         QTRY_VERIFY_WITH_TIMEOUT(pill->status().clock.value_or(QString()) != started, 5000);
-        QCOMPARE(bar->goLiveButton()->look().label, QStringLiteral("Terminar vivo"));
+        QCOMPARE(bar->goLiveButton()->options().label, QStringLiteral("Terminar vivo"));
         QCOMPARE(bar->goLiveButton()->toolTip(), QStringLiteral("Terminar la transmisión"));
         QTRY_COMPARE(p->column()->checklist()->checklist().headline,
                      QStringLiteral("Transmitiendo"));
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(studio().phase() == StudioPhase::setup, 30000);
         QTRY_COMPARE(pill->status().label, QStringLiteral("Preparando"));
         p->syncNow();
-        QCOMPARE(bar->goLiveButton()->look().label, QStringLiteral("Salir en vivo"));
+        QCOMPARE(bar->goLiveButton()->options().label, QStringLiteral("Salir en vivo"));
     }
 
     void aLiveCutByTheFrameCheck() {
@@ -202,7 +203,7 @@ private Q_SLOTS:
                                 "datos de contacto no se muestran en Zolvo."));
         auto* pill = shell->findChild<LiveStatusPill*>();
         QTRY_COMPARE(pill->status().label, QStringLiteral("Vivo cortado"));
-        QCOMPARE(bar->goLiveButton()->look().label, QStringLiteral("Salir en vivo"));
+        QCOMPARE(bar->goLiveButton()->options().label, QStringLiteral("Salir en vivo"));
         shoot(QStringLiteral("page-cut"));
         QTest::mouseClick(buttonIn(cut, QStringLiteral("Entendido")), Qt::LeftButton);
         QTRY_COMPARE(studio().phase(), StudioPhase::setup);

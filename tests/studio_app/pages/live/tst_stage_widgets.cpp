@@ -3,13 +3,13 @@
 // channel cards. Pictures of the stage go to <build>/live-page/ for people to look at.
 #include "pages/live/channel_card.h"
 #include "pages/live/frame_feed.h"
-#include "pages/live/icon_button.h"
-#include "pages/live/live_buttons.h"
 #include "pages/live/look_dialog.h"
 #include "pages/live/stage_controls.h"
 #include "pages/live/stage_geometry.h"
 #include "pages/live/stage_preview.h"
 #include "pages/live/stage_view.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/icon_buttons.h"
 
 #include "ui/kit/kit.h"
 
@@ -280,8 +280,8 @@ private Q_SLOTS:
         preview.setState(s);
         preview.setGeometry(0, 0, 600, 800);
         preview.show();
-        GlassButton* button = preview.controlBar()->orientationButton();
-        QCOMPARE(button->text(), QStringLiteral("9:16"));
+        ui::SButton* button = preview.controlBar()->orientationButton();
+        QCOMPARE(button->options().label, QStringLiteral("9:16"));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(currentToast(window.get()));
         QCOMPARE(currentToast(window.get())->message(),
@@ -367,9 +367,9 @@ private Q_SLOTS:
         QCOMPARE(full->geometry(), window->rect());
         QVERIFY(full->view()->boxRect().height() > 800);
         QVERIFY(full->grab().toImage().save(shotDir() + QStringLiteral("/stage-fullscreen.png")));
-        IconButton* none = full->findChild<IconButton*>();
+        ui::IconButton* none = full->findChild<ui::IconButton*>();
         QVERIFY(!none); // the exit is a glass button with the tooltip
-        GlassButton* exit = full->findChild<GlassButton*>();
+        ui::SButton* exit = full->findChild<ui::SButton*>();
         QCOMPARE(exit->toolTip(), QStringLiteral("Salir de pantalla completa (Esc)"));
         QTest::keyClick(full.data(), Qt::Key_Escape);
         QTRY_VERIFY(!full);
@@ -449,6 +449,24 @@ private Q_SLOTS:
         QCOMPARE(host.look().filter(), QStringLiteral("mono"));
         QVERIFY(mono->isChecked());
         QVERIFY(!tiles.first()->isChecked());
+    }
+
+    // The camera picture of a filter tile is 72 high: count the rows of the picture's backdrop
+    // down one column of the painted tile.
+    void filterThumbnailsAre72High() {
+        // Without a camera the picture is its dark backdrop with an icon in the middle.
+        FilterTile tile(QStringLiteral("mono"), QStringLiteral("B/N"), nullptr, window.get());
+        tile.show();
+        QImage shot = tile.grab().toImage();
+        const int scale = int(shot.height() / tile.height());
+        // Past the rounded corner, clear of the icon.
+        const int x = 26 * scale;
+        int rows = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            if (shot.pixelColor(x, y).rgb() == QColor::fromRgba(ui::picture::backdrop).rgb())
+                ++rows;
+        }
+        QCOMPARE(rows, 72 * scale);
     }
 
     void resetKeepsWhatTheToolDoesNotOwn_data() {
@@ -552,7 +570,8 @@ private Q_SLOTS:
     }
 
     void roundActionWithoutActionIsFaded() {
-        RoundAction round({icon::mic_off, QStringLiteral("Micrófono"), false, true}, window.get());
+        ui::RoundButton round({icon::mic_off, QStringLiteral("Micrófono"), false, true},
+                              window.get());
         QVERIFY(!round.isEnabled());
         int pressed = 0;
         round.setAction([&] { ++pressed; });
