@@ -45,13 +45,13 @@ statsOrNothing(QCoro::Task<LiveProductStatsMap> task) {
     }
 }
 
-// Leaves a room; the room lives until it has left. A room that fails to leave is released
-// all the same, and the server drops a participant that went silent: nothing is left to do.
+// Leaves a room; the room lives until it has left.
 QCoro::Task<> leaveRoom(std::unique_ptr<livekit::Room> room) {
     try {
         co_await room->disconnect();
     } catch (...) {
-        // Released below either way.
+        // Nothing is left to do: the room is released when this ends either way, and the
+        // seller is already past the live it served.
     }
 }
 

@@ -169,6 +169,11 @@ StudioController& TestGoingLiveSteps::prepared(bool share) {
 void TestGoingLiveSteps::aLiveGoesOnAir() {
     StudioController& c = prepared(true);
     QVERIFY(c.canGoLive());
+    // The studio state that cannot be sent does not hold the live back.
+    answer(rpc("studio_set_scene"), FakeResponse::json(400, refusal(QStringLiteral("No."))));
+    FakeResponse dropped;
+    dropped.drop = true;
+    answer(rpc("studio_set_overlays"), dropped);
     await(c.goLive());
     QCOMPARE(c.phase(), StudioPhase::onAir);
     QVERIFY(!c.error());
