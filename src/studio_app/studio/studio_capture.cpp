@@ -37,6 +37,8 @@ QCoro::Task<> StudioController::unpublishCapture() {
         if (music && room)
             co_await room->unpublish(*music);
     } catch (...) {
+        // The rest of the unpublishing is skipped: the capture is released next, and the
+        // room stops publishing a track when it goes away.
     }
 }
 
@@ -109,14 +111,19 @@ StudioController::restartCapture(bool screenVideo, std::optional<QString> source
     }
     if (!self || disposed_)
         co_return std::nullopt;
-    if (scene_ == Scene::screen && !screenTrack()) {
-        // Viewers would be left looking at a screen that is no longer shared.
-        co_await setScene(Scene::camera);
-        if (!self || disposed_)
-            co_return std::nullopt;
+    if (!screenTrack()) {
+        // The old capture is gone: nothing of it may stay on show, and viewers would be left
+        // looking at a screen that is no longer shared.
+        screenName_.reset();
+        if (scene_ == Scene::screen) {
+            co_await setScene(Scene::camera);
+            if (!self || disposed_)
+                co_return std::nullopt;
+        }
     }
     notify();
-    if (failed)
+    // A capture that kept the sound but lost the picture failed as much as one that broke.
+    if (failed || (screenVideo && !screenTrack()))
         co_return screenVideo ? screenFailedText() : soundFailedText();
     co_return std::nullopt;
 }
@@ -133,11 +140,6 @@ StudioController::startScreenShare(media::CaptureSource source) {
         co_return std::nullopt;
     if (restarted)
         co_return restarted;
-    if (!screenTrack()) {
-        // The sound came but the picture did not.
-        notify();
-        co_return screenFailedText();
-    }
     screenName_ = source.name;
     notify();
     co_return co_await setScene(Scene::screen);
@@ -162,8 +164,6 @@ QCoro::Task<StudioController::Outcome> StudioController::setMusic(bool on) {
     if (!self || disposed_)
         co_return std::nullopt;
     if (restarted) {
-        if (screen && !screenTrack())
-            screenName_.reset();
         if (on && !musicTrack())
             musicOn_ = false;
         notify();

@@ -166,6 +166,11 @@ void StudioController::dispose() {
     if (disposed_)
         return;
     disposed_ = true;
+    // Callers waiting for a running opening end with it.
+    if (opening_) {
+        opening_ = false;
+        Q_EMIT devicesOpened();
+    }
     stopOnAirTimers();
     mixTimer_.stop();
     lookTimer_.stop();

@@ -181,7 +181,9 @@ public:
 
     // ---- Devices and preview ----
     QCoro::Task<> refreshDevices();
-    // Reopens camera and microphone; nothing on air or while opening.
+    // Reopens camera and microphone; nothing on air. Asked while an opening runs, that
+    // opening opens them once more when it ends (the latest choice wins) and this call
+    // completes after it.
     QCoro::Task<> openDevices();
     QCoro::Task<> selectCamera(QString deviceId);
     QCoro::Task<> selectMicrophone(QString deviceId);
@@ -235,6 +237,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // An opening of the devices (with the reopenings asked for meanwhile) has ended; also
+    // on disposal during one.
+    void devicesOpened();
 
 private:
     // Lifecycle and notification (studio_controller.cpp).
@@ -247,6 +252,8 @@ private:
     QCoro::Task<std::unique_ptr<media::LocalAudioTrack>>
     openMicrophone(std::optional<QString> deviceId);
     QCoro::Task<> listDevices();
+    // One pass of openDevices; false when a device failed to open.
+    QCoro::Task<bool> openCameraAndMic();
     void startMicProbe();
     void stopMicProbe();
     void onMicLevel(double level);
@@ -320,6 +327,8 @@ private:
     std::unique_ptr<media::LocalAudioTrack> micTrack_;
     MicrophoneCaptureProfile micProfile_;
     bool opening_ = false;
+    // A choice changed while the devices were opening: open them once more.
+    bool reopenWanted_ = false;
 
     QString scene_ = Scene::camera;
     QString sceneBeforePause_ = Scene::camera;

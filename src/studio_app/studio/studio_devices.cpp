@@ -5,6 +5,8 @@
 #include "prefs/studio_prefs.h"
 #include "system/host_channel.h"
 
+#include <QCoro/QCoroSignal>
+
 namespace zo {
 
 namespace {
@@ -22,6 +24,15 @@ QString openFailedText() {
 
 // The level above which the microphone counts as hearing the seller.
 constexpr double kHearingLevel = 0.004;
+
+// A device step that throws has failed just like one that answers false.
+QCoro::Task<bool> succeeded(QCoro::Task<bool> step) {
+    try {
+        co_return co_await std::move(step);
+    } catch (...) {
+        co_return false;
+    }
+}
 
 } // namespace
 
@@ -61,6 +72,8 @@ QCoro::Task<> StudioController::listDevices() {
         if (probe)
             probe->stop();
     } catch (...) {
+        // Only the list matters here: a refusal leaves it empty, and the studio then shows
+        // the microphone as missing.
     }
     if (!self || disposed_)
         co_return;
@@ -81,14 +94,36 @@ StudioController::openMicrophone(std::optional<QString> deviceId) {
 }
 
 QCoro::Task<> StudioController::openDevices() {
-    if (phase_ == StudioPhase::onAir || opening_ || disposed_)
+    if (phase_ == StudioPhase::onAir || disposed_)
         co_return;
     QPointer<StudioController> self(this);
+    if (opening_) {
+        // The latest choice wins: the running opening opens once more when it ends, so that
+        // what the menus show is what is open. This call completes after that.
+        reopenWanted_ = true;
+        co_await qCoro(this, &StudioController::devicesOpened);
+        co_return;
+    }
     opening_ = true;
-    error_.reset();
+    do {
+        reopenWanted_ = false;
+        error_.reset();
+        notify();
+        const bool opened = co_await openCameraAndMic();
+        if (!self || disposed_)
+            co_return;
+        if (!cameraTrack_)
+            error_ = noCameraText();
+        if (!opened)
+            error_ = openFailedText();
+    } while (reopenWanted_);
+    opening_ = false;
     notify();
+    Q_EMIT devicesOpened();
+}
 
-    bool failed = false;
+QCoro::Task<bool> StudioController::openCameraAndMic() {
+    QPointer<StudioController> self(this);
     try {
         stopMicProbe();
         stopCameraAndMic();
@@ -101,7 +136,7 @@ QCoro::Task<> StudioController::openDevices() {
                 co_await platform_.media->openCamera(options);
             if (!self || disposed_) {
                 track->stop();
-                co_return;
+                co_return false;
             }
             cameraTrack_ = std::move(track);
             if (!cameraOn_ || scene_ == Scene::pause)
@@ -113,32 +148,24 @@ QCoro::Task<> StudioController::openDevices() {
             std::unique_ptr<media::LocalAudioTrack> mic = co_await openMicrophone(id);
             if (!self || disposed_) {
                 mic->stop();
-                co_return;
+                co_return false;
             }
             micTrack_ = std::move(mic);
             micProfile_ = StudioProfile::microphone(
                 prefs_->autoGain(), id, prefs_->echoCancellation(), prefs_->noiseSuppression());
-            try {
-                co_await platform_.media->selectAudioInput(id);
-            } catch (...) {
-            }
+            // The track already listens to that device; making it the system's input as well
+            // is a courtesy that may fail on its own.
+            co_await succeeded(platform_.media->selectAudioInput(id));
             if (!self || disposed_)
-                co_return;
+                co_return false;
             if (micMuted_ && micTrack_)
                 micTrack_->setMuted(true);
             startMicProbe();
         }
     } catch (...) {
-        failed = true;
+        co_return false;
     }
-    if (!self || disposed_)
-        co_return;
-    if (!cameraTrack_)
-        error_ = noCameraText();
-    if (failed)
-        error_ = openFailedText();
-    opening_ = false;
-    notify();
+    co_return true;
 }
 
 void StudioController::stopCameraAndMic() {
@@ -160,12 +187,7 @@ QCoro::Task<> StudioController::selectCamera(QString deviceId) {
         co_await openDevices();
         co_return;
     }
-    QPointer<media::LocalVideoTrack> track(cameraTrack_.get());
-    bool switched = false;
-    try {
-        switched = co_await track->switchDevice(deviceId);
-    } catch (...) {
-    }
+    const bool switched = co_await succeeded(cameraTrack_->switchDevice(deviceId));
     if (!self || disposed_)
         co_return;
     if (switched)
@@ -183,11 +205,8 @@ QCoro::Task<> StudioController::selectMicrophone(QString deviceId) {
         co_await openDevices();
         co_return;
     }
-    bool switched = false;
-    try {
-        switched = platform_.media && co_await platform_.media->selectAudioInput(deviceId);
-    } catch (...) {
-    }
+    const bool switched =
+        platform_.media && co_await succeeded(platform_.media->selectAudioInput(deviceId));
     if (!self || disposed_)
         co_return;
     if (switched) {
@@ -253,14 +272,26 @@ void StudioController::applyCameraAutoLater() {
 QCoro::Task<StudioController::Outcome> StudioController::applyVideoSettings() {
     if (phase_ == StudioPhase::onAir)
         co_return tr("Se aplica en tu próximo vivo: el que está al aire sigue igual.");
+    QPointer<StudioController> self(this);
     co_await openDevices();
+    if (!self || disposed_)
+        co_return std::nullopt;
+    // Without an open camera the settings are not in use: say why.
+    if (!cameraTrack_)
+        co_return error_;
     co_return std::nullopt;
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::applyAudioSettings() {
     if (phase_ == StudioPhase::onAir)
         co_return tr("Se aplica en tu próximo vivo: el micrófono al aire sigue igual.");
+    QPointer<StudioController> self(this);
     co_await openDevices();
+    if (!self || disposed_)
+        co_return std::nullopt;
+    // A chosen microphone that did not open does not use them either.
+    if (microphoneId_ && !micTrack_)
+        co_return error_;
     co_return std::nullopt;
 }
 

@@ -26,10 +26,13 @@ QString videoServerText() {
 // The controller went away in the middle of an attempt: stop without touching it.
 struct Gone {};
 
+// The studio state sent before going live: a failed call is not worth abandoning the live
+// for, and the next change of the same kind sends the whole value again.
 QCoro::Task<> ignoringFailure(QCoro::Task<> task) {
     try {
         co_await std::move(task);
     } catch (...) {
+        // Nothing to undo: the local state stands.
     }
 }
 
@@ -42,11 +45,13 @@ statsOrNothing(QCoro::Task<LiveProductStatsMap> task) {
     }
 }
 
-// Leaves the room in the background; the room lives until it has left.
+// Leaves a room; the room lives until it has left.
 QCoro::Task<> leaveRoom(std::unique_ptr<livekit::Room> room) {
     try {
         co_await room->disconnect();
     } catch (...) {
+        // Nothing is left to do: the room is released when this ends either way, and the
+        // seller is already past the live it served.
     }
 }
 
@@ -202,15 +207,21 @@ void StudioController::watchRoom() {
 }
 
 QCoro::Task<> StudioController::publishCamera() {
+    QPointer<StudioController> self(this);
     if (!room_ || room_->localParticipantSid().isEmpty() || !cameraTrack_)
         co_return;
-    cameraPublication_ = co_await room_->publishVideo(
+    const QString publication = co_await room_->publishVideo(
         *cameraTrack_, roomVideoOptions(StudioProfile::video(orientation_, videoChoice())));
+    if (!self || disposed_)
+        co_return;
+    cameraPublication_ = publication;
 }
 
 QCoro::Task<> StudioController::publishMicrophone() {
     if (!room_ || room_->localParticipantSid().isEmpty() || !micTrack_)
         co_return;
+    // Its publication is not kept: nothing of the controller is touched once this resumes,
+    // so it may resume after the controller is gone.
     co_await room_->publishAudio(*micTrack_, roomAudioOptions(StudioProfile::audio(studioAudio())));
 }
 
@@ -243,6 +254,8 @@ QCoro::Task<> StudioController::abandon(std::optional<QString> sessionId) {
         try {
             co_await live_->cancel(*sessionId);
         } catch (...) {
+            // The attempt's own failure is what the seller sees; a session that never went
+            // on air stays scheduled on the server and the next attempt schedules its own.
         }
         if (!self || disposed_)
             co_return;
@@ -265,13 +278,8 @@ std::unique_ptr<livekit::Room> StudioController::takeRoom() {
 }
 
 QCoro::Task<> StudioController::disconnect() {
-    std::unique_ptr<livekit::Room> room = takeRoom();
-    if (!room)
-        co_return;
-    try {
-        co_await room->disconnect();
-    } catch (...) {
-    }
+    if (std::unique_ptr<livekit::Room> room = takeRoom())
+        co_await leaveRoom(std::move(room));
 }
 
 void StudioController::disconnectWithoutWaiting() {
@@ -301,6 +309,7 @@ QCoro::Task<> StudioController::end() {
     try {
         co_await live_->end(id);
     } catch (...) {
+        // Ending never fails for the seller: the room is left and the studio returns to setup.
     }
     if (!self || disposed_)
         co_return;

@@ -17,8 +17,15 @@ const QString kNoCamera =
 const QString kOpenFailed = QStringLiteral(
     "No se pudo abrir la cámara o el micrófono. Revisá que ninguna otra app los esté usando y "
     "que Windows o macOS le den permiso a Zolvo Studio.");
+const QString kScreenFailed = QStringLiteral(
+    "No se pudo compartir esa pantalla. Probá con otra o revisá los permisos del sistema.");
+
+// What the seller changes while the devices are still opening.
+enum class Change { orientation, videoSettings, audioSettings };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestStudioControllerSetup : public QObject {
     Q_OBJECT
@@ -174,6 +181,55 @@ private Q_SLOTS:
         QCOMPARE(c.orientation(), StudioOrientation::horizontal);
         QCOMPARE(fx->prefs->orientation(), QStringLiteral("horizontal"));
         QCOMPARE(c.cameraTrack()->size(), QSize(640, 360));
+    }
+
+    void aChoiceMadeWhileOpeningIsOpened_data() {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("orientation") << Change::orientation;
+        QTest::newRow("video settings") << Change::videoSettings;
+        QTest::newRow("audio settings") << Change::audioSettings;
+    }
+
+    void aChoiceMadeWhileOpeningIsOpened() {
+        QFETCH(Change, change);
+        StudioController& c = fx->started();
+        const auto choose = [&]() -> QCoro::Task<StudioController::Outcome> {
+            switch (change) {
+            case Change::orientation:
+                co_await c.setOrientation(StudioOrientation::horizontal);
+                co_return std::nullopt;
+            case Change::videoSettings:
+                fx->prefs->setResolution(480);
+                co_return co_await c.applyVideoSettings();
+            case Change::audioSettings:
+                fx->prefs->setNoiseSuppression(false);
+                fx->prefs->setAutoGain(false);
+                co_return co_await c.applyAudioSettings();
+            }
+            co_return std::nullopt;
+        };
+        // The camera is open already and the microphone is opening when the seller chooses.
+        std::optional<QCoro::Task<StudioController::Outcome>> choosing;
+        fx->devices.whileOpeningMicrophone = [&] {
+            if (!choosing)
+                choosing.emplace(choose());
+        };
+        await(c.openDevices());
+        fx->devices.whileOpeningMicrophone = {};
+        QVERIFY(choosing);
+        const StudioController::Outcome answered = await(std::move(*choosing));
+        QVERIFY(!answered);
+        QVERIFY(!c.opening());
+        QVERIFY(!c.error());
+        // What the menus show is what is open.
+        QVERIFY(c.cameraTrack());
+        QVERIFY(c.micTrack());
+        const QSize expected = change == Change::orientation     ? QSize(640, 360)
+                               : change == Change::videoSettings ? QSize(480, 853)
+                                                                 : QSize(360, 640);
+        QCOMPARE(fx->devices.lastCameraOptions.size, expected);
+        QCOMPARE(c.micTrack()->options().noiseSuppression, change != Change::audioSettings);
+        QCOMPARE(c.microphoneProfile().autoGainControl, change != Change::audioSettings);
     }
 
     void previewToggles() {
@@ -422,6 +478,31 @@ private Q_SLOTS:
                      "del sistema.")));
         QCOMPARE(c.scene(), QStringLiteral("camera"));
         QVERIFY(!c.screenName());
+    }
+
+    void aShareThatLosesThePicture_data() {
+        QTest::addColumn<bool>("music");
+        QTest::newRow("computer sound after the window closed") << true;
+        QTest::newRow("another screen that cannot be shared") << false;
+    }
+
+    void aShareThatLosesThePicture() {
+        QFETCH(bool, music);
+        StudioController& c = fx->started();
+        const QList<media::CaptureSource> sources = await(c.screenSources());
+        QVERIFY(!await(c.startScreenShare(sources.first())));
+        QCOMPARE(c.scene(), QStringLiteral("screen"));
+        // The shared window is gone: no picture can be captured any more.
+        fx->devices.displayPicture = false;
+        const StudioController::Outcome answer =
+            music ? await(c.setMusic(true)) : await(c.startScreenShare(sources.last()));
+        QCOMPARE(answer, std::optional<QString>(kScreenFailed));
+        QVERIFY(!c.screenTrack());
+        QVERIFY(!c.screenName());
+        QCOMPARE(c.scene(), QStringLiteral("camera"));
+        // The sound that was asked for stays.
+        QCOMPARE(bool(c.musicTrack()), music);
+        QCOMPARE(c.musicOn(), music);
     }
 
     void disposeReleasesEverything() {

@@ -5,7 +5,6 @@
 #include "await.h"
 #include "data/studio_api.h"
 #include "devserver_session.h"
-#include "keepawake/keep_awake.h"
 #include "live/live_api.h"
 #include "live/live_rules.h"
 #include "livekit/create_room.h"
@@ -13,6 +12,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/secrets/memory_secret_store.h"
 #include "prefs/studio_prefs.h"
+#include "recording_keep_awake.h"
 #include "studio/studio_controller.h"
 #include "test_media_devices.h"
 
@@ -27,26 +27,6 @@
 #include <memory>
 
 namespace zo::test {
-
-// Records what the controller does with the lock.
-class RecordingKeepAwake : public keepawake::KeepAwake {
-public:
-    bool acquire(const QString&) override {
-        ++acquired;
-        held = true;
-        return true;
-    }
-    void release() override {
-        if (held)
-            ++released;
-        held = false;
-    }
-    bool isHeld() const override { return held; }
-
-    bool held = false;
-    int acquired = 0;
-    int released = 0;
-};
 
 // A wall clock the test moves by hand.
 struct ManualWallClock {

@@ -7,6 +7,7 @@
 #include "media/create_media_devices.h"
 #include "media/media_devices.h"
 
+#include <functional>
 #include <memory>
 
 namespace zo::test {
@@ -30,6 +31,8 @@ public:
     bool displaySound = true;   // the computer's sound can be captured
     bool displayPicture = true; // screens can be captured
     int microphoneOpenings = 0;
+    // Runs as a microphone starts opening: a test acts while the devices are still opening.
+    std::function<void()> whileOpeningMicrophone;
     int displayOpenings = 0;
     media::CameraOptions lastCameraOptions;
     media::DisplayMediaOptions lastDisplayOptions;
@@ -55,6 +58,8 @@ public:
     QCoro::Task<std::unique_ptr<media::LocalAudioTrack>>
     openMicrophone(media::MicrophoneOptions options) override {
         ++microphoneOpenings;
+        if (whileOpeningMicrophone)
+            whileOpeningMicrophone();
         co_return co_await real_->openMicrophone(options);
     }
     QCoro::Task<bool> selectAudioInput(QString deviceId) override {

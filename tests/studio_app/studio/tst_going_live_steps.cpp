@@ -1,0 +1,361 @@
+// Going live step by step against a fake data plane, fake rooms and a media layer without
+// media: each step that can fail fails once (the attempt is abandoned and nothing stays
+// published), and the controller is destroyed while each step awaits (nothing resumes into
+// it). Fast, and also run under the sanitizers.
+#include "fake_media_devices.h"
+#include "fake_rooms.h"
+#include "recording_keep_awake.h"
+#include "session_fixture.h"
+
+#include "data/studio_api.h"
+#include "live/live_api.h"
+#include "prefs/studio_prefs.h"
+#include "studio/studio_controller.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zo;
+using zo::test::await;
+using zo::test::FakeRequest;
+using zo::test::FakeResponse;
+using zo::test::RoomStep;
+
+namespace {
+
+const QString kVideoServer = QStringLiteral(
+    "No se pudo conectar con el servidor de video. Revisá tu conexión y probá de nuevo.");
+const QString kGrant = QStringLiteral("/functions/v1/live-token");
+constexpr int kNoRoomStep = -1;
+
+QString rpc(const char* name) {
+    return QStringLiteral("/rest/v1/rpc/") + QLatin1String(name);
+}
+
+QJsonObject refusal(const QString& message, const QJsonValue& hint = QJsonValue::Null) {
+    return QJsonObject{{QStringLiteral("message"), message},
+                       {QStringLiteral("code"), QStringLiteral("P0001")},
+                       {QStringLiteral("details"), QJsonValue::Null},
+                       {QStringLiteral("hint"), hint}};
+}
+
+// The retry step of the rules gate, declining.
+QCoro::Task<bool> declineRules() {
+    co_return false;
+}
+
+} // namespace
+
+class TestGoingLiveSteps : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aLiveGoesOnAir();
+    void failsAtStep_data();
+    void failsAtStep();
+    void destroyedWhileAStepAwaits_data();
+    void destroyedWhileAStepAwaits();
+
+private:
+    // Every call of the data plane answers as a willing server would.
+    void answerEverything();
+    void answer(const QString& path, FakeResponse response);
+    int count(const QString& path) const;
+    // A controller with its devices open, a title and a product chosen; with `share`, a
+    // screen and the computer's sound too.
+    StudioController& prepared(bool share);
+
+    std::unique_ptr<test::SessionFixture> session_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<StudioPrefs> prefs_;
+    std::unique_ptr<LiveApi> live_;
+    std::unique_ptr<StudioApi> api_;
+    std::unique_ptr<test::FakeMediaDevices> devices_;
+    std::unique_ptr<test::FakeRooms> rooms_;
+    std::unique_ptr<test::RecordingKeepAwake> keepAwake_;
+    std::unique_ptr<StudioController> controller_;
+    QHash<QString, FakeResponse> answers_;
+};
+
+void TestGoingLiveSteps::init() {
+    session_ = std::make_unique<test::SessionFixture>();
+    QVERIFY(session_->start());
+    dir_ = std::make_unique<QTemporaryDir>();
+    settings_ = std::make_unique<QSettings>(dir_->filePath(QStringLiteral("prefs.ini")),
+                                            QSettings::IniFormat);
+    prefs_ = std::make_unique<StudioPrefs>(*settings_);
+    live_ = std::make_unique<LiveApi>(*session_->session);
+    api_ = std::make_unique<StudioApi>(*session_->session);
+    devices_ = std::make_unique<test::FakeMediaDevices>();
+    rooms_ = std::make_unique<test::FakeRooms>();
+    keepAwake_ = std::make_unique<test::RecordingKeepAwake>();
+    answerEverything();
+}
+
+void TestGoingLiveSteps::cleanup() {
+    controller_.reset();
+    answers_.clear();
+    // Rooms left in the background go away within a few turns of the event loop.
+    QTRY_COMPARE(rooms_->script->alive, 0);
+    keepAwake_.reset();
+    rooms_.reset();
+    devices_.reset();
+    api_.reset();
+    live_.reset();
+    prefs_.reset();
+    settings_.reset();
+    dir_.reset();
+    session_.reset();
+}
+
+void TestGoingLiveSteps::answer(const QString& path, FakeResponse response) {
+    answers_.insert(path, response);
+    session_->planes.data.route("POST", path, [response](const FakeRequest&) { return response; });
+}
+
+void TestGoingLiveSteps::answerEverything() {
+    const FakeResponse done = FakeResponse::json(200, QJsonValue());
+    const FakeResponse none = FakeResponse::json(200, QJsonArray());
+    answer(rpc("my_live_hold"), none);
+    answer(rpc("schedule_live_session"), FakeResponse::json(200, QStringLiteral("s-1")));
+    for (const char* name :
+         {"set_live_broadcast_source", "studio_set_scene", "studio_set_overlays",
+          "studio_set_audio_mix", "studio_set_video_look", "studio_set_pause_message",
+          "start_live_session", "cancel_live_session", "pin_live_product"})
+        answer(rpc(name), done);
+    for (const char* name : {"live_session", "live_session_products", "live_offer_inbox",
+                             "live_messages", "studio_live_product_stats"})
+        answer(rpc(name), none);
+    answer(kGrant,
+           FakeResponse::json(
+               200, QJsonObject{{QStringLiteral("role"), QStringLiteral("broadcaster")},
+                                {QStringLiteral("server_url"), QStringLiteral("ws://rooms.test")},
+                                {QStringLiteral("token"), QStringLiteral("lk-token")}}));
+}
+
+int TestGoingLiveSteps::count(const QString& path) const {
+    return session_->planes.data.count("POST", path);
+}
+
+StudioController& TestGoingLiveSteps::prepared(bool share) {
+    StudioPlatform platform;
+    platform.media = devices_.get();
+    platform.rooms = rooms_.get();
+    platform.keepAwake = keepAwake_.get();
+    StudioTiming timing;
+    timing.refresh = std::chrono::hours(1);
+    timing.frameCheck = std::chrono::hours(1);
+    controller_ = std::make_unique<StudioController>(*live_, *api_, *prefs_, platform, timing);
+    StudioController& c = *controller_;
+    await(c.refreshDevices());
+    await(c.openDevices());
+    c.setTitle(QStringLiteral("Vivo de prueba"));
+    await(c.setInLive(QStringLiteral("l-1"), true));
+    if (share) {
+        const QList<media::CaptureSource> sources = await(c.screenSources());
+        const StudioController::Outcome shared = await(c.startScreenShare(sources.first()));
+        const StudioController::Outcome music = await(c.setMusic(true));
+        if (shared || music)
+            qWarning("the capture did not open: %s", qPrintable(shared.value_or(*music)));
+    }
+    return c;
+}
+
+void TestGoingLiveSteps::aLiveGoesOnAir() {
+    StudioController& c = prepared(true);
+    QVERIFY(c.canGoLive());
+    // The studio state that cannot be sent does not hold the live back.
+    answer(rpc("studio_set_scene"), FakeResponse::json(400, refusal(QStringLiteral("No."))));
+    FakeResponse dropped;
+    dropped.drop = true;
+    answer(rpc("studio_set_overlays"), dropped);
+    await(c.goLive());
+    QCOMPARE(c.phase(), StudioPhase::onAir);
+    QVERIFY(!c.error());
+    QCOMPARE(c.sessionId(), std::optional<QString>(QStringLiteral("s-1")));
+    // Camera, microphone, screen and computer sound.
+    QCOMPARE(rooms_->script->published.size(), 4);
+    QCOMPARE(rooms_->script->connected, 1);
+    QVERIFY(keepAwake_->held);
+    await(c.end());
+    QCOMPARE(c.phase(), StudioPhase::setup);
+    QCOMPARE(rooms_->script->connected, 0);
+    QVERIFY(rooms_->script->published.isEmpty());
+    QVERIFY(!keepAwake_->held);
+}
+
+void TestGoingLiveSteps::failsAtStep_data() {
+    QTest::addColumn<QString>("path");     // the call that answers otherwise ("": none)
+    QTest::addColumn<int>("status");       // its status; 0 drops the connection
+    QTest::addColumn<QJsonValue>("reply"); // its answer
+    QTest::addColumn<int>("roomStep");     // the room step that fails (kNoRoomStep: none)
+    QTest::addColumn<bool>("noRoom");      // the room client makes no room
+    QTest::addColumn<bool>("share");       // a screen and the computer's sound are shared
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("cancels"); // a session was scheduled and is cancelled
+
+    const QString held = QStringLiteral("Tenés un reclamo abierto.");
+    const QString refused = QStringLiteral("El servidor dijo que no.");
+    QTest::newRow("on hold") << rpc("my_live_hold") << 200
+                             << QJsonValue(
+                                    QJsonArray{QJsonObject{{QStringLiteral("on_hold"), true},
+                                                           {QStringLiteral("reason"), held}}})
+                             << kNoRoomStep << false << false << held << false;
+    QTest::newRow("hold refused") << rpc("my_live_hold") << 400 << QJsonValue(refusal(refused))
+                                  << kNoRoomStep << false << false << refused << false;
+    QTest::newRow("schedule refused")
+        << rpc("schedule_live_session") << 400 << QJsonValue(refusal(refused)) << kNoRoomStep
+        << false << false << refused << false;
+    QTest::newRow("schedule unreachable") << rpc("schedule_live_session") << 0 << QJsonValue()
+                                          << kNoRoomStep << false << false << kVideoServer << false;
+    QTest::newRow("camera source refused")
+        << rpc("set_live_broadcast_source") << 400 << QJsonValue(refusal(refused)) << kNoRoomStep
+        << false << false << refused << true;
+    QTest::newRow("grant refused")
+        << kGrant << 403 << QJsonValue(QJsonObject{{QStringLiteral("message"), refused}})
+        << kNoRoomStep << false << false << refused << true;
+    QTest::newRow("no room client")
+        << QString() << 0 << QJsonValue() << kNoRoomStep << true << false << kVideoServer << true;
+    QTest::newRow("connect fails") << QString() << 0 << QJsonValue() << int(RoomStep::connect)
+                                   << false << false << kVideoServer << true;
+    QTest::newRow("camera publish fails")
+        << QString() << 0 << QJsonValue() << int(RoomStep::publishCamera) << false << false
+        << kVideoServer << true;
+    QTest::newRow("microphone publish fails")
+        << QString() << 0 << QJsonValue() << int(RoomStep::publishMicrophone) << false << false
+        << kVideoServer << true;
+    QTest::newRow("screen publish fails")
+        << QString() << 0 << QJsonValue() << int(RoomStep::publishScreen) << false << true
+        << kVideoServer << true;
+    QTest::newRow("sound publish fails")
+        << QString() << 0 << QJsonValue() << int(RoomStep::publishMusic) << false << true
+        << kVideoServer << true;
+    QTest::newRow("start refused")
+        << rpc("start_live_session") << 400 << QJsonValue(refusal(refused)) << kNoRoomStep << false
+        << true << refused << true;
+    QTest::newRow("rules declined")
+        << rpc("start_live_session") << 400
+        << QJsonValue(refusal(refused, QStringLiteral("live_rules_not_accepted"))) << kNoRoomStep
+        << false << false << refused << true;
+    QTest::newRow("start unreachable") << rpc("start_live_session") << 0 << QJsonValue()
+                                       << kNoRoomStep << false << false << kVideoServer << true;
+}
+
+void TestGoingLiveSteps::failsAtStep() {
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QJsonValue, reply);
+    QFETCH(int, roomStep);
+    QFETCH(bool, noRoom);
+    QFETCH(bool, share);
+    QFETCH(QString, error);
+    QFETCH(bool, cancels);
+
+    StudioController& c = prepared(share);
+    QVERIFY(c.canGoLive());
+    if (!path.isEmpty()) {
+        FakeResponse response = FakeResponse::json(status, reply);
+        response.drop = status == 0;
+        answer(path, response);
+    }
+    if (roomStep != kNoRoomStep)
+        rooms_->script->failAt = RoomStep(roomStep);
+    rooms_->script->noRoom = noRoom;
+
+    await(c.goLive(declineRules));
+    QCOMPARE(c.phase(), StudioPhase::setup);
+    QCOMPARE(c.error(), std::optional<QString>(error));
+    QVERIFY(!c.sessionId());
+    QVERIFY(!c.room());
+    QCOMPARE(count(rpc("cancel_live_session")), cancels ? 1 : 0);
+    // Nothing stays connected or published; the preview goes on.
+    QCOMPARE(rooms_->script->connected, 0);
+    QVERIFY(rooms_->script->published.isEmpty());
+    QCOMPARE(keepAwake_->acquired, 0);
+    QVERIFY(c.cameraTrack());
+    QCOMPARE(bool(c.screenTrack()), share);
+}
+
+void TestGoingLiveSteps::destroyedWhileAStepAwaits_data() {
+    QTest::addColumn<QString>("path"); // the call on whose arrival it is destroyed ("": none)
+    QTest::addColumn<int>("roomStep"); // the room step during which it is destroyed
+    QTest::addColumn<bool>("share");
+    QTest::addColumn<bool>("queuedPin");
+    QTest::addColumn<bool>("rules"); // the start asks for the rules once
+
+    const QString none;
+    QTest::newRow("hold check") << rpc("my_live_hold") << kNoRoomStep << false << false << false;
+    QTest::newRow("schedule") << rpc("schedule_live_session") << kNoRoomStep << false << false
+                              << false;
+    QTest::newRow("camera source")
+        << rpc("set_live_broadcast_source") << kNoRoomStep << false << false << false;
+    QTest::newRow("studio state") << rpc("studio_set_scene") << kNoRoomStep << false << false
+                                  << false;
+    QTest::newRow("grant") << kGrant << kNoRoomStep << false << false << false;
+    QTest::newRow("connect") << none << int(RoomStep::connect) << false << false << false;
+    QTest::newRow("camera publish")
+        << none << int(RoomStep::publishCamera) << false << false << false;
+    QTest::newRow("microphone publish")
+        << none << int(RoomStep::publishMicrophone) << false << false << false;
+    QTest::newRow("screen publish")
+        << none << int(RoomStep::publishScreen) << true << false << false;
+    QTest::newRow("sound publish") << none << int(RoomStep::publishMusic) << true << false << false;
+    QTest::newRow("start") << rpc("start_live_session") << kNoRoomStep << false << false << false;
+    QTest::newRow("rules retry") << none << kNoRoomStep << false << false << true;
+    QTest::newRow("first refresh") << rpc("live_session") << kNoRoomStep << false << false << false;
+    QTest::newRow("queued pin") << rpc("pin_live_product") << kNoRoomStep << false << true << false;
+}
+
+void TestGoingLiveSteps::destroyedWhileAStepAwaits() {
+    QFETCH(QString, path);
+    QFETCH(int, roomStep);
+    QFETCH(bool, share);
+    QFETCH(bool, queuedPin);
+    QFETCH(bool, rules);
+
+    StudioController& c = prepared(share);
+    if (queuedPin)
+        QVERIFY(!await(c.show(QStringLiteral("l-1"))));
+    QPointer<StudioController> watched(&c);
+    // The request has arrived: the controller goes while its caller waits for the answer.
+    if (!path.isEmpty()) {
+        session_->planes.data.route("POST", path,
+                                    [this, reply = answers_.value(path)](const FakeRequest&) {
+                                        controller_.reset();
+                                        return reply;
+                                    });
+    }
+    if (roomStep != kNoRoomStep) {
+        rooms_->script->during = [this, roomStep](RoomStep step) {
+            if (step == RoomStep(roomStep))
+                controller_.reset();
+        };
+    }
+    StudioController::RetryRules retry;
+    if (rules) {
+        answer(rpc("start_live_session"),
+               FakeResponse::json(400, refusal(QStringLiteral("Aceptá las reglas."),
+                                               QStringLiteral("live_rules_not_accepted"))));
+        retry = [this]() -> QCoro::Task<bool> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            controller_.reset();
+            co_return true;
+        };
+    }
+
+    QCoro::Task<> going = c.goLive(std::move(retry));
+    // The attempt ends on its own, without touching the controller it lost.
+    await(std::move(going));
+    QVERIFY(!watched);
+    QTRY_COMPARE(rooms_->script->alive, 0);
+    QCOMPARE(rooms_->script->connected, 0);
+    QVERIFY(!keepAwake_->held);
+}
+
+QTEST_GUILESS_MAIN(TestGoingLiveSteps)
+#include "tst_going_live_steps.moc"
