@@ -2,13 +2,12 @@
 
 #include "core/session.h"
 #include "live/live_api.h"
+#include "prefs/studio_prefs.h"
 #include "screens/filled_button.h"
 #include "screens/text_button.h"
 #include "shell/studio_hub.h"
-#include "prefs/studio_prefs.h"
 #include "shell/studio_shell.h"
 #include "ui/brand/brand.h"
-#include "ui/format/describe_error.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/indicators.h"
 #include "ui/theme/icons.h"
@@ -261,6 +260,20 @@ QWidget* GateScreen::failedView() {
                             ui::ZoNotice::Tone::violet, this);
 }
 
+void GateScreen::signOut() {
+    [](QPointer<GateScreen> self, ZolvoSession* session) -> QCoro::Task<> {
+        try {
+            co_await session->signOut();
+        } catch (...) {
+            if (self)
+                ui::toastFailure(self, std::current_exception(), {ui::kRetryLabel, [self] {
+                                                                      if (self)
+                                                                          self->signOut();
+                                                                  }});
+        }
+    }(this, m_session);
+}
+
 QWidget* GateScreen::noStoreView() {
     auto* actions = new QWidget;
     auto* flow = new CentredFlow(actions);
@@ -270,16 +283,8 @@ QWidget* GateScreen::noStoreView() {
         if (!m_services.launcher || !m_services.launcher->launch(page))
             ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
     }));
-    flow->addWidget(new TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] {
-        [](QPointer<GateScreen> self, ZolvoSession* session) -> QCoro::Task<> {
-            try {
-                co_await session->signOut();
-            } catch (...) {
-                if (self)
-                    ui::toast(self, ui::describeError(std::current_exception()), true);
-            }
-        }(this, m_session);
-    }));
+    flow->addWidget(
+        new TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] { signOut(); }));
     return new ui::ZoNotice(ui::icon::storefront, noStoreTitle(),
                             noStoreText(m_session->config().siteDomain()), actions,
                             ui::ZoNotice::Tone::violet, this);

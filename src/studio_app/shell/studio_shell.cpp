@@ -2,16 +2,15 @@
 
 #include "core/session.h"
 #include "notifications/notification_bell.h"
+#include "prefs/studio_prefs.h"
 #include "shell/bar_button.h"
 #include "shell/connection_indicator_view.h"
 #include "shell/global_shortcuts.h"
 #include "shell/live_actions_ui.h"
 #include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
-#include "prefs/studio_prefs.h"
 #include "shell/studio_scope.h"
 #include "studio/studio_controller.h"
-#include "ui/format/describe_error.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/media.h"
@@ -202,8 +201,6 @@ public:
         row->setSpacing(0);
         m_slot = row;
         refresh();
-        connect(ui::NetImageCache::instance(), &ui::NetImageCache::loaded, this,
-                [this] { update(); });
     }
     QSize sizeHint() const override { return QSize(4 + 38 + 28, 40); }
 
@@ -666,7 +663,10 @@ void StudioShell::signOut() {
             co_await session->signOut();
         } catch (...) {
             if (self)
-                ui::toast(self, ui::describeError(std::current_exception()), true);
+                ui::toastFailure(self, std::current_exception(), {ui::kRetryLabel, [self] {
+                                                                      if (self)
+                                                                          self->signOut();
+                                                                  }});
         }
     }(this, &m_hub->session());
 }
@@ -679,7 +679,10 @@ void StudioShell::chooseMarket(const QString& code) {
             co_await session->selectPlane(code);
         } catch (...) {
             if (self)
-                ui::toast(self, ui::describeError(std::current_exception()), true);
+                ui::toastFailure(self, std::current_exception(), {ui::kRetryLabel, [self, code] {
+                                                                      if (self)
+                                                                          self->chooseMarket(code);
+                                                                  }});
         }
     }(this, &m_hub->session(), code);
 }

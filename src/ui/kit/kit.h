@@ -12,6 +12,7 @@
 #include "ui/kit/feedback.h"
 #include "ui/kit/indicators.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/media.h"
 #include "ui/theme/fonts.h"

@@ -13,6 +13,7 @@
 #include "ui/a11y/accessible.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/feedback.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/theme/fonts.h"
 
 #include <QApplication>
@@ -76,7 +77,6 @@ void TestLiveActions::initTestCase() {
         QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
     }
     QVERIFY(ui::loadFonts().ok());
-    ui::Toast::setDuration(std::chrono::seconds(30));
 }
 
 void TestLiveActions::init() {
@@ -223,6 +223,8 @@ void TestLiveActions::theShellOnAir() {
     int runs = 0;
     QVERIFY(await(m_fx->acceptingRules(&runs)()));
     StudioShell shell(h, StudioPages{});
+    // Toasts stay until the test has read them.
+    ui::KitScope::attach(&shell, {.toastDuration = std::chrono::seconds(30)});
     shell.resize(1280, 800);
     shell.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shell));

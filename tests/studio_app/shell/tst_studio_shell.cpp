@@ -4,17 +4,18 @@
 #include "hub_fixture.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
+#include "root/default_pages.h"
 #include "shell/bar_button.h"
 #include "shell/connection_indicator_view.h"
 #include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_scope.h"
-#include "root/default_pages.h"
 #include "shell/studio_shell.h"
 #include "studio/studio_controller.h"
 #include "system/network_monitor.h"
 #include "ui/a11y/accessible.h"
 #include "ui/kit/feedback.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
@@ -355,8 +356,8 @@ void TestStudioShell::connectionIndicator() {
 }
 
 void TestStudioShell::shortcutsRunTheLiveActions() {
-    ui::Toast::setDuration(std::chrono::seconds(30));
     open();
+    ui::KitScope::attach(m_window.get(), {.toastDuration = std::chrono::seconds(30)});
     // Without a camera the go-live shortcut says what is missing.
     QTest::keyClick(m_shell.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(ui::currentToast(m_shell.get()));

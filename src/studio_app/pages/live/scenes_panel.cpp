@@ -7,8 +7,8 @@
 #include "scene_order.h"
 #include "stage_painter.h"
 
-#include "shell/studio_hub.h"
 #include "prefs/studio_prefs.h"
+#include "shell/studio_hub.h"
 #include "studio/studio_controller.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/dialogs.h"
@@ -90,7 +90,6 @@ SceneCard::SceneCard(LiveDesk& desk, QString key, std::function<void(QMenu*)> fi
         connect(&desk.screen(), &FrameFeed::frameArrived, this, repaint);
         desk.screen().want(this, QSize(74, 50) * devicePixelRatioF());
     }
-    connect(NetImageCache::instance(), &NetImageCache::loaded, this, repaint);
 }
 
 void SceneCard::setState(const QString& subtitle, bool current) {
@@ -141,7 +140,7 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
         const std::optional<StageProduct> shown =
             livepage::stageProduct(desk_->view(), desk_->catalog());
         const QImage image = shown && !shown->imageUrl.isEmpty()
-                                 ? NetImageCache::instance()->image(QUrl(shown->imageUrl))
+                                 ? cachedImage(this, QUrl(shown->imageUrl))
                                  : QImage();
         if (image.isNull()) {
             p.fillRect(box, QColor(0xEE, 0xEA, 0xFF));

@@ -14,9 +14,9 @@
 #include "pages/live/stage_controls.h"
 #include "pages/live/stage_panel.h"
 #include "pages/live/stage_view.h"
+#include "root/default_pages.h"
 #include "screens/live_rules_screen.h"
 #include "shell/live_status_pill.h"
-#include "root/default_pages.h"
 #include "shell/studio_shell.h"
 
 #include <QJsonArray>
@@ -61,12 +61,13 @@ private Q_SLOTS:
             QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
         }
         QVERIFY(ui::loadFonts().ok());
-        ui::Toast::setDuration(std::chrono::seconds(30));
         fx = std::make_unique<StudioFixture>(StudioFixture::Options{.liveKit = true});
         QVERIFY2(fx->start(), qPrintable(fx->failure));
         hub = startedHub(*fx, notifier, launcher, QStringLiteral("Tienda Luna"), true);
         QVERIFY(studio().cameraTrack());
         shell = std::make_unique<StudioShell>(*hub, defaultStudioPages());
+        // Toasts stay until the test has read them.
+        ui::KitScope::attach(shell.get(), {.toastDuration = std::chrono::seconds(30)});
         shell->resize(1680, 1000);
         shell->show();
         QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
