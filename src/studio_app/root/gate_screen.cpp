@@ -260,20 +260,6 @@ QWidget* GateScreen::failedView() {
                             ui::ZoNotice::Tone::violet, this);
 }
 
-void GateScreen::signOut() {
-    [](QPointer<GateScreen> self, ZolvoSession* session) -> QCoro::Task<> {
-        try {
-            co_await session->signOut();
-        } catch (...) {
-            if (self)
-                ui::toastFailure(self, std::current_exception(), {ui::kRetryLabel, [self] {
-                                                                      if (self)
-                                                                          self->signOut();
-                                                                  }});
-        }
-    }(this, m_session);
-}
-
 QWidget* GateScreen::noStoreView() {
     auto* actions = new QWidget;
     auto* flow = new CentredFlow(actions);
@@ -283,8 +269,16 @@ QWidget* GateScreen::noStoreView() {
         if (!m_services.launcher || !m_services.launcher->launch(page))
             ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
     }));
-    flow->addWidget(
-        new TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] { signOut(); }));
+    flow->addWidget(new TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] {
+        [](QPointer<GateScreen> self, ZolvoSession* session) -> QCoro::Task<> {
+            try {
+                co_await session->signOut();
+            } catch (...) {
+                if (self)
+                    ui::toastFailure(self, std::current_exception());
+            }
+        }(this, m_session);
+    }));
     return new ui::ZoNotice(ui::icon::storefront, noStoreTitle(),
                             noStoreText(m_session->config().siteDomain()), actions,
                             ui::ZoNotice::Tone::violet, this);

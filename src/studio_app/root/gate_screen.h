@@ -49,8 +49,6 @@ public:
 
     // A new lookup, with the spinner meanwhile (the notice's "Reintentar").
     void retry();
-    // "Entrar con otra cuenta": signs out; a failure is a toast that offers to try again.
-    void signOut();
 
 Q_SIGNALS:
     void stateChanged(zo::GateScreen::State state);

@@ -663,10 +663,7 @@ void StudioShell::signOut() {
             co_await session->signOut();
         } catch (...) {
             if (self)
-                ui::toastFailure(self, std::current_exception(), {ui::kRetryLabel, [self] {
-                                                                      if (self)
-                                                                          self->signOut();
-                                                                  }});
+                ui::toastFailure(self, std::current_exception());
         }
     }(this, &m_hub->session());
 }
@@ -679,10 +676,7 @@ void StudioShell::chooseMarket(const QString& code) {
             co_await session->selectPlane(code);
         } catch (...) {
             if (self)
-                ui::toastFailure(self, std::current_exception(), {ui::kRetryLabel, [self, code] {
-                                                                      if (self)
-                                                                          self->chooseMarket(code);
-                                                                  }});
+                ui::toastFailure(self, std::current_exception());
         }
     }(this, &m_hub->session(), code);
 }

@@ -4,6 +4,8 @@
 #include "hub_fixture.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
+#include "pages/live/live_desk.h"
+#include "pages/live/live_page.h"
 #include "root/default_pages.h"
 #include "shell/bar_button.h"
 #include "shell/connection_indicator_view.h"
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void bellWithNothingToShow();
     void connectionIndicator();
     void shortcutsRunTheLiveActions();
+    void unreadableScreensOfferToLookAgain();
     void screenshots();
 
 private:
@@ -353,6 +356,27 @@ void TestStudioShell::connectionIndicator() {
     m_hub->network().setLive(4500, LinkGrade::good);
     QCOMPARE(view->indicator().gradeText, QStringLiteral("Buena"));
     QCOMPARE(view->indicator().speedText, QStringLiteral("4.5 Mbps"));
+}
+
+// Without a way to list the screens (no media layer here) the seller is told so, and the toast
+// offers to look again, which asks anew.
+void TestStudioShell::unreadableScreensOfferToLookAgain() {
+    open();
+    ui::KitScope::attach(m_window.get(), {.toastDuration = std::chrono::seconds(30)});
+    auto* page = m_shell->findChild<LivePage*>();
+    QVERIFY(page);
+    QCoro::waitFor(page->desk().shareScreen());
+    QPointer<ui::Toast> shown = ui::currentToast(page);
+    QVERIFY(shown);
+    QCOMPARE(shown->message(), LiveDesk::screensUnreadable);
+    QVERIFY(shown->isError());
+    QVERIFY(shown->actionButton());
+    QCOMPARE(shown->actionButton()->accessibleName(), QStringLiteral("Reintentar"));
+    QTest::mouseClick(shown->actionButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!shown);
+    QVERIFY(ui::currentToast(page));
+    QCOMPARE(ui::currentToast(page)->message(), LiveDesk::screensUnreadable);
 }
 
 void TestStudioShell::shortcutsRunTheLiveActions() {

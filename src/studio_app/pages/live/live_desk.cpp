@@ -121,8 +121,13 @@ QCoro::Task<> LiveDesk::shareScreen() {
         auto listing = studio().screenSources();
         sources = co_await std::move(listing);
     } catch (...) {
-        if (self)
-            showError(screensUnreadable);
+        // The permission to record the screen may be given meanwhile: the toast offers to
+        // look again.
+        if (self && page_)
+            ui::toast(page_, screensUnreadable, true, {ui::kRetryLabel, [self] {
+                                                           if (self)
+                                                               self->shareScreen();
+                                                       }});
         co_return;
     }
     if (!self || !page_)
