@@ -658,27 +658,13 @@ void StudioShell::signOut() {
         ui::toast(this, signOutOnAirText, true);
         return;
     }
-    [](QPointer<StudioShell> self, ZolvoSession* session) -> QCoro::Task<> {
-        try {
-            co_await session->signOut();
-        } catch (...) {
-            if (self)
-                ui::toastFailure(self, std::current_exception());
-        }
-    }(this, &m_hub->session());
+    ui::attempt(this, [session = &m_hub->session()] { return session->signOut(); });
 }
 
 void StudioShell::chooseMarket(const QString& code) {
     if (m_hub->onAir())
         return;
-    [](QPointer<StudioShell> self, ZolvoSession* session, QString code) -> QCoro::Task<> {
-        try {
-            co_await session->selectPlane(code);
-        } catch (...) {
-            if (self)
-                ui::toastFailure(self, std::current_exception());
-        }
-    }(this, &m_hub->session(), code);
+    ui::attempt(this, [session = &m_hub->session(), code] { return session->selectPlane(code); });
 }
 
 } // namespace zo
