@@ -1,5 +1,6 @@
 #include "core/api_exception.h"
 #include "live/live_api.h"
+#include "pages/live/live_page.h"
 #include "root/gate_screen.h"
 #include "root/studio_app.h"
 #include "session_fixture.h"
@@ -126,6 +127,9 @@ void TestStudioApp::anotherMarketReplacesTheGate() {
     QTRY_VERIFY(screen->shell());
     QPointer<StudioHub> hub = screen->hub();
     QPointer<StudioShell> shell = screen->shell();
+    // The live column's tab chosen in this studio...
+    QTRY_VERIFY(shell->findChild<LivePage*>());
+    shell->findChild<LivePage*>()->column()->select(LiveTab::offers);
     // The studio winds down while the LiveApi it holds is still there.
     QPointer<LiveApi> api = m_app->liveApi();
     bool apiOutlivedHub = false;
@@ -139,6 +143,10 @@ void TestStudioApp::anotherMarketReplacesTheGate() {
     QVERIFY(apiOutlivedHub);
     QVERIFY(!api);
     QTRY_VERIFY(m_app->home()->findChild<GateScreen*>());
+    // ... is the one the next studio's live page opens at: the root keeps it for the run.
+    QTRY_VERIFY(m_app->home()->findChild<LivePage*>());
+    QCOMPARE(m_app->home()->findChild<LivePage*>()->column()->tabs()->index(),
+             int(LiveTab::offers));
 }
 
 void TestStudioApp::signOutGivesAnEmptySignInScreen() {
