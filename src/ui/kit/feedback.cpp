@@ -89,11 +89,14 @@ Toast::Toast(QWidget* window, const QString& message, bool error,
     timer->start(m_duration);
 }
 
+qreal Toast::actionRoom() const {
+    return m_actionButton ? m_actionButton->sizeHint().width() + kActionGap : 0;
+}
+
 void Toast::place() {
     QWidget* w = parentWidget();
     const qreal width = std::min(kWidth, w->width() - 24.0) + 2 * kShadow;
-    const qreal actionW = m_actionButton ? m_actionButton->sizeHint().width() + kActionGap : 0;
-    const qreal textW = width - 2 * kShadow - kPad * 2 - kIcon - 12 - actionW;
+    const qreal textW = width - 2 * kShadow - kPad * 2 - kIcon - 12 - actionRoom();
     const qreal textH = wrappedHeight(m_message, toastFont(), textW, 0, 1.15);
     const qreal h = std::max(kIcon, textH) + 2 * 14 + 2 * kShadow;
     setGeometry(int((w->width() - width) / 2), int(w->height() - h - 24 + kShadow), int(width),
@@ -127,8 +130,7 @@ void Toast::paintEvent(QPaintEvent*) {
     paintIcon(p, iconBox, m_error ? icon::error : icon::check_circle,
               m_error ? t.colors.danger : t.colors.success, kIcon);
     const qreal x = iconBox.right() + 12;
-    const qreal actionW = m_actionButton ? m_actionButton->sizeHint().width() + kActionGap : 0;
-    const qreal textW = card.right() - kPad - x - actionW;
+    const qreal textW = card.right() - kPad - x - actionRoom();
     const qreal textH = wrappedHeight(m_message, toastFont(), textW, 0, 1.15);
     drawWrapped(&p, QRectF(x, card.center().y() - textH / 2, textW, textH), m_message, toastFont(),
                 t.colors.text, Qt::AlignLeft, 0, 1.15);

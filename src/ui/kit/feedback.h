@@ -41,6 +41,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The width the action's button takes beside the message.
+    qreal actionRoom() const;
+
     QString m_message;
     bool m_error;
     std::chrono::milliseconds m_duration;
