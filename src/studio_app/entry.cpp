@@ -13,16 +13,16 @@
 namespace {
 
 // The kit's looks follow the desktop's light or dark preference as the engine reads it.
-void followDesktopAppearance(zo::engine::SystemAppearance* desktop) {
+void followDesktopAppearance(zo::engine::SystemAppearance* desktop,
+                             zo::ui::SystemAppearance& appearance) {
     if (!desktop)
         return;
-    auto apply = [desktop] {
+    auto apply = [desktop, &appearance] {
         if (desktop->scheme() != zo::engine::SystemAppearance::Scheme::unknown)
-            zo::ui::SystemAppearance::instance()->setDark(desktop->prefersDark());
+            appearance.setDark(desktop->prefersDark());
     };
     apply();
-    QObject::connect(desktop, &zo::engine::SystemAppearance::changed,
-                     zo::ui::SystemAppearance::instance(), apply);
+    QObject::connect(desktop, &zo::engine::SystemAppearance::changed, &appearance, apply);
 }
 
 } // namespace
@@ -30,8 +30,8 @@ void followDesktopAppearance(zo::engine::SystemAppearance* desktop) {
 extern "C" __attribute__((visibility("default"))) void
 zolvo_app_main(zo::engine::AppContext* context) {
     zo::ui::loadFonts(context->assetsPath);
-    followDesktopAppearance(context->appearance);
     auto* root = new zo::ApplicationRoot(context->view);
+    followDesktopAppearance(context->appearance, root->appearance());
     context->view->layout()->addWidget(root);
 
     // The studio runs on what the host's plug-ins published.

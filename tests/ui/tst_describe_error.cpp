@@ -17,8 +17,6 @@ class TestDescribeError : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { zo::ui::clearFailureClassifiers(); }
-
     void neutral_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("network");
@@ -62,20 +60,23 @@ private Q_SLOTS:
                  QStringLiteral("sin permiso"));
         QCOMPARE(zo::ui::describeError(thrown(42)), QStringLiteral("Error desconocido"));
 
-        zo::ui::addFailureClassifier(
+        const zo::ui::FailureClassifier classifier =
             [](const std::exception_ptr& p) -> std::optional<zo::ui::Failure> {
-                try {
-                    std::rethrow_exception(p);
-                } catch (const HostNotFound& e) {
-                    return zo::ui::Failure{QString::fromUtf8(e.what()), true};
-                } catch (...) {
-                    return std::nullopt;
-                }
-            });
-        QCOMPARE(zo::ui::describeError(thrown(HostNotFound("zolvo.localhost"))),
+            try {
+                std::rethrow_exception(p);
+            } catch (const HostNotFound& e) {
+                return zo::ui::Failure{QString::fromUtf8(e.what()), true};
+            } catch (...) {
+                return std::nullopt;
+            }
+        };
+        QCOMPARE(zo::ui::describeError(thrown(HostNotFound("zolvo.localhost")), classifier),
                  zo::ui::kNetworkFailureText);
+        // Without the classifier the same failure is only its text.
+        QCOMPARE(zo::ui::describeError(thrown(HostNotFound("zolvo.localhost"))),
+                 QStringLiteral("zolvo.localhost"));
         // Exceptions the classifier does not know fall through to the default.
-        QCOMPARE(zo::ui::describeError(thrown(RefusedByServer("Límite alcanzado"))),
+        QCOMPARE(zo::ui::describeError(thrown(RefusedByServer("Límite alcanzado")), classifier),
                  QStringLiteral("Límite alcanzado"));
     }
 };

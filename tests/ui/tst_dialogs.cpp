@@ -69,12 +69,49 @@ private Q_SLOTS:
     }
 
     void toastGoesAway() {
-        const auto before = Toast::duration();
-        Toast::setDuration(std::chrono::milliseconds(30));
+        // The window says how long its toasts stay.
+        KitScope::attach(window.get(), {.toastDuration = std::chrono::milliseconds(30)});
         toast(window.get(), QStringLiteral("Listo"));
         QVERIFY(currentToast(window.get()));
+        QCOMPARE(currentToast(window.get())->duration(), std::chrono::milliseconds(30));
         QTRY_VERIFY(!currentToast(window.get()));
-        Toast::setDuration(before);
+    }
+
+    void toastStaysFourSecondsByDefault() {
+        toast(window.get(), QStringLiteral("Listo"));
+        QCOMPARE(currentToast(window.get())->duration(), std::chrono::milliseconds(4000));
+    }
+
+    // The way forward runs once and takes the toast with it; a toast without one has no button.
+    void toastOffersItsAction() {
+        int retried = 0;
+        toast(window.get(), QStringLiteral("No se pudo guardar."), true,
+              {kRetryLabel, [&retried] { ++retried; }});
+        Toast* shown = currentToast(window.get());
+        QVERIFY(shown && shown->actionButton());
+        QCOMPARE(shown->actionButton()->accessibleName(), QStringLiteral("Reintentar"));
+        QVERIFY(shown->actionButton()->isVisible());
+        // The message keeps clear of the button.
+        QVERIFY(shown->actionButton()->geometry().right() < shown->width() - 14);
+        QTest::mouseClick(shown->actionButton(), Qt::LeftButton);
+        QCOMPARE(retried, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(currentToast(window.get()), nullptr);
+
+        toast(window.get(), QStringLiteral("Guardado"));
+        QCOMPARE(currentToast(window.get())->actionButton(), nullptr);
+    }
+
+    // A failure's toast speaks as the window's scope classifies it.
+    void failureToastUsesTheWindowsClassifier() {
+        KitScope::attach(window.get(),
+                         {.classifier = [](const std::exception_ptr&) -> std::optional<Failure> {
+                             return Failure{QStringLiteral("sin red"), true};
+                         }});
+        auto* screen = new QWidget(window.get());
+        toastFailure(screen, std::make_exception_ptr(std::runtime_error("x")));
+        QCOMPARE(currentToast(screen)->message(), kNetworkFailureText);
+        QVERIFY(currentToast(screen)->isError());
     }
 
     void attemptSucceeds() {

@@ -77,7 +77,6 @@ private Q_SLOTS:
              {icon::check_circle, icon::error, icon::settings, icon::visibility, icon::close,
               icon::search, icon::inventory_2, icon::arrow_forward, icon::public_})
             QVERIFY2(raw.supportsCharacter(QChar(c)), qPrintable(QString::number(c, 16)));
-        NetImageCache::instance()->clear();
     }
 
     void renders_data() {

@@ -157,10 +157,10 @@ private Q_SLOTS:
     // The brand look follows the system's dark mode with a 200 ms transition; the studio never
     // does.
     void brandFollowsSystem() {
-        SystemAppearance* appearance = SystemAppearance::instance();
+        auto appearance = std::make_unique<SystemAppearance>();
         appearance->setDark(false);
         QWidget brandRoot;
-        ThemeScope* brandScope = ThemeScope::attachBrand(&brandRoot, appearance);
+        ThemeScope* brandScope = ThemeScope::attachBrand(&brandRoot, *appearance);
         QWidget studioRoot;
         ThemeScope::attach(&studioRoot, SC::theme());
         QCOMPARE(Theme::of(&brandRoot).colors.primary.rgba(), brand::primaryLight);

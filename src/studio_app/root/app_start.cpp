@@ -11,7 +11,8 @@
 namespace zo {
 
 ApplicationRoot::ApplicationRoot(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_appearance(new ui::SystemAppearance(this)) {
     setObjectName(QStringLiteral("applicationRoot"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,6 +38,8 @@ void ApplicationRoot::showStudio(std::unique_ptr<ZolvoSession> session,
                                  StudioApp::Options options) {
     delete m_screen.data();
     m_session = std::move(session);
+    if (!options.appearance)
+        options.appearance = m_appearance;
     setScreen(new StudioApp(*m_session, std::move(options), this));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/secrets/secret_store.h"
 #include "root/studio_app.h"
+#include "ui/theme/theme_scope.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,8 +27,8 @@ struct AppStartOptions {
     StudioApp::Options app;
 };
 
-// Holds the whole application under the engine's view: the session for the run and the
-// root screen, released root first.
+// Holds the whole application under the engine's view: the session for the run, the
+// system's light or dark mode, and the root screen, released root first.
 class ApplicationRoot : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     ~ApplicationRoot() override;
 
     ZolvoSession* session() const { return m_session.get(); }
+    // Follows the application palette until the host states the mode.
+    ui::SystemAppearance& appearance() const { return *m_appearance; }
     // The StudioApp or the MissingConfigApp; null until the start has finished.
     QWidget* screen() const { return m_screen; }
 
@@ -45,6 +48,7 @@ private:
     void setScreen(QWidget* screen);
 
     std::unique_ptr<ZolvoSession> m_session;
+    ui::SystemAppearance* m_appearance;
     QPointer<QWidget> m_screen;
 };
 

@@ -1,14 +1,12 @@
 #include "root/default_pages.h"
 
-#include "pages/live/live_page.h"
-
 namespace zo {
 
-StudioPages defaultStudioPages() {
+StudioPages defaultStudioPages(LivePageSetup live) {
     StudioPages pages;
     // One line per section page:
-    //   pages[StudioSection::live] = [](QWidget* parent) { return new LivePage(parent); };
-    pages[StudioSection::live] = [](QWidget* parent) { return new LivePage(parent); };
+    //   pages[StudioSection::offers] = [](QWidget* parent) { return new OffersPage(parent); };
+    pages[StudioSection::live] = [live](QWidget* parent) { return new LivePage(parent, live); };
     return pages;
 }
 

@@ -278,14 +278,7 @@ QWidget* GateScreen::noStoreView() {
             ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
     }));
     flow->addWidget(new ui::TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] {
-        [](QPointer<GateScreen> self, ZolvoSession* session) -> QCoro::Task<> {
-            try {
-                co_await session->signOut();
-            } catch (...) {
-                if (self)
-                    ui::toast(self, ui::describeError(std::current_exception()), true);
-            }
-        }(this, m_session);
+        ui::attempt(this, [session = m_session] { return session->signOut(); });
     }));
     return new ui::ZoNotice(ui::icon::storefront, noStoreTitle(),
                             noStoreText(m_session->config().siteDomain()), actions,

@@ -16,13 +16,8 @@
 
 namespace zo {
 
-void registerBackendFailures() {
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    ui::addFailureClassifier([](const std::exception_ptr& failure) -> std::optional<ui::Failure> {
+ui::FailureClassifier backendFailures() {
+    return [](const std::exception_ptr& failure) -> std::optional<ui::Failure> {
         try {
             std::rethrow_exception(failure);
         } catch (const SellerApiException& e) {
@@ -34,7 +29,7 @@ void registerBackendFailures() {
         } catch (...) {
             return std::nullopt;
         }
-    });
+    };
 }
 
 StudioApp::StudioApp(ZolvoSession& session, QWidget* parent)
@@ -44,12 +39,16 @@ StudioApp::StudioApp(ZolvoSession& session, Options options, QWidget* parent)
     : QWidget(parent)
     , m_session(&session)
     , m_options(std::move(options)) {
-    registerBackendFailures();
     setObjectName(QStringLiteral("StudioApp"));
     setWindowTitle(QStringLiteral("Zolvo Studio"));
     setLocale(QLocale(QLocale::Spanish, QLocale::Bolivia));
+    if (!m_options.kit.classifier)
+        m_options.kit.classifier = backendFailures();
+    ui::KitScope::attach(this, m_options.kit);
     // The brand look follows the system's light or dark mode, animated over 200 ms.
-    ui::ThemeScope::attachBrand(this);
+    if (!m_options.appearance)
+        m_options.appearance = new ui::SystemAppearance(this);
+    ui::ThemeScope::attachBrand(this, *m_options.appearance);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!m_options.gate) {

@@ -5,9 +5,10 @@
 #pragma once
 
 #include "live/live_api.h"
-#include "screens/login_screen.h"
 #include "root/default_pages.h"
+#include "screens/login_screen.h"
 #include "shell/studio_services.h"
+#include "ui/kit/kit_scope.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,10 @@ namespace zo {
 
 class LiveApi;
 class ZolvoSession;
+
+namespace ui {
+class SystemAppearance;
+}
 
 class StudioApp : public QWidget {
     Q_OBJECT
@@ -34,6 +39,12 @@ public:
         // What the studio behind the gate runs on (the host's services).
         StudioServices services{};
         StudioPages pages = defaultStudioPages();
+        // The system's light or dark mode that the brand look follows; none: the root keeps
+        // its own, following the application palette.
+        ui::SystemAppearance* appearance = nullptr;
+        // What the kit's components take from this window; the backend's failures are told
+        // apart unless a classifier is given.
+        ui::KitScope::Options kit{};
     };
 
     explicit StudioApp(ZolvoSession& session, QWidget* parent = nullptr);
@@ -61,8 +72,8 @@ private:
     QPointer<LiveApi> m_liveApi;
 };
 
-// Teaches the kit's describeError the failures of the backend client: network failures
-// give the no-connection text, refusals their message. Safe to call more than once.
-void registerBackendFailures();
+// How the kit tells the backend client's failures: network failures give the no-connection
+// text, refusals their message. The root gives it to its window's KitScope.
+ui::FailureClassifier backendFailures();
 
 } // namespace zo

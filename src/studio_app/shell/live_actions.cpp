@@ -7,6 +7,9 @@
 
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+
 namespace zo {
 
 std::optional<QString> whatIsMissing(const StudioController& studio) {
@@ -27,16 +30,19 @@ std::optional<QString> whatIsMissing(const StudioHub& hub) {
 
 namespace {
 
-// The rules gate once more, for the controller's retry; a failure counts as not accepted.
+// The rules gate once more, for the controller's retry. A failure counts as not accepted and
+// its text is kept in `failure`: it, not the server's refusal, is what the seller must hear.
 // A plain function: its arguments live in the coroutine's frame, not in a lambda's captures.
-QCoro::Task<bool> rulesAgain(QPointer<StudioHub> alive, std::function<QCoro::Task<bool>()> ensure) {
+QCoro::Task<bool> rulesAgain(QPointer<StudioHub> alive, std::function<QCoro::Task<bool>()> ensure,
+                             std::shared_ptr<std::optional<QString>> failure) {
     if (!alive || alive->disposed())
         co_return false;
     try {
         co_return co_await ensure();
     } catch (...) {
-        co_return false;
+        *failure = failureText(std::current_exception());
     }
+    co_return false;
 }
 
 } // namespace
@@ -64,12 +70,19 @@ QCoro::Task<> goLive(StudioHub& hub, LiveActionScreen screen) {
     if (!accepted || gone())
         co_return;
     // The controller asks again for the rules when the server says they are not accepted.
-    auto retry = [alive, ensure = screen.ensureRules] { return rulesAgain(alive, ensure); };
+    auto rulesFailure = std::make_shared<std::optional<QString>>();
+    auto retry = [alive, ensure = screen.ensureRules, rulesFailure] {
+        return rulesAgain(alive, ensure, rulesFailure);
+    };
     co_await alive->studio().goLive(retry);
     if (gone())
         co_return;
     const StudioController& after = alive->studio();
-    if (after.error() && after.phase() != StudioPhase::onAir)
+    if (after.phase() == StudioPhase::onAir)
+        co_return;
+    if (*rulesFailure)
+        screen.showError(**rulesFailure);
+    else if (after.error())
         screen.showError(*after.error());
 }
 

@@ -12,7 +12,6 @@
 #include "shell/studio_scope.h"
 #include "shell/top_bar.h"
 #include "studio/studio_controller.h"
-#include "ui/format/describe_error.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/icon_buttons.h"
 #include "ui/kit/layout.h"
@@ -253,27 +252,13 @@ void StudioShell::signOut() {
         ui::toast(this, signOutOnAirText, true);
         return;
     }
-    [](QPointer<StudioShell> self, ZolvoSession* session) -> QCoro::Task<> {
-        try {
-            co_await session->signOut();
-        } catch (...) {
-            if (self)
-                ui::toast(self, ui::describeError(std::current_exception()), true);
-        }
-    }(this, &m_hub->session());
+    ui::attempt(this, [session = &m_hub->session()] { return session->signOut(); });
 }
 
 void StudioShell::chooseMarket(const QString& code) {
     if (m_hub->onAir())
         return;
-    [](QPointer<StudioShell> self, ZolvoSession* session, QString code) -> QCoro::Task<> {
-        try {
-            co_await session->selectPlane(code);
-        } catch (...) {
-            if (self)
-                ui::toast(self, ui::describeError(std::current_exception()), true);
-        }
-    }(this, &m_hub->session(), code);
+    ui::attempt(this, [session = &m_hub->session(), code] { return session->selectPlane(code); });
 }
 
 } // namespace zo

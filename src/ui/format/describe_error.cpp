@@ -2,17 +2,7 @@
 
 #include <QRegularExpression>
 
-#include <vector>
-
 namespace zo::ui {
-namespace {
-
-std::vector<FailureClassifier>& classifiers() {
-    static std::vector<FailureClassifier> list;
-    return list;
-}
-
-} // namespace
 
 QString describeError(const Failure& failure) {
     if (failure.network)
@@ -26,19 +16,10 @@ QString describeError(const QString& text, bool network) {
     return describeError(Failure{text, network});
 }
 
-void addFailureClassifier(FailureClassifier classifier) {
-    classifiers().push_back(std::move(classifier));
-}
-
-void clearFailureClassifiers() {
-    classifiers().clear();
-}
-
-Failure classifyFailure(const std::exception_ptr& failure) {
-    const auto& list = classifiers();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (auto f = (*it)(failure))
-            return *f;
+Failure classifyFailure(const std::exception_ptr& failure, const FailureClassifier& classifier) {
+    if (classifier) {
+        if (auto known = classifier(failure))
+            return *known;
     }
     try {
         std::rethrow_exception(failure);
@@ -49,8 +30,8 @@ Failure classifyFailure(const std::exception_ptr& failure) {
     }
 }
 
-QString describeError(const std::exception_ptr& failure) {
-    return describeError(classifyFailure(failure));
+QString describeError(const std::exception_ptr& failure, const FailureClassifier& classifier) {
+    return describeError(classifyFailure(failure, classifier));
 }
 
 } // namespace zo::ui

@@ -1,8 +1,9 @@
 // The Spanish text of any failure, shown by error toasts and screens.
 //
 // The kit knows failures only in a neutral form: their text and whether they are network
-// failures. Code that knows the concrete error types registers a classifier that turns a
-// caught exception into that form; without one, a std::exception gives its what().
+// failures. Code that knows the concrete error types provides a classifier that turns a
+// caught exception into that form (the application root gives one to its windows, see
+// KitScope); without one, a std::exception gives its what().
 #pragma once
 
 #include <QString>
@@ -26,12 +27,11 @@ QString describeError(const QString& text, bool network = false);
 // Classifies the current exception; answers nothing for exceptions it does not know.
 using FailureClassifier = std::function<std::optional<Failure>(const std::exception_ptr&)>;
 
-// Classifiers are tried newest first. Call from the UI thread at start-up.
-void addFailureClassifier(FailureClassifier classifier);
-void clearFailureClassifiers();
-
-Failure classifyFailure(const std::exception_ptr& failure);
-QString describeError(const std::exception_ptr& failure);
+// The classifier's answer when it knows the failure; otherwise a std::exception gives its
+// what(), anything else "Error desconocido".
+Failure classifyFailure(const std::exception_ptr& failure,
+                        const FailureClassifier& classifier = {});
+QString describeError(const std::exception_ptr& failure, const FailureClassifier& classifier = {});
 
 inline const QString kNetworkFailureText =
     QStringLiteral("Sin conexión con Zolvo. Revisá internet y probá de nuevo.");

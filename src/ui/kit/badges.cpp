@@ -1,6 +1,7 @@
 #include "ui/kit/badges.h"
 
 #include "ui/format/format.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/kit/paint.h"
 #include "ui/theme/icons.h"
 
@@ -10,11 +11,6 @@
 
 namespace zo::ui {
 namespace {
-
-QString& flagDir() {
-    static QString dir;
-    return dir;
-}
 
 QMarginsF pillPadding(const std::optional<QMarginsF>& p, qreal size) {
     return p.value_or(QMarginsF(size * 0.8, size * 0.4, size * 0.8, size * 0.4));
@@ -341,23 +337,24 @@ void ViewersBadge::paintEvent(QPaintEvent*) {
              bodyFont(12 * k, 700), Qt::white);
 }
 
-void CountryFlag::setFlagDir(const QString& dir) {
-    flagDir() = dir;
-}
-
 CountryFlag::CountryFlag(const QString& code, qreal size, QWidget* parent)
     : Control(QAccessible::Graphic, parent)
     , m_code(code)
     , m_size(size) {
     setFixedSize(int(size), int(size));
     setAccessibleName(code == QLatin1String("??") ? QStringLiteral("Sin país") : code.toUpper());
-    if (code.size() == 2 && code != QLatin1String("??")) {
-        const QString dir =
-            flagDir().isEmpty() ? defaultAssetDir() + QStringLiteral("/flags") : flagDir();
-        const QString path = dir + QLatin1Char('/') + code.toLower() + QStringLiteral(".png");
+}
+
+bool CountryFlag::hasImage() const {
+    // Looked up once the flag is in its window, whose scope says where the images are.
+    if (!m_looked && m_code.size() == 2 && m_code != QLatin1String("??")) {
+        m_looked = true;
+        const QString path = KitScope::of(this).flagDir() + QLatin1Char('/') + m_code.toLower() +
+                             QStringLiteral(".png");
         if (QFileInfo::exists(path))
             m_image.load(path);
     }
+    return !m_image.isNull();
 }
 
 void CountryFlag::paintEvent(QPaintEvent*) {
@@ -373,7 +370,7 @@ void CountryFlag::paintEvent(QPaintEvent*) {
         paintIcon(p, r, icon::public_, t.colors.mutedText, m_size * 0.8);
         return;
     }
-    if (!m_image.isNull()) {
+    if (hasImage()) {
         QPainterPath clip;
         clip.addEllipse(r);
         p.setClipPath(clip);

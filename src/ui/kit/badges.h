@@ -168,8 +168,8 @@ class CountryFlag : public Control {
 public:
     explicit CountryFlag(const QString& code, qreal size = 22, QWidget* parent = nullptr);
     QSize sizeHint() const override { return QSize(int(m_size), int(m_size)); }
-    // Where flag images are looked up; the asset folder's flags/ by default.
-    static void setFlagDir(const QString& dir);
+    // Whether the flag image was found in the folder the window's KitScope names.
+    bool hasImage() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -177,7 +177,8 @@ protected:
 private:
     QString m_code;
     qreal m_size;
-    QImage m_image;
+    mutable QImage m_image;
+    mutable bool m_looked = false;
 };
 
 } // namespace zo::ui

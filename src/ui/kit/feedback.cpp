@@ -1,6 +1,6 @@
 #include "ui/kit/feedback.h"
 
-#include "ui/format/describe_error.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/kit/paint.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme_scope.h"
@@ -15,29 +15,69 @@
 namespace zo::ui {
 namespace {
 
-std::chrono::milliseconds& durationRef() {
-    static std::chrono::milliseconds d{4000};
-    return d;
-}
-
 constexpr qreal kWidth = 460;
 constexpr qreal kPad = 16;
 constexpr qreal kIcon = 22;
 constexpr qreal kShadow = 14;
+constexpr qreal kActionGap = 12;
 
 QFont toastFont() {
     return bodyFont(14, 500);
 }
 
+QFont actionFont() {
+    return bodyFont(14, 700);
+}
+
+// The toast's way forward: its label in bold, underlined while hovered.
+class ToastActionButton : public Control {
+public:
+    ToastActionButton(ToastAction action, QWidget* parent)
+        : Control(QAccessible::Button, parent)
+        , m_action(std::move(action)) {
+        setObjectName(QStringLiteral("zoToastAction"));
+        setAccessibleName(m_action.label);
+        setInteractive(true);
+    }
+    QSize sizeHint() const override {
+        return QSize(int(std::ceil(textWidth(actionFont(), m_action.label))) + 12, 32);
+    }
+
+protected:
+    void onActivate() override {
+        // The toast goes first: the action may show another one.
+        QWidget* toast = parentWidget();
+        toast->hide();
+        toast->deleteLater();
+        const auto run = m_action.run;
+        run();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont f = actionFont();
+        f.setUnderline(hovered());
+        drawLine(p, QRectF(rect()), m_action.label, f, theme().colors.text, Qt::AlignCenter);
+        paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
+    }
+
+private:
+    ToastAction m_action;
+};
+
 } // namespace
 
-Toast::Toast(QWidget* window, const QString& message, bool error)
+Toast::Toast(QWidget* window, const QString& message, bool error,
+             std::chrono::milliseconds duration, ToastAction action)
     : Control(QAccessible::AlertMessage, window)
     , m_message(message)
-    , m_error(error) {
+    , m_error(error)
+    , m_duration(duration) {
     setObjectName(QStringLiteral("zoToast"));
     setAccessibleName(message);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (action)
+        m_actionButton = new ToastActionButton(std::move(action), this);
     window->installEventFilter(this);
     place();
     auto* timer = new QTimer(this);
@@ -46,24 +86,26 @@ Toast::Toast(QWidget* window, const QString& message, bool error)
         hide();
         deleteLater();
     });
-    timer->start(durationRef());
+    timer->start(m_duration);
 }
 
-void Toast::setDuration(std::chrono::milliseconds duration) {
-    durationRef() = duration;
-}
-std::chrono::milliseconds Toast::duration() {
-    return durationRef();
+qreal Toast::actionRoom() const {
+    return m_actionButton ? m_actionButton->sizeHint().width() + kActionGap : 0;
 }
 
 void Toast::place() {
     QWidget* w = parentWidget();
     const qreal width = std::min(kWidth, w->width() - 24.0) + 2 * kShadow;
-    const qreal textW = width - 2 * kShadow - kPad * 2 - kIcon - 12;
+    const qreal textW = width - 2 * kShadow - kPad * 2 - kIcon - 12 - actionRoom();
     const qreal textH = wrappedHeight(m_message, toastFont(), textW, 0, 1.15);
     const qreal h = std::max(kIcon, textH) + 2 * 14 + 2 * kShadow;
     setGeometry(int((w->width() - width) / 2), int(w->height() - h - 24 + kShadow), int(width),
                 int(std::ceil(h)));
+    if (m_actionButton) {
+        const QSize hint = m_actionButton->sizeHint();
+        m_actionButton->setGeometry(int(width - kShadow - kPad + 6 - hint.width()),
+                                    int((h - hint.height()) / 2), hint.width(), hint.height());
+    }
     raise();
 }
 
@@ -88,7 +130,7 @@ void Toast::paintEvent(QPaintEvent*) {
     paintIcon(p, iconBox, m_error ? icon::error : icon::check_circle,
               m_error ? t.colors.danger : t.colors.success, kIcon);
     const qreal x = iconBox.right() + 12;
-    const qreal textW = card.right() - kPad - x;
+    const qreal textW = card.right() - kPad - x - actionRoom();
     const qreal textH = wrappedHeight(m_message, toastFont(), textW, 0, 1.15);
     drawWrapped(&p, QRectF(x, card.center().y() - textH / 2, textW, textH), m_message, toastFont(),
                 t.colors.text, Qt::AlignLeft, 0, 1.15);
@@ -106,7 +148,7 @@ Toast* currentToast(QWidget* context) {
     return nullptr;
 }
 
-void toast(QWidget* context, const QString& message, bool error) {
+void toast(QWidget* context, const QString& message, bool error, ToastAction action) {
     if (!context)
         return;
     QWidget* window = context->window();
@@ -115,7 +157,8 @@ void toast(QWidget* context, const QString& message, bool error) {
         old->hide();
         old->deleteLater();
     }
-    auto* t = new Toast(window, message, error);
+    auto* t =
+        new Toast(window, message, error, KitScope::of(context).toastDuration(), std::move(action));
     // The toast lives in the window but speaks in the look of the screen that showed it (the
     // studio inside a window of the brand look).
     if (ThemeScope::find(context) != ThemeScope::find(window))
@@ -123,6 +166,12 @@ void toast(QWidget* context, const QString& message, bool error) {
     t->show();
     QAccessibleEvent alert(t, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+}
+
+void toastFailure(QWidget* context, const std::exception_ptr& failure, ToastAction action) {
+    if (!context)
+        return;
+    toast(context, KitScope::of(context).describe(failure), true, std::move(action));
 }
 
 QCoro::Task<bool> attempt(QWidget* context, Operation operation, QString done) {
@@ -139,7 +188,7 @@ QCoro::Task<bool> attempt(QWidget* context, Operation operation, QString done) {
         co_return true;
     }
     if (guard)
-        toast(guard, describeError(failure), true);
+        toastFailure(guard, failure);
     co_return false;
 }
 

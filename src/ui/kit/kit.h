@@ -13,6 +13,7 @@
 #include "ui/kit/icon_buttons.h"
 #include "ui/kit/indicators.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/media.h"
 #include "ui/theme/fonts.h"

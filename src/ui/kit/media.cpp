@@ -1,5 +1,6 @@
 #include "ui/kit/media.h"
 
+#include "ui/kit/kit_scope.h"
 #include "ui/kit/paint.h"
 #include "ui/theme/icons.h"
 
@@ -14,13 +15,6 @@ namespace zo::ui {
 NetImageCache::NetImageCache(QObject* parent)
     : QObject(parent)
     , m_net(new QNetworkAccessManager(this)) {}
-
-NetImageCache* NetImageCache::instance() {
-    static QPointer<NetImageCache> self;
-    if (!self)
-        self = new NetImageCache(qApp);
-    return self;
-}
 
 QImage NetImageCache::image(const QUrl& url) {
     if (!url.isValid() || url.isEmpty())
@@ -66,6 +60,13 @@ void NetImageCache::clear() {
     m_failed.clear();
 }
 
+QImage cachedImage(QWidget* widget, const QUrl& url) {
+    NetImageCache& cache = KitScope::of(widget).images();
+    QObject::connect(&cache, &NetImageCache::loaded, widget, qOverload<>(&QWidget::update),
+                     Qt::UniqueConnection);
+    return cache.image(url);
+}
+
 void paintImage(QPainter& p, const QRectF& rect, const QImage& image, qreal radius, bool cover) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -86,10 +87,6 @@ NetImage::NetImage(Options options, QWidget* parent)
     : Control(QAccessible::Graphic, parent)
     , m_options(std::move(options)) {
     setFixedSize(int(m_options.width), int(m_options.height));
-    connect(NetImageCache::instance(), &NetImageCache::loaded, this, [this](const QUrl& url) {
-        if (url == QUrl(m_options.url))
-            update();
-    });
 }
 
 void NetImage::setUrl(const QString& url) {
@@ -99,7 +96,7 @@ void NetImage::setUrl(const QString& url) {
 
 bool NetImage::hasImage() const {
     return !m_options.url.isEmpty() &&
-           !NetImageCache::instance()->image(QUrl(m_options.url)).isNull();
+           !KitScope::of(this).images().image(QUrl(m_options.url)).isNull();
 }
 
 void NetImage::paintEvent(QPaintEvent*) {
@@ -108,7 +105,7 @@ void NetImage::paintEvent(QPaintEvent*) {
     const Theme& t = theme();
     const QRectF r(rect());
     const QImage image =
-        m_options.url.isEmpty() ? QImage() : NetImageCache::instance()->image(QUrl(m_options.url));
+        m_options.url.isEmpty() ? QImage() : cachedImage(this, QUrl(m_options.url));
     p.setPen(Qt::NoPen);
     p.setBrush(m_options.background ? m_options.background->resolve(t) : t.colors.inset);
     p.drawRoundedRect(r, m_options.radius, m_options.radius);
@@ -127,12 +124,6 @@ SAvatar::SAvatar(const QString& name, const QString& imageUrl, qreal size, QWidg
     , m_size(size) {
     setFixedSize(int(size), int(size));
     setAccessibleName(name.trimmed());
-    if (!m_url.isEmpty()) {
-        connect(NetImageCache::instance(), &NetImageCache::loaded, this, [this](const QUrl& url) {
-            if (url == m_url)
-                update();
-        });
-    }
 }
 
 QString SAvatar::initials(const QString& name) {
@@ -159,7 +150,7 @@ void SAvatar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0, 0, m_size, m_size);
     if (!m_url.isEmpty()) {
-        const QImage image = NetImageCache::instance()->image(m_url);
+        const QImage image = cachedImage(this, m_url);
         if (!image.isNull()) {
             paintImage(p, r, image, m_size / 2, true);
             return;

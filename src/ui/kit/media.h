@@ -13,11 +13,12 @@ class QNetworkAccessManager;
 
 namespace zo::ui {
 
-// Images by URL, loaded once per run and shared by every widget that shows them.
+// Images by URL, loaded once and shared by every widget of a window that shows them; the
+// window's KitScope holds it.
 class NetImageCache : public QObject {
     Q_OBJECT
 public:
-    static NetImageCache* instance();
+    explicit NetImageCache(QObject* parent = nullptr);
     // The image when it has arrived; starts a load otherwise. Null while loading or after a
     // failure.
     QImage image(const QUrl& url);
@@ -30,7 +31,6 @@ Q_SIGNALS:
     void loaded(const QUrl& url);
 
 private:
-    explicit NetImageCache(QObject* parent);
     QNetworkAccessManager* m_net;
     QHash<QUrl, QImage> m_images;
     QSet<QUrl> m_loading;
@@ -80,6 +80,10 @@ private:
     QUrl m_url;
     qreal m_size;
 };
+
+// The picture at url from the cache of widget's window (KitScope); null while it loads or
+// after a failure. The widget repaints when a picture of that cache arrives.
+QImage cachedImage(QWidget* widget, const QUrl& url);
 
 // Draws image into rect with rounded corners (cover or contain).
 void paintImage(QPainter& p, const QRectF& rect, const QImage& image, qreal radius, bool cover);

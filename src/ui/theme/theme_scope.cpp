@@ -23,13 +23,6 @@ SystemAppearance::SystemAppearance(QObject* parent)
     qApp->installEventFilter(this);
 }
 
-SystemAppearance* SystemAppearance::instance() {
-    static QPointer<SystemAppearance> self;
-    if (!self)
-        self = new SystemAppearance(qApp);
-    return self;
-}
-
 void SystemAppearance::setDark(bool dark) {
     m_stated = true;
     if (dark == m_dark)
@@ -65,9 +58,9 @@ ThemeScope* ThemeScope::attach(QWidget* root, const Theme& theme) {
     return new ThemeScope(root, theme);
 }
 
-ThemeScope* ThemeScope::attachBrand(QWidget* root, SystemAppearance* appearance) {
-    ThemeScope* scope = attach(root, ZoTheme::forBrightness(appearance->dark()));
-    connect(appearance, &SystemAppearance::changed, scope,
+ThemeScope* ThemeScope::attachBrand(QWidget* root, SystemAppearance& appearance) {
+    ThemeScope* scope = attach(root, ZoTheme::forBrightness(appearance.dark()));
+    connect(&appearance, &SystemAppearance::changed, scope,
             [scope](bool dark) { scope->setTheme(ZoTheme::forBrightness(dark), true); });
     return scope;
 }

@@ -12,11 +12,12 @@ class QVariantAnimation;
 namespace zo::ui {
 
 // Whether the system is in dark mode. It follows the application palette by default; the
-// host may state it itself (for example from its own read of the system setting).
+// host may state it itself (for example from its own read of the system setting). The
+// application root holds one and gives it to the screens that follow the system.
 class SystemAppearance : public QObject {
     Q_OBJECT
 public:
-    static SystemAppearance* instance();
+    explicit SystemAppearance(QObject* parent = nullptr);
     bool dark() const { return m_dark; }
     void setDark(bool dark);
 
@@ -27,7 +28,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit SystemAppearance(QObject* parent);
     bool m_dark = false;
     bool m_stated = false;
 };
@@ -38,8 +38,7 @@ public:
     // A fixed look for root and its descendants (the studio never follows the system).
     static ThemeScope* attach(QWidget* root, const Theme& theme);
     // The brand look that follows the system's light or dark mode; changes animate over 200 ms.
-    static ThemeScope* attachBrand(QWidget* root,
-                                   SystemAppearance* appearance = SystemAppearance::instance());
+    static ThemeScope* attachBrand(QWidget* root, SystemAppearance& appearance);
 
     // The nearest scope at or above widget, crossing into the windows that own dialogs.
     static ThemeScope* find(const QWidget* widget);

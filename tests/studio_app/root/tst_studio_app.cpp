@@ -1,12 +1,15 @@
 #include "core/api_exception.h"
 #include "live/live_api.h"
+#include "pages/live/live_page.h"
 #include "root/gate_screen.h"
 #include "root/studio_app.h"
 #include "session_fixture.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_shell.h"
 #include "ui/format/describe_error.h"
+#include "ui/kit/feedback.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/theme/fonts.h"
 
 #include <QJsonArray>
@@ -124,6 +127,9 @@ void TestStudioApp::anotherMarketReplacesTheGate() {
     QTRY_VERIFY(screen->shell());
     QPointer<StudioHub> hub = screen->hub();
     QPointer<StudioShell> shell = screen->shell();
+    // The live column's tab chosen in this studio...
+    QTRY_VERIFY(shell->findChild<LivePage*>());
+    shell->findChild<LivePage*>()->column()->select(LiveTab::offers);
     // The studio winds down while the LiveApi it holds is still there.
     QPointer<LiveApi> api = m_app->liveApi();
     bool apiOutlivedHub = false;
@@ -137,6 +143,10 @@ void TestStudioApp::anotherMarketReplacesTheGate() {
     QVERIFY(apiOutlivedHub);
     QVERIFY(!api);
     QTRY_VERIFY(m_app->home()->findChild<GateScreen*>());
+    // ... is the one the next studio's live page opens at: the root keeps it for the run.
+    QTRY_VERIFY(m_app->home()->findChild<LivePage*>());
+    QCOMPARE(m_app->home()->findChild<LivePage*>()->column()->tabs()->index(),
+             int(LiveTab::offers));
 }
 
 void TestStudioApp::signOutGivesAnEmptySignInScreen() {
@@ -172,13 +182,22 @@ void TestStudioApp::signInScreenKeepsItsFieldsAcrossNotifications() {
 }
 
 void TestStudioApp::backendFailuresReadInSpanish() {
-    registerBackendFailures();
-    QCOMPARE(ui::describeError(std::make_exception_ptr(hosted::NetworkError(
+    // The root's window tells the backend's failures apart for every screen under it.
+    startApp();
+    const ui::KitScope& kit = ui::KitScope::of(m_app.get());
+    QCOMPARE(kit.describe(std::make_exception_ptr(hosted::NetworkError(
                  hosted::NetworkError::Kind::connection, QStringLiteral("Connection refused")))),
              ui::kNetworkFailureText);
-    QCOMPARE(ui::describeError(
+    QCOMPARE(kit.describe(
                  std::make_exception_ptr(SellerApiException(QStringLiteral("Ya está en vivo")))),
              QStringLiteral("Ya está en vivo"));
+    // A toast from a screen under the root says the same.
+    QWidget* screen = m_app->home();
+    QVERIFY(screen);
+    ui::toastFailure(screen, std::make_exception_ptr(hosted::NetworkError(
+                                 hosted::NetworkError::Kind::connection, QStringLiteral("x"))));
+    QVERIFY(ui::currentToast(screen));
+    QCOMPARE(ui::currentToast(screen)->message(), ui::kNetworkFailureText);
 }
 
 QTEST_MAIN(TestStudioApp)

@@ -284,8 +284,9 @@ void TestLoginScreen::rendersInBothBrandLooks_data() {
 void TestLoginScreen::rendersInBothBrandLooks() {
     QFETCH(bool, dark);
     QFETCH(QSize, size);
-    ui::SystemAppearance::instance()->setDark(dark);
-    StudioApp app(*m_fx->session, {.gate = {}, .login = options()});
+    ui::SystemAppearance appearance;
+    appearance.setDark(dark);
+    StudioApp app(*m_fx->session, {.gate = {}, .login = options(), .appearance = &appearance});
     app.resize(size);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -306,7 +307,6 @@ void TestLoginScreen::rendersInBothBrandLooks() {
     const QColor corner = shot.pixelColor(3, 3);
     QVERIFY(corner.blue() > corner.green() + 40);
     QCOMPARE(corner.lightness() > 110, !dark);
-    ui::SystemAppearance::instance()->setDark(false);
 }
 
 QTEST_MAIN(TestLoginScreen)

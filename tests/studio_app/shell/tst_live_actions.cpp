@@ -5,14 +5,17 @@
 #include "hub_fixture.h"
 #include "studio_fixture.h"
 
+#include "hosted/errors.h"
 #include "shell/live_actions.h"
 #include "shell/live_status_pill.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_shell.h"
 #include "system/network_monitor.h"
 #include "ui/a11y/accessible.h"
+#include "ui/format/describe_error.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/feedback.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/theme/fonts.h"
 
 #include <QApplication>
@@ -31,6 +34,10 @@ struct Screen {
     int rulesAsked = 0;
     int confirmsAsked = 0;
     bool acceptRules = true;
+    // Answers yes without accepting on the server, which then refuses the start.
+    bool acceptLocallyOnly = false;
+    // From this ask on the rules cannot be read (no connection); 0: never.
+    int unreachableFrom = 0;
     bool confirm = true;
 };
 
@@ -57,6 +64,7 @@ private Q_SLOTS:
     void aHoldComesFirst();
     void declinedRulesScheduleNothing();
     void goesOnAirAndEndsWhenConfirmed();
+    void rulesThatCannotBeReadAgainAreTheError();
     void theShellOnAir();
 
 private:
@@ -76,7 +84,6 @@ void TestLiveActions::initTestCase() {
         QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
     }
     QVERIFY(ui::loadFonts().ok());
-    ui::Toast::setDuration(std::chrono::seconds(30));
 }
 
 void TestLiveActions::init() {
@@ -122,8 +129,13 @@ LiveActionScreen TestLiveActions::screen(Screen& s) {
     out.showNotice = [&s](const QString& text) { s.notices << text; };
     out.ensureRules = [this, &s]() -> QCoro::Task<bool> {
         ++s.rulesAsked;
+        if (s.unreachableFrom && s.rulesAsked >= s.unreachableFrom)
+            throw hosted::NetworkError(hosted::NetworkError::Kind::connection,
+                                       QStringLiteral("Connection refused"));
         if (!s.acceptRules)
             co_return false;
+        if (s.acceptLocallyOnly)
+            co_return true;
         int runs = 0;
         co_return co_await m_fx->acceptingRules (&runs)();
     };
@@ -182,6 +194,19 @@ void TestLiveActions::declinedRulesScheduleNothing() {
     QCOMPARE(m_fx->calls(QStringLiteral("schedule_live_session")), 0);
 }
 
+// The server refuses the start for want of the rules and the rules gate, asked again, cannot
+// reach the server: the seller hears of the lost connection, not of rules to accept.
+void TestLiveActions::rulesThatCannotBeReadAgainAreTheError() {
+    m_fx->prepare(hub().studio());
+    Screen s;
+    s.acceptLocallyOnly = true;
+    s.unreachableFrom = 2;
+    await(goLive(hub(), screen(s)), std::chrono::seconds(60));
+    QCOMPARE(s.rulesAsked, 2);
+    QCOMPARE(s.errors, QStringList{ui::kNetworkFailureText});
+    QCOMPARE(hub().studio().phase(), StudioPhase::setup);
+}
+
 void TestLiveActions::goesOnAirAndEndsWhenConfirmed() {
     StudioController& studio = hub().studio();
     m_fx->prepare(studio);
@@ -223,6 +248,8 @@ void TestLiveActions::theShellOnAir() {
     int runs = 0;
     QVERIFY(await(m_fx->acceptingRules(&runs)()));
     StudioShell shell(h, StudioPages{});
+    // Toasts stay until the test has read them.
+    ui::KitScope::attach(&shell, {.toastDuration = std::chrono::seconds(30)});
     shell.resize(1280, 800);
     shell.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shell));

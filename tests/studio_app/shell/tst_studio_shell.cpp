@@ -4,6 +4,8 @@
 #include "hub_fixture.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
+#include "pages/live/live_desk.h"
+#include "pages/live/live_page.h"
 #include "root/default_pages.h"
 #include "shell/connection_indicator_view.h"
 #include "shell/live_status_pill.h"
@@ -15,6 +17,7 @@
 #include "ui/a11y/accessible.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/icon_buttons.h"
+#include "ui/kit/kit_scope.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
@@ -112,6 +115,7 @@ private Q_SLOTS:
     void bellWithNothingToShow();
     void connectionIndicator();
     void shortcutsRunTheLiveActions();
+    void unreadableScreensOfferToLookAgain();
     void screenshots();
 
 private:
@@ -385,9 +389,30 @@ void TestStudioShell::connectionIndicator() {
     QCOMPARE(view->indicator().speedText, QStringLiteral("4.5 Mbps"));
 }
 
-void TestStudioShell::shortcutsRunTheLiveActions() {
-    ui::Toast::setDuration(std::chrono::seconds(30));
+// Without a way to list the screens (no media layer here) the seller is told so, and the toast
+// offers to look again, which asks anew.
+void TestStudioShell::unreadableScreensOfferToLookAgain() {
     open();
+    ui::KitScope::attach(m_window.get(), {.toastDuration = std::chrono::seconds(30)});
+    auto* page = m_shell->findChild<LivePage*>();
+    QVERIFY(page);
+    QCoro::waitFor(page->desk().shareScreen());
+    QPointer<ui::Toast> shown = ui::currentToast(page);
+    QVERIFY(shown);
+    QCOMPARE(shown->message(), LiveDesk::screensUnreadable);
+    QVERIFY(shown->isError());
+    QVERIFY(shown->actionButton());
+    QCOMPARE(shown->actionButton()->accessibleName(), QStringLiteral("Reintentar"));
+    QTest::mouseClick(shown->actionButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!shown);
+    QVERIFY(ui::currentToast(page));
+    QCOMPARE(ui::currentToast(page)->message(), LiveDesk::screensUnreadable);
+}
+
+void TestStudioShell::shortcutsRunTheLiveActions() {
+    open();
+    ui::KitScope::attach(m_window.get(), {.toastDuration = std::chrono::seconds(30)});
     // Without a camera the go-live shortcut says what is missing.
     QTest::keyClick(m_shell.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(ui::currentToast(m_shell.get()));

@@ -21,12 +21,6 @@ using namespace zo::ui;
 
 namespace {
 
-LiveTab& rememberedTab() {
-    // Chat first: it is what a seller watches most while on air.
-    static LiveTab tab = LiveTab::chat;
-    return tab;
-}
-
 struct TabNote {
     char16_t icon;
     QString title;
@@ -191,9 +185,11 @@ void ChecklistPanel::paintEvent(QPaintEvent*) {
 
 // ---- LiveColumn ----
 
-LiveColumn::LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs, QWidget* parent)
+LiveColumn::LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs, LiveTabMemory memory,
+                       QWidget* parent)
     : QWidget(parent)
-    , desk_(&desk) {
+    , desk_(&desk)
+    , memory_(memory ? std::move(memory) : newLiveTabMemory()) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 0);
     col->setSpacing(12);
@@ -203,7 +199,7 @@ LiveColumn::LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs, Q
     tabs_ = new STabs(
         {.labels = {QStringLiteral("Chat"), QStringLiteral("Productos"), QStringLiteral("Ofertas"),
                     QStringLiteral("Pedidos")},
-         .index = int(rememberedTab())},
+         .index = int(*memory_)},
         [this](int index) { select(LiveTab(index)); }, this);
     col->addWidget(tabs_);
     stack_ = new QStackedLayout;
@@ -219,11 +215,7 @@ LiveColumn::LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs, Q
         stack_->addWidget(content);
     }
     col->addLayout(stack_, 1);
-    stack_->setCurrentIndex(int(rememberedTab()));
-}
-
-LiveTab LiveColumn::remembered() {
-    return rememberedTab();
+    stack_->setCurrentIndex(int(*memory_));
 }
 
 QWidget* LiveColumn::currentTab() const {
@@ -231,7 +223,7 @@ QWidget* LiveColumn::currentTab() const {
 }
 
 void LiveColumn::select(LiveTab tab) {
-    rememberedTab() = tab;
+    *memory_ = tab;
     if (tabs_->index() != int(tab))
         tabs_->setIndex(int(tab));
     stack_->setCurrentIndex(int(tab));

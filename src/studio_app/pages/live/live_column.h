@@ -1,5 +1,6 @@
 // The right column of the live page: the checklist of what is still missing, then the live
-// tabs (chat, products, offers and orders). The selected tab is kept while the program runs.
+// tabs (chat, products, offers and orders). The selected tab is kept in a memory the page is
+// given (the root keeps one for the whole run).
 #pragma once
 
 #include "live_page_model.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QStackedLayout;
 
@@ -27,6 +29,13 @@ enum class LiveTab { chat, products, offers, orders };
 // add theirs to defaultLiveTabs() (live_tabs.cpp). A tab without one shows a note.
 using LiveTabFactory = std::function<QWidget*(QWidget* parent)>;
 std::map<LiveTab, LiveTabFactory> defaultLiveTabs();
+
+// The tab chosen last, shared by the live columns made with it.
+using LiveTabMemory = std::shared_ptr<LiveTab>;
+// Chat first: it is what a seller watches most while on air.
+inline LiveTabMemory newLiveTabMemory() {
+    return std::make_shared<LiveTab>(LiveTab::chat);
+}
 
 // One item of the checklist: a round mark, the name and one line of detail.
 class ChecklistEntry : public ui::Control {
@@ -70,22 +79,21 @@ private:
 class LiveColumn : public QWidget {
     Q_OBJECT
 public:
+    // Opens at the tab in `memory` and keeps each choice there.
     LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs = defaultLiveTabs(),
-               QWidget* parent = nullptr);
+               LiveTabMemory memory = newLiveTabMemory(), QWidget* parent = nullptr);
     void sync();
     ChecklistPanel* checklist() const { return checklist_; }
     ui::STabs* tabs() const { return tabs_; }
     QWidget* currentTab() const;
     void select(LiveTab tab);
 
-    // The tab chosen last, kept for every live page while the program runs.
-    static LiveTab remembered();
-
 private:
     LiveDesk* desk_;
     ChecklistPanel* checklist_;
     ui::STabs* tabs_;
     QStackedLayout* stack_;
+    LiveTabMemory memory_;
 };
 
 } // namespace zo

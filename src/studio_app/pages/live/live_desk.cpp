@@ -52,12 +52,13 @@ private:
 
 } // namespace
 
-LiveDesk::LiveDesk(StudioHub& hub, QWidget* page)
+LiveDesk::LiveDesk(StudioHub& hub, QWidget* page, PriceOfferDialog priceOffer)
     : QObject(page)
     , hub_(&hub)
     , page_(page)
     , catalog_(hub.api())
-    , look_(new ControllerLookHost(hub.studio(), camera_, this)) {
+    , look_(new ControllerLookHost(hub.studio(), camera_, this))
+    , priceOffer_(std::move(priceOffer)) {
     refresh();
 }
 
@@ -120,8 +121,13 @@ QCoro::Task<> LiveDesk::shareScreen() {
         auto listing = studio().screenSources();
         sources = co_await std::move(listing);
     } catch (...) {
-        if (self)
-            showError(screensUnreadable);
+        // The permission to record the screen may be given meanwhile: the toast offers to
+        // look again.
+        if (self && page_)
+            ui::toast(page_, screensUnreadable, true, {ui::kRetryLabel, [self] {
+                                                           if (self)
+                                                               self->shareScreen();
+                                                       }});
         co_return;
     }
     if (!self || !page_)
@@ -197,19 +203,6 @@ QCoro::Task<std::optional<QString>> LiveDesk::pickProduct(QString title, QString
     co_return co_await std::move(picking);
 }
 
-namespace {
-
-PriceOfferDialog& priceOfferDialog() {
-    static PriceOfferDialog dialog;
-    return dialog;
-}
-
-} // namespace
-
-void LiveDesk::setPriceOfferDialog(PriceOfferDialog dialog) {
-    priceOfferDialog() = std::move(dialog);
-}
-
 PriceOfferDraft LiveDesk::priceOfferDraft(const QString& listingId) const {
     PriceOfferDraft draft{listingId, std::nullopt, QStringLiteral("Producto")};
     std::optional<LiveProduct> live;
@@ -232,8 +225,8 @@ PriceOfferDraft LiveDesk::priceOfferDraft(const QString& listingId) const {
 QCoro::Task<> LiveDesk::openPriceOffer(PriceOfferDraft draft) {
     if (!page_)
         co_return;
-    if (const PriceOfferDialog& dialog = priceOfferDialog()) {
-        auto opening = dialog(page_, draft);
+    if (priceOffer_) {
+        auto opening = priceOffer_(page_, draft);
         co_await std::move(opening);
         co_return;
     }

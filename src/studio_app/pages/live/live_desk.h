@@ -37,8 +37,9 @@ using PriceOfferDialog = std::function<QCoro::Task<>(QWidget* context, PriceOffe
 class LiveDesk : public QObject {
     Q_OBJECT
 public:
-    // `page` is where dialogs and notices appear; the desk is its child.
-    LiveDesk(StudioHub& hub, QWidget* page);
+    // `page` is where dialogs and notices appear; the desk is its child. `priceOffer` is the
+    // dialog the offers area provides, if any.
+    LiveDesk(StudioHub& hub, QWidget* page, PriceOfferDialog priceOffer = {});
 
     StudioHub& hub() const { return *hub_; }
     StudioController& studio() const;
@@ -80,10 +81,9 @@ public:
     QCoro::Task<> openLook(LookTool tool);
 
     PriceOfferDraft priceOfferDraft(const QString& listingId) const;
-    // The registered price-offer dialog; without one, the Ofertas section is opened with
-    // the draft as its focus.
+    // The price-offer dialog the desk was given; without one, the Ofertas section is opened
+    // with the draft as its focus.
     QCoro::Task<> openPriceOffer(PriceOfferDraft draft);
-    static void setPriceOfferDialog(PriceOfferDialog dialog);
 
     static inline const QString screensUnreadable =
         QStringLiteral("No se pudo leer las pantallas. En Mac, dale permiso de «Grabación de "
@@ -97,6 +97,7 @@ private:
     FrameFeed camera_;
     FrameFeed screen_;
     LookHost* look_;
+    PriceOfferDialog priceOffer_;
     livepage::StudioView view_;
 };
 

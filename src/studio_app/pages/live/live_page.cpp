@@ -18,10 +18,10 @@
 
 namespace zo {
 
-LivePage::LivePage(QWidget* parent, std::map<LiveTab, LiveTabFactory> tabs)
+LivePage::LivePage(QWidget* parent, LivePageSetup setup)
     : QWidget(parent) {
     StudioHub& hub = StudioScope::of(this, [this] { scheduleSync(); });
-    desk_ = new LiveDesk(hub, this);
+    desk_ = new LiveDesk(hub, this, std::move(setup.priceOffer));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scenesScroll"));
@@ -31,7 +31,7 @@ LivePage::LivePage(QWidget* parent, std::map<LiveTab, LiveTabFactory> tabs)
     scenes_ = new ScenesPanel(*desk_);
     scroll->setWidget(scenes_);
     stage_ = new StagePanel(*desk_, this);
-    column_ = new LiveColumn(*desk_, std::move(tabs), this);
+    column_ = new LiveColumn(*desk_, std::move(setup.tabs), std::move(setup.chosenTab), this);
     bottom_ = new LiveBottomBar(*desk_, this);
 
     connect(&hub.studio(), &StudioController::changed, this, &LivePage::scheduleSync);

@@ -5,21 +5,30 @@
 #pragma once
 
 #include "live_column.h"
+#include "live_desk.h"
 
 #include <QWidget>
 
 namespace zo {
 
 class LiveBottomBar;
-class LiveDesk;
 class ScenesPanel;
 class StagePanel;
+
+// What a live page is made with. The page list of the root keeps one for the whole run of
+// the program, so the chosen tab outlives each page and each studio (a change of market).
+struct LivePageSetup {
+    std::map<LiveTab, LiveTabFactory> tabs = defaultLiveTabs();
+    // The price-offer dialog the offers area provides; none: "Crear oferta" opens Ofertas.
+    PriceOfferDialog priceOffer{};
+    LiveTabMemory chosenTab = newLiveTabMemory();
+};
 
 class LivePage : public QWidget {
     Q_OBJECT
 public:
     // Must be created under the studio shell (StudioScope).
-    explicit LivePage(QWidget* parent, std::map<LiveTab, LiveTabFactory> tabs = defaultLiveTabs());
+    explicit LivePage(QWidget* parent, LivePageSetup setup = {});
 
     LiveDesk& desk() const { return *desk_; }
     ScenesPanel* scenes() const { return scenes_; }

@@ -88,7 +88,6 @@ SceneCard::SceneCard(LiveDesk& desk, QString key, std::function<void(QMenu*)> fi
         connect(&desk.screen(), &FrameFeed::frameArrived, this, repaint);
         desk.screen().want(this, QSize(74, 50) * devicePixelRatioF());
     }
-    connect(NetImageCache::instance(), &NetImageCache::loaded, this, repaint);
 }
 
 void SceneCard::setState(const QString& subtitle, bool current) {
@@ -139,7 +138,7 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
         const std::optional<StageProduct> shown =
             livepage::stageProduct(desk_->view(), desk_->catalog());
         const QImage image = shown && !shown->imageUrl.isEmpty()
-                                 ? NetImageCache::instance()->image(QUrl(shown->imageUrl))
+                                 ? cachedImage(this, QUrl(shown->imageUrl))
                                  : QImage();
         if (image.isNull()) {
             p.fillRect(box, QColor::fromRgba(picture::placeholder));

@@ -27,12 +27,6 @@ QColor rgba(QRgb c) {
     return QColor::fromRgba(c);
 }
 
-QImage productImage(const std::optional<StageProduct>& product) {
-    if (!product || product->imageUrl.isEmpty())
-        return {};
-    return NetImageCache::instance()->image(QUrl(product->imageUrl));
-}
-
 // A box icon on a tinted square where a product picture is missing.
 void paintImagePlaceholder(QPainter& p, const QRectF& rect, qreal radius) {
     QPainterPath path;
@@ -184,6 +178,12 @@ void StagePainter::paintScreen(QPainter& p, const QRectF& box, const StageConten
     stage::PreparedFrame frame = screen_.get(c.screenFrame, request);
     frame.target = QRectF(frame.target.topLeft() / dpr, frame.target.size() / dpr);
     drawPrepared(p, box, frame);
+}
+
+QImage StagePainter::productImage(const std::optional<StageProduct>& product) const {
+    if (!product || product->imageUrl.isEmpty() || !images_)
+        return {};
+    return images_(product->imageUrl);
 }
 
 void StagePainter::paintProductCard(QPainter& p, const QRectF& box, const StageContent& c,

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -37,6 +38,11 @@ struct StageContent {
 // cost a copy.
 class StagePainter {
 public:
+    // Where product pictures come from: the picture at a URL, null while it is not there.
+    using Images = std::function<QImage(const QString& url)>;
+    // Without images, products show the placeholder.
+    void setImages(Images images) { images_ = std::move(images); }
+
     // `scale` multiplies the stage's text sizes; `dpr` is the target's device pixel ratio;
     // `bottomRoom` keeps the camera circle and the product card above controls laid over the
     // bottom of the box.
@@ -50,10 +56,12 @@ private:
     void paintProductCard(QPainter& p, const QRectF& box, const StageContent& c, qreal scale);
     void paintSmallCard(QPainter& p, const QRectF& box, const StageProduct& product);
     void paintPause(QPainter& p, const QRectF& box, const StageContent& c, qreal scale);
+    QImage productImage(const std::optional<StageProduct>& product) const;
 
     stage::FrameCache camera_;
     stage::FrameCache circle_;
     stage::FrameCache screen_;
+    Images images_;
 };
 
 // A prepared frame drawn into its box.

@@ -3,6 +3,7 @@
 #include "frame_feed.h"
 #include "stage_geometry.h"
 
+#include "ui/kit/media.h"
 #include "ui/kit/paint.h"
 #include "ui/theme/theme.h"
 
@@ -42,6 +43,7 @@ StageView::StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget*
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMinimumSize(60, 60);
     canvas_ = new StageCanvas(this);
+    painter_.setImages([this](const QString& url) { return ui::cachedImage(this, QUrl(url)); });
     if (camera_)
         connect(camera_, &FrameFeed::frameArrived, this, [this] { onFrame(true); });
     if (screen_)

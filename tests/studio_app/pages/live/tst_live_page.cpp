@@ -16,6 +16,7 @@
 #include "pages/live/stage_preview.h"
 #include "pages/live/stage_view.h"
 #include "prefs/studio_prefs.h"
+#include "root/default_pages.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icon_buttons.h"
 
@@ -34,6 +35,7 @@ class TestLivePage : public QObject {
     std::unique_ptr<StudioHub> hub;
     std::unique_ptr<QWidget> window;
     QPointer<LivePage> page;
+    LivePageSetup setup;
 
     StudioController& studio() { return hub->studio(); }
     ScenesPanel* scenes() { return page->scenes(); }
@@ -44,21 +46,21 @@ class TestLivePage : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(ui::loadFonts().ok());
-        ui::Toast::setDuration(std::chrono::seconds(30));
-    }
+    void initTestCase() { QVERIFY(ui::loadFonts().ok()); }
 
     void init() {
         fx = std::make_unique<StudioFixture>(StudioFixture::Options{});
         QVERIFY2(fx->start(), qPrintable(fx->failure));
         hub = startedHub(*fx, notifier, launcher);
         QVERIFY(studio().cameraTrack());
+        setup = {};
         window = std::make_unique<QWidget>();
         ui::ThemeScope::attach(window.get(), ui::SC::theme());
+        // Toasts stay until the test has read them.
+        ui::KitScope::attach(window.get(), {.toastDuration = std::chrono::seconds(30)});
         StudioScope::attach(window.get(), *hub);
         window->resize(1600, 1000);
-        page = new LivePage(window.get());
+        page = new LivePage(window.get(), setup);
         page->setGeometry(window->rect());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -432,13 +434,54 @@ private Q_SLOTS:
         LiveColumn* column = page->column();
         column->select(LiveTab::orders);
         delete page;
-        page = new LivePage(window.get());
+        page = new LivePage(window.get(), setup);
         QCOMPARE(page->column()->tabs()->index(), int(LiveTab::orders));
         QVERIFY(qobject_cast<ui::EmptyNote*>(page->column()->currentTab()));
         // The products item opens the products tab.
         QTest::mouseClick(page->column()->checklist()->entries().at(3), Qt::LeftButton);
-        QCOMPARE(LiveColumn::remembered(), LiveTab::products);
-        page->column()->select(LiveTab::chat);
+        QCOMPARE(*setup.chosenTab, LiveTab::products);
+        // A page made with a setup of its own (another root) starts at the chat.
+        delete page;
+        page = new LivePage(window.get());
+        QCOMPARE(page->column()->tabs()->index(), int(LiveTab::chat));
+    }
+
+    // The live pages of one page list (the root keeps its list for the whole run, whatever
+    // studio is below it) share the choice; those of another list do not.
+    void liveTabFollowsItsPageList() {
+        const StudioPages pages = defaultStudioPages();
+        delete page;
+        page = qobject_cast<LivePage*>(pages.at(StudioSection::live)(window.get()));
+        page->column()->select(LiveTab::offers);
+        delete page;
+        page = qobject_cast<LivePage*>(pages.at(StudioSection::live)(window.get()));
+        QCOMPARE(page->column()->tabs()->index(), int(LiveTab::offers));
+        delete page;
+        page = qobject_cast<LivePage*>(defaultStudioPages().at(StudioSection::live)(window.get()));
+        QCOMPARE(page->column()->tabs()->index(), int(LiveTab::chat));
+    }
+
+    // "Crear oferta" opens the price-offer dialog the page was given, with the product.
+    void priceOfferOpensTheGivenDialog() {
+        std::optional<PriceOfferDraft> opened;
+        LivePageSetup withDialog;
+        withDialog.priceOffer = [&opened](QWidget*, PriceOfferDraft draft) -> QCoro::Task<> {
+            opened = draft;
+            co_return;
+        };
+        delete page;
+        page = new LivePage(window.get(), withDialog);
+        QCoro::waitFor(page->desk().openPriceOffer(
+            PriceOfferDraft{QStringLiteral("l1"), std::nullopt, QStringLiteral("Zapas")}));
+        QVERIFY(opened);
+        QCOMPARE(opened->listingId, QStringLiteral("l1"));
+        QCOMPARE(hub->section(), StudioSection::live);
+        // Without one, the Ofertas section opens with the draft as its focus.
+        delete page;
+        page = new LivePage(window.get());
+        QCoro::waitFor(page->desk().openPriceOffer(
+            PriceOfferDraft{QStringLiteral("l1"), std::nullopt, QStringLiteral("Zapas")}));
+        QCOMPARE(hub->section(), StudioSection::offers);
     }
 };
 

@@ -62,12 +62,13 @@ private Q_SLOTS:
             QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
         }
         QVERIFY(ui::loadFonts().ok());
-        ui::Toast::setDuration(std::chrono::seconds(30));
         fx = std::make_unique<StudioFixture>(StudioFixture::Options{.liveKit = true});
         QVERIFY2(fx->start(), qPrintable(fx->failure));
         hub = startedHub(*fx, notifier, launcher, QStringLiteral("Tienda Luna"), true);
         QVERIFY(studio().cameraTrack());
         shell = std::make_unique<StudioShell>(*hub, defaultStudioPages());
+        // Toasts stay until the test has read them.
+        ui::KitScope::attach(shell.get(), {.toastDuration = std::chrono::seconds(30)});
         shell->resize(1680, 1000);
         shell->show();
         QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
