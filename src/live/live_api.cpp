@@ -3,8 +3,8 @@
 #include "core/api_exception.h"
 #include "core/json_read.h"
 #include "core/remote_call.h"
-#include "core/session.h"
 #include "core/reply_failures.h"
+#include "core/session.h"
 #include "hosted/http_client.h"
 
 #include <QJsonDocument>
@@ -25,7 +25,7 @@ QJsonObject decodeObject(const QByteArray& body, const char* what) {
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         throwMalformedReply(QStringLiteral("The answer of %1 is not a JSON object: %2")
-                                     .arg(QLatin1String(what), error.errorString()));
+                                .arg(QLatin1String(what), error.errorString()));
     }
     return doc.object();
 }
@@ -80,8 +80,7 @@ QCoro::Task<QString> LiveApi::scheduleNow(QString title, QStringList listingIds)
     params.insert(QStringLiteral("p_listing_ids"), QJsonArray::fromStringList(listingIds));
     const QJsonValue id = co_await call(QStringLiteral("schedule_live_session"), params);
     if (!id.isString()) {
-        throwMalformedReply(
-            QStringLiteral("schedule_live_session did not answer a session id"));
+        throwMalformedReply(QStringLiteral("schedule_live_session did not answer a session id"));
     }
     QString sessionId = id.toString();
     co_return sessionId;

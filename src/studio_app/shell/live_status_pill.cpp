@@ -91,7 +91,8 @@ void LiveStatusPill::paintEvent(QPaintEvent*) {
         p.drawEllipse(QRectF(x, (height() - kDot) / 2, kDot, kDot));
         x += kDot + kGap;
         const qreal lw = ui::textWidth(labelFont(), m_status.label);
-        ui::drawLine(p, QRectF(x, 0, lw + 1, height()), m_status.label, labelFont(), t.colors.onPrimary);
+        ui::drawLine(p, QRectF(x, 0, lw + 1, height()), m_status.label, labelFont(),
+                     t.colors.onPrimary);
         x += lw + 14;
         if (m_status.clock)
             ui::drawLine(p, QRectF(x, 0, width() - x - kPad + 2, height()), *m_status.clock,

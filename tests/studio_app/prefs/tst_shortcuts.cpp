@@ -1,6 +1,6 @@
-#include "shell/global_shortcuts.h"
 #include "prefs/shortcuts.h"
 #include "prefs/studio_prefs.h"
+#include "shell/global_shortcuts.h"
 
 #include <QKeyEvent>
 #include <QSettings>

@@ -10,8 +10,8 @@
 #include "live/live_api.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/secrets/memory_secret_store.h"
-#include "shell/studio_hub.h"
 #include "prefs/studio_prefs.h"
+#include "shell/studio_hub.h"
 #include "shell/studio_services.h"
 #include "url_launcher.h"
 
