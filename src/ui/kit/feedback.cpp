@@ -1,5 +1,6 @@
 #include "ui/kit/feedback.h"
 
+#include "ui/kit/buttons.h"
 #include "ui/kit/kit_scope.h"
 #include "ui/kit/paint.h"
 #include "ui/theme/icons.h"
@@ -25,46 +26,6 @@ QFont toastFont() {
     return bodyFont(14, 500);
 }
 
-QFont actionFont() {
-    return bodyFont(14, 700);
-}
-
-// The toast's way forward: its label in bold, underlined while hovered.
-class ToastActionButton : public Control {
-public:
-    ToastActionButton(ToastAction action, QWidget* parent)
-        : Control(QAccessible::Button, parent)
-        , m_action(std::move(action)) {
-        setObjectName(QStringLiteral("zoToastAction"));
-        setAccessibleName(m_action.label);
-        setInteractive(true);
-    }
-    QSize sizeHint() const override {
-        return QSize(int(std::ceil(textWidth(actionFont(), m_action.label))) + 12, 32);
-    }
-
-protected:
-    void onActivate() override {
-        // The toast goes first: the action may show another one.
-        QWidget* toast = parentWidget();
-        toast->hide();
-        toast->deleteLater();
-        const auto run = m_action.run;
-        run();
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QFont f = actionFont();
-        f.setUnderline(hovered());
-        drawLine(p, QRectF(rect()), m_action.label, f, theme().colors.text, Qt::AlignCenter);
-        paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
-    }
-
-private:
-    ToastAction m_action;
-};
-
 } // namespace
 
 Toast::Toast(QWidget* window, const QString& message, bool error,
@@ -76,8 +37,24 @@ Toast::Toast(QWidget* window, const QString& message, bool error,
     setObjectName(QStringLiteral("zoToast"));
     setAccessibleName(message);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    if (action)
-        m_actionButton = new ToastActionButton(std::move(action), this);
+    if (action) {
+        // The toast goes first: the action may show another one.
+        auto* button = new TextButton(
+            {.label = action.label,
+             .color = &Tokens::text,
+             .fontSize = 14,
+             .weight = 700,
+             .height = 32,
+             .padding = 6},
+            [this, run = action.run] {
+                hide();
+                deleteLater();
+                run();
+            },
+            this);
+        button->setObjectName(QStringLiteral("zoToastAction"));
+        m_actionButton = button;
+    }
     window->installEventFilter(this);
     place();
     auto* timer = new QTimer(this);
