@@ -81,6 +81,43 @@ QWidget* buildGallery() {
              new VioletOutlineButton(QStringLiteral("Violeta"), noop, icon::add),
              new SLink(QStringLiteral("Ver todo"), noop)});
     section(
+        page, grid, 3, 0, QStringLiteral("BOTONES DE ÍCONO"),
+        {new IconButton(icon::more_horiz, QStringLiteral("Más"), noop),
+         new IconButton(icon::visibility, QStringLiteral("Ocultar"), noop, IconButtonStyles::plain),
+         [&] {
+             auto* bell = new IconButton(icon::notifications, QStringLiteral("Avisos"), noop,
+                                         IconButtonStyles::bar);
+             bell->setBadge(4);
+             return bell;
+         }(),
+         new RoundButton({icon::screen_share, QStringLiteral("Compartir\npantalla")}),
+         [&] {
+             auto* mic = new RoundButton({icon::mic_off, QStringLiteral("Micrófono"), false, true});
+             mic->setAction(noop);
+             return mic;
+         }(),
+         new TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, noop)});
+    section(page, grid, 3, 1, QStringLiteral("SOBRE LA IMAGEN Y EN VIVO"),
+            {new SButton({.label = QStringLiteral("9:16"),
+                          .kind = SButton::Kind::glass,
+                          .height = 34,
+                          .fontSize = 13,
+                          .padding = 12,
+                          .trailingIcon = icon::keyboard_arrow_down},
+                         noop),
+             new SButton({.label = QStringLiteral("Salir en vivo"),
+                          .kind = SButton::Kind::live,
+                          .icon = icon::sensors,
+                          .height = 56,
+                          .fontSize = 17,
+                          .padding = 22,
+                          .radius = 16,
+                          .titleFont = true,
+                          .glow = true},
+                         noop),
+             new ZoErrorLine(QStringLiteral("Revisá el correo y la contraseña."))},
+            true);
+    section(
         page, grid, 1, 0, QStringLiteral("PÍLDORAS Y CHIPS"),
         {new SPill({.text = QStringLiteral("Pendiente"), .color = &Tokens::warning, .dot = true}),
          new SPill({.text = QStringLiteral("Pagado"),
