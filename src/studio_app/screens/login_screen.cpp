@@ -31,7 +31,7 @@ constexpr int kColumnGap = 56;
 constexpr qreal kFieldHeight = 54;
 
 QColor capsLockColor(const ui::Theme& theme) {
-    return theme.isDark() ? QColor::fromRgba(0xFFF59E0B) : QColor::fromRgba(0xFFB45309);
+    return theme.isDark() ? theme.colors.warning : theme.colors.warningText;
 }
 
 // An icon glyph as a QIcon, for the leading and trailing icons of a field.
@@ -150,7 +150,7 @@ QWidget* LoginScreen::buildPresentation() {
              "Elegí la cámara web o la placa de captura, el micrófono o la interfaz de audio, "
              "y vendé en vertical u horizontal. Las ofertas, los productos y el chat, al costado."),
          .size = 16.5,
-         .color = ui::Ink(QColor(255, 255, 255, 222)),
+         .color = &ui::Tokens::onHero,
          .wrap = true,
          .lineHeight = 1.45});
     text->setAccessibleName(text->text());
@@ -386,17 +386,11 @@ void LoginScreen::resizeEvent(QResizeEvent* e) {
 
 void LoginScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const bool dark = ui::Theme::of(this).isDark();
+    const ui::Theme& theme = ui::Theme::of(this);
     QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
-    if (dark) {
-        gradient.setColorAt(0, QColor::fromRgba(0xFF2A1B72));
-        gradient.setColorAt(0.55, QColor::fromRgba(0xFF1A1150));
-        gradient.setColorAt(1, QColor::fromRgba(0xFF0C0920));
-    } else {
-        gradient.setColorAt(0, QColor::fromRgba(0xFF6A45F2));
-        gradient.setColorAt(0.5, QColor::fromRgba(0xFF4E2AD3));
-        gradient.setColorAt(1, QColor::fromRgba(0xFF2E1689));
-    }
+    gradient.setColorAt(0, theme.colors.heroTop);
+    gradient.setColorAt(theme.isDark() ? 0.55 : 0.5, theme.colors.heroMiddle);
+    gradient.setColorAt(1, theme.colors.heroBottom);
     p.fillRect(rect(), gradient);
 }
 

@@ -16,7 +16,8 @@ constexpr std::array kRoles = {
     &Tokens::successLine,   &Tokens::warningFill,   &Tokens::warningText, &Tokens::dangerFill,
     &Tokens::dangerText,    &Tokens::dangerLine,    &Tokens::shadow,      &Tokens::scrim,
     &Tokens::glass,         &Tokens::onGlass,       &Tokens::glassLine,   &Tokens::markTop,
-    &Tokens::liveFill,      &Tokens::liveText,
+    &Tokens::liveFill,      &Tokens::liveText,      &Tokens::heroTop,     &Tokens::heroMiddle,
+    &Tokens::heroBottom,    &Tokens::onHero,
 };
 
 QColor c(QRgb v) {
@@ -35,6 +36,7 @@ void statusColours(Tokens& t) {
     t.markTop = c(0xFF8B5CF6);
     t.liveFill = c(0xFF3A1020);
     t.liveText = c(0xFFFFC9D0);
+    t.onHero = c(0xDEFFFFFF);
 }
 
 void darkTints(Tokens& t) {
@@ -75,6 +77,9 @@ Tokens brandLight() {
     t.switchOff = c(0xFFD9D5E8);
     t.error = c(brand::error);
     statusColours(t);
+    t.heroTop = c(0xFF6A45F2);
+    t.heroMiddle = c(brand::primaryLight);
+    t.heroBottom = c(0xFF2E1689);
     t.successFill = c(0xFFE6F7EC);
     t.successText = c(0xFF15803D);
     t.successLine = c(0xFFB4E3C4);
@@ -114,6 +119,9 @@ Tokens brandDark() {
     t.switchOff = c(0xFF48425F);
     t.error = c(brand::error);
     statusColours(t);
+    t.heroTop = c(0xFF2A1B72);
+    t.heroMiddle = c(0xFF1A1150);
+    t.heroBottom = c(studio::background);
     darkTints(t);
     return t;
 }
@@ -143,6 +151,9 @@ Tokens studioTokens() {
     t.switchOff = c(studio::switchOff);
     t.error = c(studio::danger);
     statusColours(t);
+    t.heroTop = c(0xFF2A1B72);
+    t.heroMiddle = c(0xFF1A1150);
+    t.heroBottom = c(studio::background);
     darkTints(t);
     return t;
 }

@@ -109,8 +109,9 @@ struct Tokens {
     QColor glass, onGlass, glassLine; // controls laid over pictures
     QColor markTop;                   // the lighter end of the product mark's gradient
     QColor liveFill, liveText;        // the on-air pill: its field and its clock
-    QColor shadow;                    // soft shadow under raised surfaces
-    QColor scrim;                     // backdrop behind dialogs
+    QColor heroTop, heroMiddle, heroBottom, onHero; // the sign-in screen's gradient and its text
+    QColor shadow;                                  // soft shadow under raised surfaces
+    QColor scrim;                                   // backdrop behind dialogs
 
     static Tokens forLook(Look look);
     // Each role mixed between a and b (t = 0 gives a); used by animated look changes.
