@@ -281,7 +281,8 @@ void LiveBadge::paintEvent(QPaintEvent*) {
     const qreal h = 26 * k;
     const QFont f = bodyFont(12 * k, 800);
     const qreal liveW = 10 * k + 7 * k + 6 * k + textWidth(f, QStringLiteral("LIVE")) + 10 * k;
-    QColor red = theme().colors.live;
+    const Theme& t = theme();
+    QColor red = t.colors.live;
     if (!m_options.onAir)
         red = alpha(red, 0.55);
     p.setPen(Qt::NoPen);
@@ -292,7 +293,7 @@ void LiveBadge::paintEvent(QPaintEvent*) {
     drawLine(p, QRectF(23 * k, 0, liveW - 23 * k, h), QStringLiteral("LIVE"), f, Qt::white);
     if (m_options.withClock) {
         const QRectF clockRect(liveW + 6 * k, 0, width() - liveW - 6 * k, h);
-        p.setBrush(QColor(0, 0, 0, 140));
+        p.setBrush(t.colors.glass);
         p.drawRoundedRect(clockRect, 7 * k, 7 * k);
         drawLine(p, clockRect, clock(m_options.onAirFor), bodyFont(12 * k, 700), Qt::white,
                  Qt::AlignCenter);
@@ -329,8 +330,9 @@ void ViewersBadge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal k = m_scale;
+    const Theme& t = theme();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 140));
+    p.setBrush(t.colors.glass);
     p.drawRoundedRect(QRectF(rect()), 7 * k, 7 * k);
     paintIcon(p, QRectF(10 * k, 0, 16 * k, height()), icon::visibility, Qt::white, 16 * k);
     drawLine(p, QRectF(31 * k, 0, width() - 31 * k, height()), compact(m_count),
@@ -380,7 +382,7 @@ void CountryFlag::paintEvent(QPaintEvent*) {
                     m_image);
         p.setClipping(false);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(255, 255, 255, 60), 1));
+        p.setPen(QPen(alpha(t.colors.onGlass, 0.24), 1));
         p.drawEllipse(r);
         return;
     }

@@ -29,7 +29,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Theme& t = Theme::of(this);
-        paintShadow(p, QRectF(rect()).adjusted(18, 18, -18, -18), 18, QColor(0, 0, 0, 120), 18, 6);
+        paintShadow(p, QRectF(rect()).adjusted(18, 18, -18, -18), 18, t.colors.shadow, 18, 6);
         p.setPen(QPen(t.colors.line, 1));
         p.setBrush(t.colors.panel);
         p.drawRoundedRect(QRectF(rect()).adjusted(18.5, 18.5, -18.5, -18.5), 18, 18);
@@ -262,7 +262,7 @@ bool StudioDialog::eventFilter(QObject* o, QEvent* e) {
 
 void StudioDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 153));
+    p.fillRect(rect(), Theme::of(this).colors.scrim);
 }
 
 void StudioDialog::mousePressEvent(QMouseEvent* e) {

@@ -97,7 +97,7 @@ void Toast::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const Theme& t = theme();
     const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-    paintShadow(p, card, 12, QColor(0, 0, 0, 110), kShadow, 3);
+    paintShadow(p, card, 12, t.colors.shadow, kShadow, 3);
     const QColor fill = m_error ? t.colors.dangerFill : t.colors.panelSelected;
     const QColor border = m_error ? alpha(t.colors.danger, 0.5) : t.colors.lineSelected;
     p.setPen(QPen(border, 1));
