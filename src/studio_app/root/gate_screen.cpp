@@ -2,10 +2,10 @@
 
 #include "core/session.h"
 #include "live/live_api.h"
+#include "prefs/studio_prefs.h"
 #include "screens/filled_button.h"
 #include "screens/text_button.h"
 #include "shell/studio_hub.h"
-#include "prefs/studio_prefs.h"
 #include "shell/studio_shell.h"
 #include "ui/brand/brand.h"
 #include "ui/format/describe_error.h"
@@ -212,6 +212,9 @@ void GateScreen::retry() {
     if (m_state != State::failed)
         return;
     present(State::waiting, new ui::Loading(this));
+    // The data plane may be back within the bridge's wait after the failed exchange; asked
+    // by the seller, the lookup tries a fresh exchange instead of the control-plane token.
+    m_session->retryCountryExchange();
     lookUp();
 }
 
