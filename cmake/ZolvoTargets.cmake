@@ -21,6 +21,19 @@ function(zolvo_target_defaults target)
         QT_NO_FOREACH)
 endfunction()
 
+# zolvo_add_plugin(<name> SOURCES ... [LIBS ...]): the shared library plugin_zolvo_<name> that
+# the host registers through its zolvo_<name>_register_with_registrar(ZoRegistrar*); none in
+# logic-only builds.
+function(zolvo_add_plugin name)
+    cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+    if(ZOLVO_LOGIC_ONLY)
+        return()
+    endif()
+    add_library(plugin_zolvo_${name} SHARED ${P_SOURCES})
+    target_link_libraries(plugin_zolvo_${name} PRIVATE ${P_LIBS} engine_c_api)
+    zolvo_target_defaults(plugin_zolvo_${name})
+endfunction()
+
 # Adds every direct subfolder of the current source folder that has a CMakeLists.txt,
 # in alphabetical order, so that new areas need no edit of their parent.
 function(zolvo_add_subdirectories)

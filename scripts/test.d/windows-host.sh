@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows host with mingw-w64 and runs its system-channel check under wine.
+# Cross-builds the Windows host with mingw-w64 and runs its system-channel and plug-in
+# registration checks under wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
@@ -13,6 +14,7 @@ if [ -z "$wine" ]; then
 fi
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
 "$wine" build-win/bin/win_system_channel_check.exe
+"$wine" build-win/bin/win_plugin_registrant_check.exe
 # Without its application library the program ends with status 1.
 status=0
 "$wine" build-win/bin/zolvo_studio.exe >/dev/null 2>&1 || status=$?

@@ -121,6 +121,10 @@ QCoro::Task<std::optional<QString>> ZolvoSession::countryAccessToken() {
     return bridge().token();
 }
 
+void ZolvoSession::retryCountryExchange() {
+    bridge().clearAttemptUser();
+}
+
 CountryBridge& ZolvoSession::bridgeFor(const QString& code) {
     CountryBridge* bridge = m_bridges.value(code);
     if (!bridge) {

@@ -76,6 +76,10 @@ public:
     hosted::ServiceClient& country();
     // The current plane's data-plane token, as the bridge gives it.
     QCoro::Task<std::optional<QString>> countryAccessToken();
+    // The seller asked to try again: the current plane's next token exchange may start at
+    // once instead of waiting out the 20 seconds after a failed one. Background requests
+    // never call this, so they keep the wait.
+    void retryCountryExchange();
 
     hosted::AuthClient& auth() { return *m_auth; }
     // The bridge of a plane, created on first use.

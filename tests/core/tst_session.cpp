@@ -12,6 +12,12 @@ using namespace zo;
 using zo::test::await;
 using zo::test::FakePlanes;
 
+namespace {
+// What happens after a failed exchange, before the next data-plane request.
+enum class AfterFailure { controlRefresh, sellerRetry, backgroundRequest };
+} // namespace
+Q_DECLARE_METATYPE(AfterFailure)
+
 class TestSession : public QObject {
     Q_OBJECT
 
@@ -30,7 +36,8 @@ private Q_SLOTS:
     void dataPlaneRequestsCarryTheBridgeToken();
     void anotherUserDropsTheOldDataToken();
     void tokenRefreshKeepsValidBridges();
-    void tokenRefreshLiftsTheWaitOfFailedBridges();
+    void whatLiftsTheWaitOfFailedBridges_data();
+    void whatLiftsTheWaitOfFailedBridges();
     void sessionSurvivesARestartWithoutClearText();
     void signOut();
 
@@ -258,18 +265,39 @@ void TestSession::tokenRefreshKeepsValidBridges() {
     QCOMPARE(m_planes->exchanges(), 1);
 }
 
-void TestSession::tokenRefreshLiftsTheWaitOfFailedBridges() {
+void TestSession::whatLiftsTheWaitOfFailedBridges_data() {
+    QTest::addColumn<AfterFailure>("after");
+    QTest::addColumn<bool>("lifted");
+    QTest::newRow("a control-plane token refresh") << AfterFailure::controlRefresh << true;
+    QTest::newRow("a retry the seller asks for") << AfterFailure::sellerRetry << true;
+    QTest::newRow("another background request") << AfterFailure::backgroundRequest << false;
+}
+
+void TestSession::whatLiftsTheWaitOfFailedBridges() {
+    QFETCH(AfterFailure, after);
+    QFETCH(bool, lifted);
     m_planes->sessionStatus = 500;
     auto session = start();
     QVERIFY(!await(session->signIn(QStringLiteral("ana@tienda.bo"), QStringLiteral("secreto1"))));
     await(session->countryAccessToken());
     await(session->countryAccessToken());
     QCOMPARE(m_planes->exchanges(), 1); // within 20 s: no new attempt
-    await(session->auth().refreshSession());
-    QVERIFY(!session->bridgeFor(QStringLiteral("BO")).attemptUserId());
     m_planes->sessionStatus = 200;
-    QVERIFY(await(session->countryAccessToken())->startsWith(QStringLiteral("data-u-ana")));
-    QCOMPARE(m_planes->exchanges(), 2);
+    switch (after) {
+    case AfterFailure::controlRefresh:
+        await(session->auth().refreshSession());
+        break;
+    case AfterFailure::sellerRetry:
+        session->retryCountryExchange();
+        break;
+    case AfterFailure::backgroundRequest:
+        break;
+    }
+    QCOMPARE(!session->bridgeFor(QStringLiteral("BO")).attemptUserId(), lifted);
+    const auto token = await(session->countryAccessToken());
+    QVERIFY(token);
+    QCOMPARE(token->startsWith(QStringLiteral("data-u-ana")), lifted);
+    QCOMPARE(m_planes->exchanges(), lifted ? 2 : 1);
 }
 
 void TestSession::sessionSurvivesARestartWithoutClearText() {

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Smoke run of the real host: first frame, clean close on request, status 1 without libapp.so.
+# Smoke run of the real host: first frame, the plug-ins in their order, a second start with a
+# link handed to the running one, clean close on request, status 1 without libapp.so.
 set -u
 studio="$1"
 log=$(mktemp)
-trap 'rm -rf "$log" "$bare"' EXIT
+second=$(mktemp)
+bare=""
+trap 'rm -rf "$log" "$second" "$bare"' EXIT
+# Links between the two starts of this run only, whatever else runs on the machine.
+export ZOLVO_LINKS_SERVER="zolvo-smoke-links-$$"
 
 ZOLVO_HOST_TRACE=1 "$studio" >"$log" 2>&1 &
 pid=$!
@@ -15,25 +20,44 @@ done
 if ! grep -q "first frame drawn" "$log"; then
     echo "FAIL: no first frame"; cat "$log"; kill -9 "$pid" 2>/dev/null; exit 1
 fi
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "FAIL: exit status $status after the close request"; cat "$log"; exit 1
-fi
-echo "ok: first frame drawn, closed cleanly"
+echo "ok: first frame drawn"
 
-# The plug-ins this build makes, in their registration order.
+# The plug-ins this build makes, in their registration order; all but the file selector
+# build on Linux.
 order="zolvo_links zolvo_connectivity zolvo_file_selector zolvo_webrtc_media zolvo_livekit zolvo_notifications zolvo_url_launcher"
+required="zolvo_links zolvo_connectivity zolvo_webrtc_media zolvo_livekit zolvo_notifications zolvo_url_launcher"
 registered=$(sed -n 's/^zolvo_studio: plug-ins registered: //p' "$log")
 expected=""
 for name in $order; do
     case " $registered " in *" $name "*) expected="$expected $name" ;; esac
 done
 if [ -z "$registered" ] || [ "${expected# }" != "$registered" ]; then
-    echo "FAIL: plug-ins registered out of order: '$registered'"; exit 1
+    echo "FAIL: plug-ins registered out of order: '$registered'"; kill -9 "$pid"; exit 1
 fi
+for name in $required; do
+    case " $registered " in *" $name "*) ;; *)
+        echo "FAIL: $name not registered: '$registered'"; kill -9 "$pid"; exit 1 ;;
+    esac
+done
 echo "ok: plug-ins registered in order: $registered"
+
+# A second start with a link hands it to the running one and ends before drawing anything.
+ZOLVO_HOST_TRACE=1 timeout 30 "$studio" "zolvo://live" >"$second" 2>&1
+status=$?
+if [ "$status" -ne 0 ] || grep -q "first frame drawn" "$second"; then
+    echo "FAIL: the second start with a link ended with status $status"; cat "$second"
+    kill -9 "$pid"; exit 1
+fi
+kill -0 "$pid" 2>/dev/null || { echo "FAIL: the running studio ended"; cat "$log"; exit 1; }
+echo "ok: a second start hands its link over and ends"
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status after the close request"; cat "$log"; exit 1
+fi
+echo "ok: closed cleanly"
 
 bare=$(mktemp -d)
 cp "$studio" "$bare/"

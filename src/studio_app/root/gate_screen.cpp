@@ -211,6 +211,9 @@ void GateScreen::retry() {
     if (m_state != State::failed)
         return;
     present(State::waiting, new ui::Loading(this));
+    // The data plane may be back within the bridge's wait after the failed exchange; asked
+    // by the seller, the lookup tries a fresh exchange instead of the control-plane token.
+    m_session->retryCountryExchange();
     lookUp();
 }
 

@@ -47,7 +47,8 @@ public:
     StudioHub* hub() const;
     StudioShell* shell() const;
 
-    // A new lookup, with the spinner meanwhile (the notice's "Reintentar").
+    // A new lookup, with the spinner meanwhile (the notice's "Reintentar"); the data-plane
+    // token exchange may run again at once for it.
     void retry();
 
 Q_SIGNALS:

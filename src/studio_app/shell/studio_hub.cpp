@@ -65,7 +65,9 @@ bool notificationAllowed(const StudioPrefs& prefs, bool onAir, const QString& ty
     return true;
 }
 
-LinkGrade linkGradeFor(livekit::ConnectionQuality quality) {
+LinkGrade linkGradeFor(livekit::ConnectionQuality quality, bool reconnecting) {
+    if (reconnecting)
+        return LinkGrade::poor;
     switch (quality) {
     case livekit::ConnectionQuality::excellent:
         return LinkGrade::excellent;
@@ -81,8 +83,12 @@ LinkGrade linkGradeFor(livekit::ConnectionQuality quality) {
 }
 
 StudioReading StudioReading::of(const StudioController& studio) {
-    return {studio.sessionId(), studio.phase() == StudioPhase::onAir,
-            studio.phase() == StudioPhase::ending, studio.sendKbps(), studio.connectionQuality()};
+    return {studio.sessionId(),
+            studio.phase() == StudioPhase::onAir,
+            studio.phase() == StudioPhase::ending,
+            studio.sendKbps(),
+            studio.connectionQuality(),
+            studio.reconnecting()};
 }
 
 StudioHub::StudioHub(LiveApi& live, StudioPrefs& prefs, ZolvoSession& session, QString storeName,
@@ -245,7 +251,7 @@ void StudioHub::follow(const StudioReading& reading) {
         loadSessions();
     }
     if (reading.onAir) {
-        network_->setLive(reading.sendKbps, linkGradeFor(reading.quality));
+        network_->setLive(reading.sendKbps, linkGradeFor(reading.quality, reading.reconnecting));
     } else if (wasOnAir_) {
         network_->setLive(std::nullopt, std::nullopt);
         reloadAfterLive_ = true;

@@ -43,9 +43,10 @@ QString storeInitials(const QString& storeName);
 // orders, sales, payments and returns; messages, questions and chat), or yes.
 bool notificationAllowed(const StudioPrefs& prefs, bool onAir, const QString& type);
 
-// The network monitor's grade for the media server's view of the connection: excellent and
+// The network monitor's grade for the media server's view of the connection: poor while the
+// room is reconnecting (the last quality it reported no longer holds); otherwise excellent and
 // good as they are, poor or lost as poor, anything else unknown.
-LinkGrade linkGradeFor(livekit::ConnectionQuality quality);
+LinkGrade linkGradeFor(livekit::ConnectionQuality quality, bool reconnecting = false);
 
 // What the hub reads from the studio controller at each of its changes.
 struct StudioReading {
@@ -54,6 +55,7 @@ struct StudioReading {
     bool ending = false; // the live is being ended on the server
     std::optional<int> sendKbps;
     livekit::ConnectionQuality quality = livekit::ConnectionQuality::unknown;
+    bool reconnecting = false; // the room lost its link and is trying to resume it
 
     static StudioReading of(const StudioController& studio);
 };

@@ -25,6 +25,7 @@ using zolvo::testing::DevServer;
 
 namespace {
 const QString kSellerMe = QStringLiteral("/rest/v1/seller_me");
+const QString kCountrySession = QStringLiteral("/functions/v1/country-session");
 } // namespace
 
 class TestGateDevserver : public QObject {
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void demoSellerReachesTheShell();
     void sellerWithoutStoreGoesBackToSignIn();
     void aFaultOnTheLookupOffersOneRetry();
+    void retryAfterTheExchangeFailedGetsADataToken();
 
 private:
     // Types the account into the sign-in form and presses "Entrar".
@@ -201,6 +203,25 @@ void TestGateDevserver::aFaultOnTheLookupOffersOneRetry() {
     QTRY_COMPARE_WITH_TIMEOUT(gate()->state(), GateScreen::State::open, 15000);
     QCOMPARE(gate()->lookups(), 2);
     QCOMPARE(test::countCalls(*m_server, kSellerMe), 2);
+}
+
+void TestGateDevserver::retryAfterTheExchangeFailedGetsADataToken() {
+    // The data plane's exchange is down once: the lookup goes out with the control-plane
+    // token, which the data plane refuses.
+    QVERIFY(m_server->injectFault({{QStringLiteral("listener"), QStringLiteral("data")},
+                                   {QStringLiteral("path"), kCountrySession},
+                                   {QStringLiteral("kind"), QStringLiteral("status")},
+                                   {QStringLiteral("status"), 503},
+                                   {QStringLiteral("count"), 1}}) >= 0);
+    signIn(m_server->demoEmail(), m_server->demoPassword());
+    QTRY_COMPARE_WITH_TIMEOUT(gate()->state(), GateScreen::State::failed, 15000);
+    QCOMPARE(test::countCalls(*m_server, kCountrySession), 1);
+    // Back at once, well within the bridge's 20 seconds: the first retry opens the studio.
+    QVERIFY(ui::pressAccessible(
+        ui::findAccessible(gate(), QStringLiteral("Reintentar"), QAccessible::Button)));
+    QTRY_COMPARE_WITH_TIMEOUT(gate()->state(), GateScreen::State::open, 15000);
+    QCOMPARE(test::countCalls(*m_server, kCountrySession), 2);
+    QCOMPARE(gate()->lookups(), 2);
 }
 
 QTEST_MAIN(TestGateDevserver)

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void anotherAccountSignsOut();
     void failuresOfferARetry_data();
     void failuresOfferARetry();
+    void retryExchangesTheTokenAgainAtOnce();
     void theStudioGoesWithTheGate();
     void screenshots();
 
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     GateScreen* m_gate = nullptr;
     FakeResponse m_answer;
+    // The lookup refuses the control-plane token, as the real data plane does.
+    bool m_dataTokensOnly = false;
 };
 
 void TestGateScreen::initTestCase() {
@@ -67,6 +70,7 @@ void TestGateScreen::initTestCase() {
 
 void TestGateScreen::init() {
     m_fx = std::make_unique<test::HubFixture>();
+    m_dataTokensOnly = false;
 }
 
 void TestGateScreen::cleanup() {
@@ -77,7 +81,12 @@ void TestGateScreen::cleanup() {
 void TestGateScreen::open(FakeResponse answer, int planes) {
     QVERIFY(m_fx->start(planes));
     m_answer = std::move(answer);
-    m_fx->planes.data.route("GET", kSellerMe, [this](const FakeRequest&) { return m_answer; });
+    m_fx->planes.data.route("GET", kSellerMe, [this](const FakeRequest& r) {
+        if (m_dataTokensOnly && !r.header("authorization").startsWith("Bearer data-"))
+            return FakeResponse::json(
+                401, QJsonObject{{QStringLiteral("message"), QStringLiteral("JWT invalid")}});
+        return m_answer;
+    });
     m_window = std::make_unique<QWidget>();
     ui::ThemeScope::attach(m_window.get(), ui::ZoTheme::light());
     m_window->setAutoFillBackground(true);
@@ -173,6 +182,24 @@ void TestGateScreen::failuresOfferARetry() {
              (QList<GateScreen::State>{GateScreen::State::waiting, GateScreen::State::open}));
     QCOMPARE(m_gate->lookups(), 2);
     QCOMPARE(lookupsOnServer(), before + 1);
+}
+
+void TestGateScreen::retryExchangesTheTokenAgainAtOnce() {
+    // The data plane is down for the first exchange; it then answers only its own tokens.
+    m_fx->planes.sessionStatus = 503;
+    m_dataTokensOnly = true;
+    open(store(QStringLiteral("Tienda Ana")));
+    QTRY_COMPARE(m_gate->state(), GateScreen::State::failed);
+    QCOMPARE(m_fx->planes.exchanges(), 1);
+
+    // Back well within the bridge's 20 seconds: the seller's retry exchanges again.
+    m_fx->planes.sessionStatus = 200;
+    m_fx->clock.advance(std::chrono::seconds(5));
+    QVERIFY(ui::pressAccessible(
+        ui::findAccessible(m_gate, QStringLiteral("Reintentar"), QAccessible::Button)));
+    QTRY_COMPARE(m_gate->state(), GateScreen::State::open);
+    QCOMPARE(m_fx->planes.exchanges(), 2);
+    QCOMPARE(m_gate->lookups(), 2);
 }
 
 void TestGateScreen::theStudioGoesWithTheGate() {

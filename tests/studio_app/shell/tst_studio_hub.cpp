@@ -440,18 +440,25 @@ void TestStudioHub::feedFollowsTheHubsRules() {
 
 void TestStudioHub::linkGrades_data() {
     QTest::addColumn<livekit::ConnectionQuality>("quality");
+    QTest::addColumn<bool>("reconnecting");
     QTest::addColumn<LinkGrade>("grade");
-    QTest::newRow("excellent") << livekit::ConnectionQuality::excellent << LinkGrade::excellent;
-    QTest::newRow("good") << livekit::ConnectionQuality::good << LinkGrade::good;
-    QTest::newRow("poor") << livekit::ConnectionQuality::poor << LinkGrade::poor;
-    QTest::newRow("lost") << livekit::ConnectionQuality::lost << LinkGrade::poor;
-    QTest::newRow("unknown") << livekit::ConnectionQuality::unknown << LinkGrade::unknown;
+    using Q = livekit::ConnectionQuality;
+    QTest::newRow("excellent") << Q::excellent << false << LinkGrade::excellent;
+    QTest::newRow("good") << Q::good << false << LinkGrade::good;
+    QTest::newRow("poor") << Q::poor << false << LinkGrade::poor;
+    QTest::newRow("lost") << Q::lost << false << LinkGrade::poor;
+    QTest::newRow("unknown") << Q::unknown << false << LinkGrade::unknown;
+    QTest::newRow("reconnecting after excellent") << Q::excellent << true << LinkGrade::poor;
+    QTest::newRow("reconnecting after good") << Q::good << true << LinkGrade::poor;
+    QTest::newRow("reconnecting after poor") << Q::poor << true << LinkGrade::poor;
+    QTest::newRow("reconnecting, never graded") << Q::unknown << true << LinkGrade::poor;
 }
 
 void TestStudioHub::linkGrades() {
     QFETCH(livekit::ConnectionQuality, quality);
+    QFETCH(bool, reconnecting);
     QFETCH(LinkGrade, grade);
-    QCOMPARE(linkGradeFor(quality), grade);
+    QCOMPARE(linkGradeFor(quality, reconnecting), grade);
 }
 
 void TestStudioHub::followsTheController() {
@@ -487,6 +494,12 @@ void TestStudioHub::followsTheController() {
     hub->follow({s1, true, false, 3100, Q::unknown});
     QCOMPARE(network.grade(), std::optional<LinkGrade>(LinkGrade::unknown));
     QCOMPARE(network.effectiveGrade(), LinkGrade::unknown);
+    // Reconnecting: the last quality the server gave no longer holds.
+    hub->follow({s1, true, false, 3100, Q::excellent, true});
+    QCOMPARE(network.effectiveGrade(), LinkGrade::poor);
+    QCOMPARE(connectionIndicator(network, 1080).gradeText, QStringLiteral("Débil"));
+    hub->follow({s1, true, false, 3100, Q::excellent, false});
+    QCOMPARE(network.effectiveGrade(), LinkGrade::excellent);
 
     // Ending: the monitor hears at once that the live is over; the list waits until the
     // server has ended it.

@@ -6,16 +6,13 @@
 #pragma once
 
 #include "livekit/room.h"
-#include "media/track_feed.h"
-#include "media_branch.h"
 #include "peer.h"
+#include "publication_set.h"
 #include "sdp_info.h"
 #include "signal_client.h"
 
-#include <QPointer>
 #include <QTimer>
 
-#include <map>
 #include <memory>
 
 namespace zo::livekit {
@@ -46,37 +43,26 @@ Q_SIGNALS:
     void primaryConnected();
 
 private:
-    struct Publication {
-        QString id;
-        QPointer<media::LocalTrack> track;
-        std::shared_ptr<media::TrackFeed> feed;
-        bool video = false;
-        VideoPublishOptions videoOptions;
-        AudioPublishOptions audioOptions;
-        MediaBranch branch;
-        media::TrackFeed::SinkId sinkId = 0;
-        QString sid;
-        bool announced = false;
-        QString refusal;
-        quint64 lastBytes = 0;
-        qint64 lastStatsMs = 0;
-    };
-
+    // The session (livekit_room.cpp): one signal connection and its two peers, from join to
+    // leave, rebuilt whole after a loss.
     QCoro::Task<void> openSession();
     void closeSession(bool sayLeave);
-    QCoro::Task<void> negotiate();
-    QCoro::Task<QString> addPublication(std::unique_ptr<Publication> publication);
-    void buildBranch(Publication& p);
-    zolvo::lk::AddTrackRequest addTrackRequest(const Publication& p) const;
-    QCoro::Task<void> answerSubscriber(zolvo::lk::SessionDescription offer);
     void onSignal(const zolvo::lk::SignalResponse& response);
-    void sendTrickle(const IceCandidate& candidate, int target);
     void startReconnect(const QString& reason);
     QCoro::Task<void> reconnectLoop();
     void finish(DisconnectReason reason);
     void setState(ConnectionState state);
-    QCoro::Task<void> readStats();
+
+    // Negotiation (room_negotiation.cpp): the publisher's offers, the subscriber's answers
+    // and the ICE candidates between them and the server.
+    QCoro::Task<void> negotiate();
+    QCoro::Task<void> answerSubscriber(zolvo::lk::SessionDescription offer);
+    void sendTrickle(const IceCandidate& candidate, int target);
+
+    // Publishing (room_publishing.cpp): tracks in and out of the publication set.
+    QCoro::Task<QString> addPublication(std::unique_ptr<Publication> publication);
     void dropPublication(const QString& id);
+    QCoro::Task<void> readStats();
 
     RoomOptions options_;
     ConnectionState state_ = ConnectionState::disconnected;
@@ -86,14 +72,13 @@ private:
     std::unique_ptr<Peer> publisher_;
     std::unique_ptr<Peer> subscriber_;
     zolvo::lk::JoinResponse join_;
-    std::map<QString, std::unique_ptr<Publication>> publications_;
+    PublicationSet publications_;
     QList<IceCandidate> heldCandidates_;
     QList<IceCandidate> earlySubscriberCandidates_;
     bool offerSent_ = false;
     bool negotiating_ = false;
     quint32 offerId_ = 0;
     int session_ = 0; // bumped whenever a session is torn down
-    int nextPublication_ = 1;
     QTimer statsTimer_;
 };
 

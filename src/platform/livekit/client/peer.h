@@ -16,6 +16,9 @@
 
 namespace zo::livekit {
 
+// webrtcbin's peer connection states, as connectionState() and connectionStateChanged give them.
+enum PcState { pcNew, pcConnecting, pcConnected, pcDisconnected, pcFailed, pcClosed };
+
 struct PeerConfig {
     QString name;
     QString stunServer;         // stun://host:port

@@ -2,11 +2,8 @@
 
 #include "media/types.h"
 
-#include "media/next_signal.h"
 #include <QImage>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 #include <qcoro/qcorofuture.h>
 
@@ -62,11 +59,8 @@ QImage imageFromSample(GstSample* sample) {
 } // namespace
 
 GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
-    : LocalVideoTrack(parent)
+    : GstTrack("video", "no picture", {setup.id, setup.source, setup.label}, parent)
     , setup_(std::move(setup)) {
-    pipeline_ = std::make_unique<gst::Pipeline>(QStringLiteral("video-") + setup_.id, this,
-                                                [this](GstMessage* m) { onMessage(m); });
-    dispatch_ = pipeline_->dispatch();
     source_ = setup_.makeSource(setup_.deviceId, setup_.size, setup_.frameRate);
     if (!source_)
         throw MediaError(QStringLiteral("no video source for ") + setup_.deviceId);
@@ -96,7 +90,7 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
     for (GstElement* sink : {feedSink, previewSink})
         g_object_set(sink, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "emit-signals", TRUE,
                      "async", FALSE, nullptr);
-    g_signal_connect(feedSink, "new-sample", G_CALLBACK(onFeedSample), this);
+    feedFrom(feedSink);
     g_signal_connect(previewSink, "new-sample", G_CALLBACK(onPreviewSample), this);
     applyFormatCaps(false);
     applyPreviewCaps(false);
@@ -111,52 +105,11 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
     gst_pad_add_probe(sourceOut.get(), GST_PAD_PROBE_TYPE_BUFFER, onSourceBuffer, this, nullptr);
     gst::ObjectPtr<GstPad> previewIn(gst_element_get_static_pad(previewScale, "sink"));
     gst_pad_add_probe(previewIn.get(), GST_PAD_PROBE_TYPE_BUFFER, onPreviewBuffer, this, nullptr);
-    if (!pipeline_->play())
-        throw MediaError(QStringLiteral("the video capture did not start"));
+    play();
 }
 
 GstVideoTrack::~GstVideoTrack() {
     pipeline_.reset();
-}
-
-QCoro::Task<void> GstVideoTrack::waitStarted(std::chrono::milliseconds timeout) {
-    if (started_)
-        co_return;
-    if (ended_)
-        throw MediaError(QStringLiteral("the video capture stopped"));
-    const auto result = co_await nextSignal(this, &GstVideoTrack::startResult, timeout);
-    if (!result)
-        throw MediaError(QStringLiteral("the video capture gave no picture"));
-    if (!result->isEmpty())
-        throw MediaError(*result);
-}
-
-bool GstVideoTrack::isMuted() const {
-    return muted_;
-}
-
-void GstVideoTrack::setMuted(bool muted) {
-    if (muted_ == muted)
-        return;
-    muted_ = muted;
-    feed_->setMuted(muted);
-    Q_EMIT mutedChanged(muted);
-}
-
-void GstVideoTrack::stop() {
-    if (ended_)
-        return;
-    pipeline_.reset();
-    finish(QStringLiteral("the video capture stopped"));
-}
-
-void GstVideoTrack::finish(const QString& reason) {
-    if (ended_)
-        return;
-    ended_ = true;
-    if (!started_)
-        Q_EMIT startResult(reason);
-    Q_EMIT ended();
 }
 
 namespace {
@@ -256,17 +209,7 @@ QCoro::Task<bool> GstVideoTrack::switchDevice(QString deviceId) {
     } catch (const MediaError&) {
         co_return false;
     }
-    if (!next)
-        co_return false;
-    // A live source stops pushing once it is in NULL, so it can be unlinked safely; the
-    // rest of the pipeline (and every consumer) keeps running.
-    gst_element_set_state(source_, GST_STATE_NULL);
-    gst_element_unlink(source_, convert_);
-    gst_bin_remove(pipeline_->bin(), source_);
-    source_ = next;
-    gst_bin_add(pipeline_->bin(), source_);
-    applyFormatCaps(false);
-    if (!gst_element_link(source_, convert_) || !gst_element_sync_state_with_parent(source_))
+    if (!replaceSource(next, [this] { applyFormatCaps(false); }))
         co_return false;
     setup_.deviceId = deviceId;
     co_return true;
@@ -283,25 +226,6 @@ QCoro::Task<QImage> GstVideoTrack::captureFrame() {
         return image;
     });
     co_return co_await future;
-}
-
-GstFlowReturn GstVideoTrack::onFeedSample(GstElement* sink, gpointer data) {
-    auto* self = static_cast<GstVideoTrack*>(data);
-    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
-    if (!sample)
-        return GST_FLOW_OK;
-    const bool first = !self->feed_->lastSample();
-    self->feed_->deliver(sample, gst_element_get_base_time(sink));
-    gst_sample_unref(sample);
-    if (first) {
-        self->dispatch_->post([self] {
-            if (!self->started_) {
-                self->started_ = true;
-                Q_EMIT self->startResult(QString());
-            }
-        });
-    }
-    return GST_FLOW_OK;
 }
 
 GstFlowReturn GstVideoTrack::onPreviewSample(GstElement* sink, gpointer data) {
@@ -325,24 +249,6 @@ GstFlowReturn GstVideoTrack::onPreviewSample(GstElement* sink, gpointer data) {
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
-}
-
-void GstVideoTrack::onMessage(GstMessage* message) {
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR: {
-        const QString text = gst::errorText(message);
-        qWarning("video track %s: %s", qPrintable(setup_.id), qPrintable(text));
-        pipeline_.reset();
-        finish(text);
-        break;
-    }
-    case GST_MESSAGE_EOS:
-        pipeline_.reset();
-        finish(QStringLiteral("the video capture ended"));
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace zo::media

@@ -1,0 +1,110 @@
+// The room's publishing: tracks join the publication set (and the publisher, with a new
+// negotiation) and leave it; the send bitrate of each is read every two seconds.
+#include "livekit_room.h"
+
+#include <QDateTime>
+#include <qcoro/qcorotimer.h>
+
+namespace zo::livekit {
+
+using namespace std::chrono_literals;
+
+QCoro::Task<QString> LiveKitRoom::addPublication(std::unique_ptr<Publication> publication) {
+    if (state_ != ConnectionState::connected && state_ != ConnectionState::reconnecting)
+        throw RoomError(QStringLiteral("the room is not connected"));
+    if (!publication->feed)
+        throw RoomError(QStringLiteral("the track does not come from this media layer"));
+    QPointer<LiveKitRoom> self(this);
+    Publication& p = *publication;
+    const QString id = p.id;
+    QObject::connect(p.track, &media::LocalTrack::mutedChanged, this, [this, id](bool muted) {
+        const Publication* published = publications_.find(id);
+        if (!published || published->sid.isEmpty() || !signal_)
+            return;
+        zolvo::lk::SignalRequest request;
+        request.mutable_mute()->set_sid(published->sid.toStdString());
+        request.mutable_mute()->set_muted(muted);
+        signal_->send(request);
+    });
+    QObject::connect(p.track, &QObject::destroyed, this, [this, id] { dropPublication(id); });
+    publications_.add(std::move(publication));
+    if (state_ == ConnectionState::reconnecting)
+        co_return id; // published with the others once the session is back
+    try {
+        buildBranch(p, *publisher_);
+        co_await negotiate();
+    } catch (const std::exception& e) {
+        if (self) {
+            if (Publication* failed = publications_.find(id)) {
+                if (failed->track)
+                    failed->track->disconnect(this);
+                dropPublication(id);
+            }
+        }
+        throw RoomError(QString::fromUtf8(e.what()));
+    }
+    co_return id;
+}
+
+QCoro::Task<QString> LiveKitRoom::publishVideo(media::LocalVideoTrack& track,
+                                               VideoPublishOptions options) {
+    std::unique_ptr<Publication> p = publications_.make(track);
+    p->video = true;
+    p->videoOptions = options;
+    co_return co_await addPublication(std::move(p));
+}
+
+QCoro::Task<QString> LiveKitRoom::publishAudio(media::LocalAudioTrack& track,
+                                               AudioPublishOptions options) {
+    std::unique_ptr<Publication> p = publications_.make(track);
+    p->audioOptions = options;
+    co_return co_await addPublication(std::move(p));
+}
+
+void LiveKitRoom::dropPublication(const QString& id) {
+    if (!publications_.remove(id, publisher_.get()))
+        return;
+    if (publisher_ && state_ == ConnectionState::connected) {
+        // Renegotiate so that the server sees the section go inactive.
+        [](QPointer<LiveKitRoom> room) -> QCoro::Task<void> {
+            try {
+                if (room)
+                    co_await room->negotiate();
+            } catch (const std::exception& e) {
+                qWarning("livekit: renegotiation after removing a track failed: %s", e.what());
+            }
+        }(this);
+    }
+}
+
+QCoro::Task<void> LiveKitRoom::unpublish(QString publicationId) {
+    Publication* p = publications_.find(publicationId);
+    if (!p)
+        throw RoomError(QStringLiteral("no such publication: ") + publicationId);
+    QPointer<LiveKitRoom> self(this);
+    const QString sid = p->sid;
+    if (p->track)
+        p->track->disconnect(this);
+    publications_.remove(publicationId, publisher_.get());
+    if (!publisher_ || state_ != ConnectionState::connected)
+        co_return;
+    co_await negotiate();
+    if (!self || sid.isEmpty())
+        co_return;
+    // The server confirms with track_unpublished; carry on without it after a short wait.
+    co_await QCoro::sleepFor(0ms);
+}
+
+QCoro::Task<void> LiveKitRoom::readStats() {
+    if (!publisher_)
+        co_return;
+    QPointer<LiveKitRoom> self(this);
+    const QHash<quint32, quint64> bytes = co_await publisher_->sentBytes();
+    if (!self || bytes.isEmpty())
+        co_return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const auto& [id, bps] : publications_.bitrates(bytes, now))
+        Q_EMIT publicationBitrate(id, bps);
+}
+
+} // namespace zo::livekit
