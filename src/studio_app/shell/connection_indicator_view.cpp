@@ -85,6 +85,22 @@ private:
     QColor m_color;
 };
 
+// Green for excellent and good, amber for fair, red for poor, grey while measuring.
+QColor gradeColor(LinkGrade grade, const ui::Tokens& c) {
+    switch (grade) {
+    case LinkGrade::excellent:
+    case LinkGrade::good:
+        return c.success;
+    case LinkGrade::fair:
+        return c.warning;
+    case LinkGrade::poor:
+        return c.danger;
+    case LinkGrade::unknown:
+        break;
+    }
+    return c.mutedText;
+}
+
 } // namespace
 
 ConnectionIndicatorView::ConnectionIndicatorView(NetworkMonitor& monitor, StudioPrefs& prefs,
@@ -112,7 +128,8 @@ ConnectionIndicatorView::ConnectionIndicatorView(NetworkMonitor& monitor, Studio
 
 void ConnectionIndicatorView::refresh() {
     m_indicator = connectionIndicator(*m_monitor, m_prefs->resolution());
-    static_cast<Chip*>(m_grade)->set(m_indicator.gradeText, m_indicator.gradeColor);
+    static_cast<Chip*>(m_grade)->set(m_indicator.gradeText,
+                                     gradeColor(m_indicator.grade, ui::Theme::of(this).colors));
     m_grade->setToolTip(m_indicator.tooltip);
     m_grade->setAccessibleDescription(m_indicator.tooltip);
     static_cast<Chip*>(m_speed)->set(m_indicator.speedText, {});

@@ -34,19 +34,4 @@ QString linkGradeText(LinkGrade grade) {
     return QCoreApplication::translate("zo::LinkGrade", "Midiendo");
 }
 
-QColor linkGradeColor(LinkGrade grade) {
-    switch (grade) {
-    case LinkGrade::excellent:
-    case LinkGrade::good:
-        return QColor::fromRgba(0xFF22C55E);
-    case LinkGrade::fair:
-        return QColor::fromRgba(0xFFF59E0B);
-    case LinkGrade::poor:
-        return QColor::fromRgba(0xFFEF4444);
-    case LinkGrade::unknown:
-        break;
-    }
-    return QColor::fromRgba(0xFFA9A3C9);
-}
-
 } // namespace zo

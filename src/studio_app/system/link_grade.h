@@ -1,7 +1,6 @@
 // How good the connection is for broadcasting, from the speed test or from the live link.
 #pragma once
 
-#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -16,7 +15,5 @@ LinkGrade gradeFromTest(std::optional<double> uploadMbps, std::optional<int> lat
 
 // "Excelente", "Buena", "Regular", "Débil", "Midiendo".
 QString linkGradeText(LinkGrade grade);
-// Green for excellent and good, amber for fair, red for poor, grey while unknown.
-QColor linkGradeColor(LinkGrade grade);
 
 } // namespace zo

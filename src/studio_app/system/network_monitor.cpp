@@ -172,7 +172,6 @@ ConnectionIndicator connectionIndicator(const NetworkMonitor& monitor, int resol
     ConnectionIndicator indicator;
     indicator.grade = monitor.effectiveGrade();
     indicator.gradeText = linkGradeText(indicator.grade);
-    indicator.gradeColor = linkGradeColor(indicator.grade);
     if (const auto latency = monitor.latencyMs())
         indicator.tooltip = tr("Latencia %1 ms").arg(*latency);
     else

@@ -105,8 +105,7 @@ private:
 // What the top bar's connection indicator shows.
 struct ConnectionIndicator {
     LinkGrade grade = LinkGrade::unknown;
-    QString gradeText; // "Excelente" ... "Midiendo"
-    QColor gradeColor;
+    QString gradeText;   // "Excelente" ... "Midiendo"; its colour is the view's
     QString tooltip;     // "Latencia 60 ms" or "Midiendo la conexión…"
     QString speedText;   // "4.5 Mbps" or "— Mbps"
     QString qualityText; // "1080p"

@@ -288,7 +288,6 @@ void TestNetworkMonitor::indicator() {
     ConnectionIndicator shown = connectionIndicator(*rig.monitor, 1080);
     QCOMPARE(shown.grade, LinkGrade::unknown);
     QCOMPARE(shown.gradeText, QStringLiteral("Midiendo"));
-    QCOMPARE(shown.gradeColor, QColor::fromRgba(0xFFA9A3C9));
     QCOMPARE(shown.tooltip, QStringLiteral("Midiendo la conexión…"));
     QCOMPARE(shown.speedText, QStringLiteral("— Mbps"));
     QCOMPARE(shown.qualityText, QStringLiteral("1080p"));
@@ -298,7 +297,6 @@ void TestNetworkMonitor::indicator() {
     shown = connectionIndicator(*rig.monitor, 720);
     QCOMPARE(shown.grade, LinkGrade::good);
     QCOMPARE(shown.gradeText, QStringLiteral("Buena"));
-    QCOMPARE(shown.gradeColor, QColor::fromRgba(0xFF22C55E));
     QCOMPARE(shown.tooltip, QStringLiteral("Latencia 100 ms"));
     QCOMPARE(shown.speedText, QStringLiteral("3.0 Mbps"));
     QCOMPARE(shown.qualityText, QStringLiteral("720p"));
@@ -307,12 +305,12 @@ void TestNetworkMonitor::indicator() {
     rig.monitor->setLive(4500, LinkGrade::fair);
     shown = connectionIndicator(*rig.monitor, 1080);
     QCOMPARE(shown.speedText, QStringLiteral("4.5 Mbps"));
+    QCOMPARE(shown.grade, LinkGrade::fair);
     QCOMPARE(shown.gradeText, QStringLiteral("Regular"));
-    QCOMPARE(shown.gradeColor, QColor::fromRgba(0xFFF59E0B));
     rig.monitor->setLive(4500, LinkGrade::poor);
     shown = connectionIndicator(*rig.monitor, 1080);
+    QCOMPARE(shown.grade, LinkGrade::poor);
     QCOMPARE(shown.gradeText, QStringLiteral("Débil"));
-    QCOMPARE(shown.gradeColor, QColor::fromRgba(0xFFEF4444));
 
     // After the live: the test's values again.
     rig.monitor->setLive(std::nullopt, std::nullopt);
