@@ -137,12 +137,10 @@ QString SAvatar::initials(const QString& name) {
 }
 
 QColor SAvatar::colorFor(const QString& name) {
-    static const QRgb colors[] = {0xFF7C5CFA, 0xFFEC4899, 0xFF14B8A6, 0xFFF59E0B,
-                                  0xFF3B82F6, 0xFF22C55E, 0xFFEF4444, 0xFFA855F7};
     quint64 sum = 0;
     for (QChar c : name)
         sum += c.unicode();
-    return QColor::fromRgba(colors[sum % 8]);
+    return QColor::fromRgba(avatarPalette[sum % std::size(avatarPalette)]);
 }
 
 void SAvatar::paintEvent(QPaintEvent*) {

@@ -73,6 +73,10 @@ inline constexpr QRgb clear = 0x00000000;
 inline constexpr QRgb cutVeil = 0xD9000000; // the picture behind the cut notice
 } // namespace picture
 
+// The avatars' colours, picked by the name (the same in every look).
+inline constexpr QRgb avatarPalette[] = {0xFF7C5CFA, 0xFFEC4899, 0xFF14B8A6, 0xFFF59E0B,
+                                         0xFF3B82F6, 0xFF22C55E, 0xFFEF4444, 0xFFA855F7};
+
 enum class Look { brandLight, brandDark, studio };
 
 // Every colour a component may ask for, by what it is for.
