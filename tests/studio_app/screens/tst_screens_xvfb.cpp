@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -446,6 +448,19 @@ void TestScreensXvfb::rulesPage() {
             QVERIFY2(c.ratio >= 4.5, qPrintable(text->accessibleName() + QStringLiteral(": ") +
                                                 QString::number(c.ratio)));
         }
+    }
+    // The end of the page: the acceptance box, the button and the version.
+    for (int width : {1280, 1920}) {
+        showAt(width);
+        QScrollArea* scroll = screen->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QImage shot = grabTopLevel(m_window.get());
+        save(shot, QStringLiteral("live-rules-end-%1").arg(width));
+        ui::SText* version = textWidget(screen, QStringLiteral("Versión ") + rules.version);
+        QVERIFY(version);
+        const TextColours c = textColours(shot, boxIn(m_window.get(), version));
+        QVERIFY2(c.ratio >= 4.5, qPrintable(QString::number(c.ratio)));
     }
     screen->back();
     QTRY_VERIFY(answered);
