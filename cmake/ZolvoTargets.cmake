@@ -46,11 +46,12 @@ function(zolvo_add_subdirectories)
     endforeach()
 endfunction()
 
-# zolvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
-# Every test runs offscreen with a per-test timeout. Tests labelled "logic" need no
-# widgets and also run in the sanitizer build.
+# zolvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [XVFB])
+# Every test runs offscreen with a per-test timeout; an XVFB test runs in a virtual X display
+# of its own instead (label "xvfb"). Tests labelled "logic" need no widgets and also run in
+# the sanitizer build.
 function(zolvo_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 60)
     endif()
@@ -61,12 +62,21 @@ function(zolvo_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
     zolvo_target_defaults(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+    if(T_XVFB)
+        # Real windows: a virtual X display of the test's own, the toolkit's X11 platform.
+        add_test(NAME ${name}
+            COMMAND bash "${CMAKE_SOURCE_DIR}/tests/support/xvfb_run.sh" $<TARGET_FILE:${name}>)
+        set(platform xcb)
+        list(APPEND T_LABELS xvfb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_property(GLOBAL APPEND PROPERTY ZOLVO_PCH_TESTS ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZOLVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZOLVO_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENVIRONMENT}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZOLVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZOLVO_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENVIRONMENT}")
 endfunction()
 
 # Precompiled headers. Parsing Qt, QtTest and QCoro dominates the compile time of a

@@ -33,7 +33,7 @@ void LiveRulesForm::setChecked(bool checked) {
 }
 
 QCoro::Task<bool> LiveRulesForm::accept() {
-    if (!canAccept()) {
+    if (!canAccept() || !m_api) {
         co_return false;
     }
     QPointer<LiveRulesForm> self(this);

@@ -52,7 +52,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    LiveApi* m_api;
+    // Not owned: the studio's. Gone, an acceptance answers false.
+    QPointer<LiveApi> m_api;
     LiveRules m_rules;
     bool m_checked = false;
     bool m_busy = false;

@@ -11,9 +11,11 @@
 #include "ui/kit/feedback.h"
 #include "ui/kit/indicators.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 #include "url_launcher.h"
 
 #include <QLayout>
+#include <QPainter>
 #include <QSettings>
 #include <QStackedLayout>
 #include <QTimer>
@@ -205,6 +207,13 @@ void GateScreen::showEvent(QShowEvent* event) {
         m_started = true;
         lookUp();
     }
+}
+
+void GateScreen::paintEvent(QPaintEvent*) {
+    // The page's own background, never what lies below the screen (the toolkit's window
+    // colour: the look's style sheet leaves its children the toolkit's palette).
+    QPainter p(this);
+    p.fillRect(rect(), ui::Theme::of(this).colors.background);
 }
 
 void GateScreen::retry() {

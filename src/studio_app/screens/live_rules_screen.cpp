@@ -6,6 +6,7 @@
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme_scope.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,11 @@ namespace zo {
 namespace {
 
 constexpr int kColumnMaxWidth = 760;
+constexpr int kBarHeight = 56;
+
+QString acceptLabel() {
+    return LiveRulesScreen::tr("Aceptar y continuar");
+}
 
 // The acceptance box: a check box first, then its label. It cannot change while busy.
 class CheckRow : public ui::Control {
@@ -147,15 +153,15 @@ QWidget* sectionCard(const RulesSection& section) {
 
 LiveRulesScreen::ToneLook LiveRulesScreen::toneLook(const QString& tone) {
     if (tone == QLatin1String("ok")) {
-        return {QColor::fromRgba(0xFF0F9F6E), ui::icon::check_circle};
+        return {QColor::fromRgba(ui::brand::toneOk), ui::icon::check_circle};
     }
     if (tone == QLatin1String("warn")) {
-        return {QColor::fromRgba(0xFFA15C00), ui::icon::warning};
+        return {QColor::fromRgba(ui::brand::toneWarn), ui::icon::warning};
     }
     if (tone == QLatin1String("stop")) {
-        return {QColor::fromRgba(0xFFD7263D), ui::icon::block};
+        return {QColor::fromRgba(ui::brand::toneStop), ui::icon::block};
     }
-    return {QColor::fromRgba(0xFF4E2AD3), ui::icon::info};
+    return {QColor::fromRgba(ui::brand::toneInfo), ui::icon::info};
 }
 
 LiveRulesScreen::LiveRulesScreen(LiveApi& api, LiveRules rules, QWidget* parent)
@@ -164,17 +170,21 @@ LiveRulesScreen::LiveRulesScreen(LiveApi& api, LiveRules rules, QWidget* parent)
     setObjectName(QStringLiteral("LiveRulesScreen"));
     setAttribute(Qt::WA_StyledBackground, false);
     setFocusPolicy(Qt::StrongFocus);
+    // A light page whatever the screen below it looks like: the sections' tones are dark
+    // shades made for it.
+    ui::ThemeScope::attach(this, ui::ZoTheme::light());
     const LiveRules& r = m_form->rules();
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     auto* bar = new QWidget(this);
-    bar->setFixedHeight(56);
+    bar->setFixedHeight(kBarHeight);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(10, 8, 10, 8);
+    // On the app bar's colour, as the primary kind draws white on violet.
     auto* backButton = new ui::SquareButton(
-        ui::icon::arrow_back, tr("Volver"), [this]() { back(); }, ui::SButton::Kind::outline, 40);
+        ui::icon::arrow_back, tr("Volver"), [this]() { back(); }, ui::SButton::Kind::primary, 40);
     barLayout->addWidget(backButton);
     barLayout->addStretch(1);
     root->addWidget(bar);
@@ -182,7 +192,10 @@ LiveRulesScreen::LiveRulesScreen(LiveApi& api, LiveRules rules, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The page paints its own background; nothing of the toolkit's default window colour.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
+    content->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(24, 20, 24, 32);
     auto* column = new QWidget(content);
@@ -220,14 +233,15 @@ LiveRulesScreen::LiveRulesScreen(LiveApi& api, LiveRules rules, QWidget* parent)
             new ui::SText({.size = 14, .weight = 600, .color = &ui::Tokens::error, .wrap = true});
         layout->addWidget(m_error);
         m_accept = new ui::SButton(
-            {.label = tr("Aceptar y continuar"), .height = 52, .fullWidth = true}, nullptr);
+            {.label = acceptLabel(), .height = 52, .fullWidth = true, .tooltip = acceptLabel()},
+            nullptr);
         m_accept->setObjectName(QStringLiteral("accept"));
         layout->addWidget(m_accept);
     }
     layout->addSpacing(8);
     auto* version = new ui::SText({.text = tr("Versión ") + r.version,
                                    .size = 12.5,
-                                   .color = &ui::Tokens::faintText,
+                                   .color = &ui::Tokens::mutedText,
                                    .align = Qt::AlignHCenter});
     version->setAccessibleName(version->text());
     layout->addWidget(version);
@@ -261,6 +275,8 @@ void LiveRulesScreen::updateState() {
     m_error->setAccessibleName(m_error->text());
     m_error->setVisible(m_form->error().has_value());
     m_accept->setBusy(m_form->busy());
+    // While busy the spinner stands in place of the label.
+    m_accept->setLabel(m_form->busy() ? QString() : acceptLabel());
     m_accept->setAction(m_form->canAccept() ? ui::SButton::Action([this]() { pressAccept(); })
                                             : ui::SButton::Action());
 }
@@ -300,8 +316,7 @@ void LiveRulesScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const ui::Theme& t = ui::Theme::of(this);
     p.fillRect(rect(), t.colors.background);
-    p.fillRect(QRect(0, 0, width(), 56), t.colors.chrome);
-    p.fillRect(QRect(0, 56, width(), 1), t.colors.line);
+    p.fillRect(QRect(0, 0, width(), kBarHeight), t.colors.chrome);
 }
 
 bool LiveRulesScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -312,11 +327,20 @@ bool LiveRulesScreen::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QWidget* LiveRulesScreen::hostFor(QWidget* context) {
+    // The screen that asked is the nearest widget with a look of its own (the studio shell);
+    // a widget without one stands for itself.
+    if (const ui::ThemeScope* scope = ui::ThemeScope::find(context)) {
+        return scope->root();
+    }
+    return context;
+}
+
 QCoro::Task<bool> showLiveRules(QPointer<QWidget> context, LiveApi& api, LiveRules rules) {
     if (!context) {
         co_return false;
     }
-    auto* screen = new LiveRulesScreen(api, std::move(rules), context->window());
+    auto* screen = new LiveRulesScreen(api, std::move(rules), LiveRulesScreen::hostFor(context));
     const hosted::SharedResult<bool> result = screen->result();
     screen->show();
     screen->raise();
@@ -327,11 +351,14 @@ QCoro::Task<bool> showLiveRules(QPointer<QWidget> context, LiveApi& api, LiveRul
 
 QCoro::Task<bool> ensureLiveRulesAccepted(QWidget* context, LiveApi& api) {
     QPointer<QWidget> guard(context);
-    LiveApi* apiPtr = &api;
+    QPointer<LiveApi> apiGuard(&api);
     // Built before the co_await: g++ 12 may destroy a lambda or other braced temporary
     // of a co_await expression twice.
-    ShowLiveRules show = [guard, apiPtr](const LiveRules& rules) {
-        return showLiveRules(guard, *apiPtr, rules);
+    ShowLiveRules show = [guard, apiGuard](const LiveRules& rules) {
+        if (!apiGuard) {
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        }
+        return showLiveRules(guard, *apiGuard, rules);
     };
     QPointer<QObject> owner(context);
     const bool accepted = co_await ensureLiveRulesAccepted(owner, api, std::move(show));

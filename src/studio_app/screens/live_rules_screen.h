@@ -1,7 +1,9 @@
 // The live rules as a full page over the window: the rules title, a line that says
 // whether they are accepted, one card per section, and while not accepted the
 // acceptance box, the last error and "Aceptar y continuar"; the version at the end.
-// The back control of its top bar (or Esc) closes it without accepting.
+// The back control of its top bar (or Esc) closes it without accepting. It covers the screen
+// that asked for it and goes with it: when that screen goes away (the studio, after a
+// change of user or market) the answer is "not accepted".
 #pragma once
 
 #include "hosted/shared_result.h"
@@ -32,6 +34,9 @@ public:
         char16_t icon;
     };
     static ToneLook toneLook(const QString& tone);
+    // The widget the page covers for a screen that asks from context: the nearest one with a
+    // look of its own (the studio shell), else context itself.
+    static QWidget* hostFor(QWidget* context);
 
     LiveRulesScreen(LiveApi& api, LiveRules rules, QWidget* parent = nullptr);
     // Closes with false when it goes away without an answer.
@@ -63,7 +68,7 @@ private:
     ui::SButton* m_accept = nullptr;
 };
 
-// Opens the rules page over the window of context and waits until it closes.
+// Opens the rules page over the screen of context and waits until it closes.
 QCoro::Task<bool> showLiveRules(QPointer<QWidget> context, LiveApi& api, LiveRules rules);
 // The gate before going live: true at once without rules or when accepted; otherwise
 // the rules page decides. False when context is gone. A failed read propagates.

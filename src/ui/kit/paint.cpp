@@ -6,13 +6,61 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace zo::ui {
+
+namespace {
+
+// Punctuation that the title family draws far from its word (Plus Jakarta Sans gives "." and
+// "," a left bearing as wide as a thin space): the letter before the mark gives up the
+// difference to a round letter's bearing, so that the mark sits as close as the letters of
+// its word do.
+QList<QTextLayout::FormatRange> closeUpPunctuation(const QString& text, const QFont& font) {
+    static const QString marks = QStringLiteral(".,;:!?");
+    QList<QTextLayout::FormatRange> ranges;
+    bool any = false;
+    for (QChar c : text)
+        any = any || marks.contains(c);
+    if (!any)
+        return ranges;
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return ranges;
+    const auto bearing = [&raw](QChar c) -> std::optional<qreal> {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(c));
+        if (glyphs.isEmpty() || glyphs.first() == 0)
+            return std::nullopt;
+        return raw.boundingRect(glyphs.first()).left();
+    };
+    const std::optional<qreal> round = bearing(QLatin1Char('o'));
+    if (!round)
+        return ranges;
+    const qreal spacing =
+        font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (!marks.contains(text.at(i)) || !text.at(i - 1).isLetterOrNumber())
+            continue;
+        const qreal pull = bearing(text.at(i)).value_or(*round) - *round;
+        if (pull < 1)
+            continue;
+        QTextLayout::FormatRange range;
+        range.start = int(i - 1);
+        range.length = 1;
+        range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        range.format.setFontLetterSpacing(spacing - pull);
+        ranges << range;
+    }
+    return ranges;
+}
+
+} // namespace
 
 qreal textWidth(const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text);
@@ -35,7 +83,12 @@ void drawLine(QPainter& p, const QRectF& rect, const QString& text, const QFont&
 
 qreal drawWrapped(QPainter* p, const QRectF& rect, const QString& text, const QFont& font,
                   const QColor& color, Qt::Alignment align, int maxLines, qreal lineSpacing) {
-    QTextLayout layout(text, font);
+    // A text layout breaks lines only at the Unicode line separator; "\n" would be drawn as
+    // nothing and the words around it run together wherever they fit on one line.
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    layout.setFormats(closeUpPunctuation(shown, font));
     QTextOption option(align);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -62,10 +115,10 @@ qreal drawWrapped(QPainter* p, const QRectF& rect, const QString& text, const QF
         p->save();
         p->setPen(color);
         const bool truncated = maxLines > 0 && !made.isEmpty() &&
-                               made.last().textStart() + made.last().textLength() < text.size();
+                               made.last().textStart() + made.last().textLength() < shown.size();
         for (int i = 0; i < made.size(); ++i) {
             if (truncated && i == made.size() - 1) {
-                const QString rest = text.mid(made[i].textStart());
+                const QString rest = shown.mid(made[i].textStart());
                 const QRectF r(rect.left(), rect.top() + made[i].y(), rect.width(), fm.height());
                 p->setFont(font);
                 p->drawText(r, int(align) | Qt::TextSingleLine,

@@ -23,7 +23,7 @@ const char* const kFiles[] = {
     "Inter_800ExtraBold.ttf",        "PlusJakartaSans_400Regular.ttf",
     "PlusJakartaSans_500Medium.ttf", "PlusJakartaSans_600SemiBold.ttf",
     "PlusJakartaSans_700Bold.ttf",   "PlusJakartaSans_800ExtraBold.ttf",
-    "MaterialIcons-Regular.ttf",
+    "MaterialIcons-Regular.ttf",     "NotoColorEmoji.ttf",
 };
 
 } // namespace
@@ -54,10 +54,15 @@ FontLoadResult loadFonts(const QString& assetDir) {
             result.families.body = families.first();
         else if (file.startsWith(QLatin1String("PlusJakartaSans_")))
             result.families.title = families.first();
+        else if (file.startsWith(QLatin1String("NotoColorEmoji")))
+            result.families.emoji = families.first();
         else
             result.families.icons = families.first();
     }
     QFont::insertSubstitution(QStringLiteral("PlusJakartaSans"), result.families.title);
+    // Emoji in texts (buyers' chat messages) are drawn from the colour font, never as boxes.
+    for (const QString& family : {result.families.body, result.families.title})
+        QFont::insertSubstitution(family, result.families.emoji);
     loaded() = result;
     return result;
 }

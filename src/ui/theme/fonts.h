@@ -12,6 +12,7 @@ struct FontFamilies {
     QString body = QStringLiteral("Inter");
     QString title = QStringLiteral("Plus Jakarta Sans");
     QString icons = QStringLiteral("Material Icons");
+    QString emoji = QStringLiteral("Noto Color Emoji"); // colour emoji, behind both text families
 };
 
 struct FontLoadResult {
@@ -26,7 +27,8 @@ QString defaultAssetDir();
 
 // Registers every font the studio uses from <assetDir>/fonts. Safe to call more than once:
 // later calls answer the first result. Needs a QGuiApplication. The title family may also be
-// asked for by the name "PlusJakartaSans".
+// asked for by the name "PlusJakartaSans". Characters the text families lack (emoji) come
+// from the colour emoji font.
 FontLoadResult loadFonts(const QString& assetDir = defaultAssetDir());
 
 const FontFamilies& fontFamilies();

@@ -111,8 +111,11 @@ void ThemeScope::setTheme(const Theme& theme, bool animate) {
 void ThemeScope::apply() {
     QWidget* w = root();
     w->setPalette(m_current.palette());
-    w->setStyleSheet(m_current.styleSheet());
+    // The font before the style sheet: the style sheet fixes the font of each widget it
+    // polishes to its parent's at that moment (a dialog's scroll area and its field kept the
+    // toolkit's fallback font).
     w->setFont(m_current.body(m_current.metrics.bodySize));
+    w->setStyleSheet(m_current.styleSheet());
     QToolTip::setPalette(m_current.palette());
     QToolTip::setFont(m_current.body(13));
     w->update();

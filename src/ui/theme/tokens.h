@@ -21,6 +21,11 @@ inline constexpr QRgb fieldBorder = 0xFFE2DFEC;
 inline constexpr QRgb hint = 0xFF9A96AE;
 inline constexpr QRgb label = 0xFF55507A;
 inline constexpr QRgb tile = 0xFFEEEAFF;
+// Tones of the live rules' sections: dark shades, readable on the light page and its cards.
+inline constexpr QRgb toneOk = 0xFF0F9F6E;
+inline constexpr QRgb toneWarn = 0xFFA15C00;
+inline constexpr QRgb toneStop = 0xFFD7263D;
+inline constexpr QRgb toneInfo = primaryLight;
 } // namespace brand
 
 // The dark studio's values.

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void backMeansNo();
     void acceptingAfterARefusal();
     void acceptedRulesShowNoBox();
+    void goesWithTheStudioThatAsked();
 
 private:
     LiveRulesScreen* openScreen(QWidget& window, bool* answered, bool* answer);
@@ -192,7 +193,13 @@ void TestLiveRulesScreen::acceptingAfterARefusal() {
 
     m_acceptStatus = 409;
     accept->activate();
+    // While busy the spinner stands in place of the label.
+    QVERIFY(screen->form().busy());
+    QVERIFY(accept->isBusy());
+    QVERIFY(accept->options().label.isEmpty());
+    QCOMPARE(accept->accessibleText(), QStringLiteral("Aceptar y continuar"));
     QTRY_VERIFY(screen->form().error().has_value());
+    QCOMPARE(accept->options().label, QStringLiteral("Aceptar y continuar"));
     QCOMPARE(*screen->form().error(), QStringLiteral("Hay una versión más nueva."));
     QVERIFY(ui::findAccessible(screen, QStringLiteral("Hay una versión más nueva.")));
     QVERIFY(screen->form().checked());
@@ -220,6 +227,47 @@ void TestLiveRulesScreen::acceptedRulesShowNoBox() {
     QVERIFY(!ui::findAccessible(&screen, QStringLiteral("Leí las reglas y las acepto")));
     QVERIFY(!screen.findChild<ui::SButton*>(QStringLiteral("accept")));
     QVERIFY(!ui::findAccessible(&screen, QStringLiteral("Aceptar y continuar")));
+}
+
+void TestLiveRulesScreen::goesWithTheStudioThatAsked() {
+    // The window as the application builds it: the brand screen and, in the store gate, the
+    // studio with a look of its own and the gate's LiveApi, which goes after the studio.
+    QWidget window;
+    ui::ThemeScope::attach(&window, ui::ZoTheme::light());
+    window.resize(1000, 800);
+    auto* gate = new QWidget(&window);
+    gate->resize(window.size());
+    auto* studio = new QWidget(gate);
+    ui::ThemeScope::attach(studio, ui::SC::theme());
+    studio->resize(window.size());
+    auto* page = new QWidget(studio);
+    QPointer<LiveApi> api(new LiveApi(*m_fx->session, gate));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    bool answered = false;
+    bool answer = true;
+    [](QWidget* context, LiveApi* live, bool* done, bool* out) -> QCoro::Task<> {
+        *out = co_await ensureLiveRulesAccepted(context, *live);
+        *done = true;
+    }(page, api, &answered, &answer);
+    QPointer<LiveRulesScreen> screen;
+    QTRY_VERIFY((screen = window.findChild<LiveRulesScreen*>()) != nullptr);
+    QCOMPARE(screen->geometry(), studio->rect());
+    QAccessibleInterface* box =
+        ui::findAccessible(screen, QStringLiteral("Leí las reglas y las acepto"));
+    QVERIFY(box);
+    box->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(screen->form().canAccept());
+
+    // The session is refused: the sign-in screen replaces the gate, its studio and its API.
+    delete gate;
+    QVERIFY(api.isNull());
+    QTRY_VERIFY(answered);
+    QVERIFY(!answer);
+    QVERIFY(screen.isNull());
+    QVERIFY(!window.findChild<LiveRulesScreen*>());
+    QCOMPARE(m_fx->planes.data.count("POST", QStringLiteral("/rest/v1/rpc/accept_live_rules")), 0);
 }
 
 QTEST_MAIN(TestLiveRulesScreen)

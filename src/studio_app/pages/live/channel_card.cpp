@@ -70,9 +70,13 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     auto* off = new QHBoxLayout(offRow_);
     off->setContentsMargins(0, 0, 0, 0);
     off->setSpacing(8);
-    auto* offText =
-        new SText({.text = offLine, .size = 12.5, .color = &Tokens::mutedText}, offRow_);
-    offText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Two lines beside "Activar" on a narrow card rather than an ellipsis.
+    auto* offText = new SText(
+        {.text = offLine, .size = 12.5, .color = &Tokens::mutedText, .wrap = true, .maxLines = 2},
+        offRow_);
+    QSizePolicy offPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    offPolicy.setHeightForWidth(true);
+    offText->setSizePolicy(offPolicy);
     off->addWidget(offText, 1);
     activate_ = new MiniButton(QStringLiteral("Activar"), actions_.activate, SButton::Kind::soft, 0,
                                offRow_);

@@ -20,6 +20,12 @@ namespace zo {
 
 using namespace zo::ui;
 
+namespace {
+
+constexpr int kRowGap = 8;
+
+} // namespace
+
 SButton* glassButton(const QString& text, char16_t icon, char16_t trailing, const QString& tooltip,
                      std::function<void()> action, QWidget* parent) {
     return new SButton({.label = text,
@@ -36,21 +42,26 @@ SButton* glassButton(const QString& text, char16_t icon, char16_t trailing, cons
 StageControlBar::StageControlBar(Actions actions, QWidget* parent)
     : QWidget(parent)
     , actions_(std::move(actions)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kRowGap);
+    row_ = new QHBoxLayout;
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(8);
+    column->addLayout(row_);
     orientation_ = glassButton(
         QStringLiteral("9:16"), 0, icon::keyboard_arrow_down, QStringLiteral("Formato"),
         [this] { openOrientationMenu(); }, this);
-    row->addWidget(orientation_);
+    row_->addWidget(orientation_);
 
     // The switch sits in a glass pill with its label.
-    auto* pill = new QWidget(this);
-    pill->setObjectName(QStringLiteral("guidesPill"));
-    auto* pillRow = new QHBoxLayout(pill);
+    pill_ = new QWidget(this);
+    pill_->setObjectName(QStringLiteral("guidesPill"));
+    pill_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* pillRow = new QHBoxLayout(pill_);
     pillRow->setContentsMargins(12, 5, 10, 5);
     pillRow->setSpacing(8);
-    auto* label = new QLabel(QStringLiteral("Áreas seguras"), pill);
+    auto* label = new QLabel(QStringLiteral("Áreas seguras"), pill_);
     label->setFont(bodyFont(13, 700));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -62,10 +73,10 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
             if (actions_.guides)
                 actions_.guides(on);
         },
-        QStringLiteral("Áreas seguras"), pill);
+        QStringLiteral("Áreas seguras"), pill_);
     pillRow->addWidget(guides_);
-    row->addWidget(pill);
-    row->addStretch(1);
+    row_->addWidget(pill_);
+    row_->addStretch(1);
     fullScreen_ = glassButton(
         {}, icon::fullscreen, 0, QStringLiteral("Pantalla completa"),
         [this] {
@@ -73,7 +84,41 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
                 actions_.fullScreen();
         },
         this);
-    row->addWidget(fullScreen_);
+    row_->addWidget(fullScreen_);
+}
+
+int StageControlBar::oneRowWidth() const {
+    return orientation_->sizeHint().width() + pill_->sizeHint().width() +
+           fullScreen_->sizeHint().width() + 2 * row_->spacing();
+}
+
+int StageControlBar::heightForWidth(int width) const {
+    const int row = orientation_->sizeHint().height();
+    return width >= oneRowWidth() ? row : pill_->sizeHint().height() + kRowGap + row;
+}
+
+QSize StageControlBar::sizeHint() const {
+    return {oneRowWidth(), heightForWidth(oneRowWidth())};
+}
+
+void StageControlBar::resizeEvent(QResizeEvent* e) {
+    arrange(width());
+    QWidget::resizeEvent(e);
+}
+
+void StageControlBar::arrange(int width) {
+    const bool twoRows = width < oneRowWidth();
+    if (twoRows == twoRows_)
+        return;
+    twoRows_ = twoRows;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (twoRows) {
+        row_->removeWidget(pill_);
+        column->insertWidget(0, pill_, 0, Qt::AlignLeft);
+    } else {
+        column->removeWidget(pill_);
+        row_->insertWidget(1, pill_);
+    }
 }
 
 void StageControlBar::setState(bool vertical, bool onAir, bool guides) {
@@ -112,13 +157,11 @@ void StageControlBar::paintEvent(QPaintEvent*) {
     // The switch's pill is painted here so that it is glass like the buttons.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (QWidget* pill = findChild<QWidget*>(QStringLiteral("guidesPill"))) {
-        const QRectF r = QRectF(pill->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const Tokens& c = Theme::of(this).colors;
-        p.setPen(QPen(c.glassLine, 1));
-        p.setBrush(c.glass);
-        p.drawRoundedRect(r, 10, 10);
-    }
+    const QRectF r = QRectF(pill_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const Tokens& c = Theme::of(this).colors;
+    p.setPen(QPen(c.glassLine, 1));
+    p.setBrush(c.glass);
+    p.drawRoundedRect(r, 10, 10);
 }
 
 CutNoticeView::CutNoticeView(std::function<void()> understood, QWidget* parent)

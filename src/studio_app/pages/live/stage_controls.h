@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QHBoxLayout;
+
 namespace zo::ui {
 class SSwitch;
 class SButton;
@@ -21,7 +23,8 @@ ui::SButton* glassButton(const QString& text, char16_t icon, char16_t trailing,
                          const QString& tooltip, std::function<void()> action, QWidget* parent);
 
 // Along the bottom of the stage: the orientation button, the "Áreas seguras" switch and the
-// full-screen button.
+// full-screen button, in one row when they fit; on a narrow stage the switch takes a row of
+// its own above the buttons, so that its label is never cut.
 class StageControlBar : public QWidget {
     Q_OBJECT
 public:
@@ -40,16 +43,26 @@ public:
     static inline const QString onAirNotice =
         QStringLiteral("El formato se elige antes de salir en vivo.");
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void openOrientationMenu();
+    int oneRowWidth() const;
+    void arrange(int width);
 
     Actions actions_;
     ui::SButton* orientation_;
+    QWidget* pill_;
     ui::SSwitch* guides_;
     ui::SButton* fullScreen_;
+    QHBoxLayout* row_;
+    bool twoRows_ = false;
     bool vertical_ = true;
     bool onAir_ = false;
 };

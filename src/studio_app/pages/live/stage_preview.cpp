@@ -65,10 +65,10 @@ void StagePreview::place() {
     const QSize viewersHint = viewers_->sizeHint();
     viewers_->setGeometry(QRect(
         (QPointF(box.right() - 14 - viewersHint.width(), box.top() + 14)).toPoint(), viewersHint));
-    const int barHeight = bar_->sizeHint().height();
+    const int barWidth = int(box.width() - 24);
+    const int barHeight = bar_->heightForWidth(barWidth);
     bar_->setGeometry(
-        QRectF(box.left() + 12, box.bottom() - 12 - barHeight, box.width() - 24, barHeight)
-            .toRect());
+        QRectF(box.left() + 12, box.bottom() - 12 - barHeight, barWidth, barHeight).toRect());
     cut_->setGeometry(box.toRect());
     cut_->raise();
 }
