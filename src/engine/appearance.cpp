@@ -41,8 +41,8 @@ SystemAppearance::SystemAppearance(QObject* parent)
     : QObject(parent) {
     const QByteArray forced = qgetenv("ZOLVO_COLOR_SCHEME").toLower();
     if (forced == "dark" || forced == "light") {
-        overridden_ = true;
-        scheme_ = forced == "dark" ? Scheme::dark : Scheme::light;
+        m_overridden = true;
+        m_scheme = forced == "dark" ? Scheme::dark : Scheme::light;
         return;
     }
     readPortal();
@@ -62,7 +62,7 @@ void SystemAppearance::readPortal() {
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QVariant> reply = *w;
-        if (!reply.isError() && !overridden_)
+        if (!reply.isError() && !m_overridden)
             setScheme(fromPortal(reply.value()));
         w->deleteLater();
     });
@@ -71,25 +71,25 @@ void SystemAppearance::readPortal() {
 void SystemAppearance::onPortalSettingChanged(const QString& group, const QString& key,
                                               const QDBusVariant& value) {
     if (group == QLatin1String(kAppearanceGroup) && key == QLatin1String(kColorSchemeKey) &&
-        !overridden_)
+        !m_overridden)
         setScheme(fromPortal(value.variant()));
 }
 
 void SystemAppearance::setScheme(Scheme scheme) {
-    if (scheme == scheme_)
+    if (scheme == m_scheme)
         return;
-    scheme_ = scheme;
+    m_scheme = scheme;
     applyTitleBar();
     Q_EMIT changed();
 }
 
 void SystemAppearance::followInTitleBar(QWidget* window) {
-    window_ = window;
+    m_window = window;
     applyTitleBar();
 }
 
 void SystemAppearance::applyTitleBar() {
-    if (!window_ || scheme_ == Scheme::unknown)
+    if (!m_window || m_scheme == Scheme::unknown)
         return;
     // X11 window managers that draw GTK-style decorations read this property.
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -103,7 +103,7 @@ void SystemAppearance::applyTitleBar() {
         return;
     const QByteArray variant =
         prefersDark() ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window_->winId()),
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(m_window->winId()),
                         atom->atom, XCB_ATOM_STRING, 8, uint32_t(variant.size()),
                         variant.constData());
     xcb_flush(connection);

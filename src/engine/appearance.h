@@ -17,8 +17,8 @@ public:
 
     explicit SystemAppearance(QObject* parent = nullptr);
 
-    Scheme scheme() const { return scheme_; }
-    bool prefersDark() const { return scheme_ == Scheme::dark; }
+    Scheme scheme() const { return m_scheme; }
+    bool prefersDark() const { return m_scheme == Scheme::dark; }
 
     // Keeps the window's title bar in the desktop's scheme where the window system lets us.
     void followInTitleBar(QWidget* window);
@@ -37,9 +37,9 @@ private:
     void readPortal();
     void applyTitleBar();
 
-    Scheme scheme_ = Scheme::unknown;
-    bool overridden_ = false;
-    QWidget* window_ = nullptr;
+    Scheme m_scheme = Scheme::unknown;
+    bool m_overridden = false;
+    QWidget* m_window = nullptr;
 };
 
 } // namespace zo::engine

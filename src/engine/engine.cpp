@@ -28,18 +28,18 @@ std::unique_ptr<Engine> Engine::create(const Project& project, QString* error) {
     }
 
     std::unique_ptr<Engine> engine(new Engine);
-    engine->project_ = project;
+    engine->m_project = project;
     if (!QCoreApplication::instance()) {
         // The toolkit keeps argc and argv for its whole life; the engine owns both.
-        engine->argvStorage_.push_back(QByteArrayLiteral("zolvo_studio"));
+        engine->m_argvStorage.push_back(QByteArrayLiteral("zolvo_studio"));
         for (const QString& argument : project.arguments)
-            engine->argvStorage_.push_back(argument.toUtf8());
-        for (QByteArray& argument : engine->argvStorage_)
-            engine->argv_.push_back(argument.data());
-        engine->argv_.push_back(nullptr);
-        engine->argc_ = int(engine->argvStorage_.size());
-        engine->ownApplication_ =
-            std::make_unique<QApplication>(engine->argc_, engine->argv_.data());
+            engine->m_argvStorage.push_back(argument.toUtf8());
+        for (QByteArray& argument : engine->m_argvStorage)
+            engine->m_argv.push_back(argument.data());
+        engine->m_argv.push_back(nullptr);
+        engine->m_argc = int(engine->m_argvStorage.size());
+        engine->m_ownApplication =
+            std::make_unique<QApplication>(engine->m_argc, engine->m_argv.data());
     }
 
     QLibrary library(project.appLibraryPath);
@@ -47,34 +47,34 @@ std::unique_ptr<Engine> Engine::create(const Project& project, QString* error) {
         setError(error, library.errorString());
         return nullptr;
     }
-    engine->entry_ = reinterpret_cast<AppEntry>(library.resolve(kAppEntrySymbol));
-    if (!engine->entry_) {
+    engine->m_entry = reinterpret_cast<AppEntry>(library.resolve(kAppEntrySymbol));
+    if (!engine->m_entry) {
         setError(error, library.errorString());
         return nullptr;
     }
-    engine->appearance_ = std::make_unique<SystemAppearance>();
+    engine->m_appearance = std::make_unique<SystemAppearance>();
     return engine;
 }
 
 Engine::~Engine() {
     // The application's widgets go first, then the plug-ins' services, then the toolkit.
-    delete view_.data();
+    delete m_view.data();
 }
 
 void* Engine::registrar(const QString& plugin, const std::function<std::shared_ptr<void>()>& make) {
-    auto it = registrars_.find(plugin);
-    if (it == registrars_.end())
-        it = registrars_.insert(plugin, make());
-    plugins_.notePlugin(plugin);
+    auto it = m_registrars.find(plugin);
+    if (it == m_registrars.end())
+        it = m_registrars.insert(plugin, make());
+    m_plugins.notePlugin(plugin);
     return it.value().get();
 }
 
 void Engine::setNextFrameCallback(std::function<void()> callback) {
-    nextFrame_ = std::move(callback);
+    m_nextFrame = std::move(callback);
 }
 
 void Engine::frameDrawn() {
-    if (auto callback = std::exchange(nextFrame_, {}))
+    if (auto callback = std::exchange(m_nextFrame, {}))
         callback();
 }
 
@@ -90,22 +90,22 @@ void Engine::reloadSystemFonts() {
 }
 
 View* Engine::view() const {
-    return view_.data();
+    return m_view.data();
 }
 
 View* Engine::createView(int width, int height) {
-    if (view_)
-        return view_.data();
-    view_ = new View(this, QSize(width, height));
-    context_.view = view_.data();
-    context_.messenger = &messenger_;
-    context_.plugins = &plugins_;
-    context_.appearance = appearance_.get();
-    appearance_->followInTitleBar(view_.data());
-    context_.assetsPath = project_.assetsPath;
-    context_.arguments = project_.arguments;
-    QTimer::singleShot(0, view_.data(), [this] { entry_(&context_); });
-    return view_.data();
+    if (m_view)
+        return m_view.data();
+    m_view = new View(this, QSize(width, height));
+    m_context.view = m_view.data();
+    m_context.messenger = &m_messenger;
+    m_context.plugins = &m_plugins;
+    m_context.appearance = m_appearance.get();
+    m_appearance->followInTitleBar(m_view.data());
+    m_context.assetsPath = m_project.assetsPath;
+    m_context.arguments = m_project.arguments;
+    QTimer::singleShot(0, m_view.data(), [this] { m_entry(&m_context); });
+    return m_view.data();
 }
 
 } // namespace zo::engine

@@ -34,10 +34,10 @@ public:
     static std::unique_ptr<Engine> create(const Project& project, QString* error = nullptr);
     ~Engine();
 
-    BinaryMessenger* messenger() { return &messenger_; }
-    PluginRegistry* plugins() { return &plugins_; }
-    SystemAppearance* appearance() { return appearance_.get(); }
-    const Project& project() const { return project_; }
+    BinaryMessenger* messenger() { return &m_messenger; }
+    PluginRegistry* plugins() { return &m_plugins; }
+    SystemAppearance* appearance() { return m_appearance.get(); }
+    const Project& project() const { return m_project; }
 
     // The registrar of a plug-in, made by `make` on first request and kept for the engine's life.
     void* registrar(const QString& plugin, const std::function<std::shared_ptr<void>()>& make);
@@ -54,21 +54,21 @@ public:
 private:
     Engine() = default;
 
-    std::unique_ptr<QApplication> ownApplication_;
-    std::vector<QByteArray> argvStorage_;
-    std::vector<char*> argv_;
-    int argc_ = 0;
-    Project project_;
-    AppEntry entry_ = nullptr;
-    void* libraryHandle_ = nullptr;
-    AppContext context_;
+    std::unique_ptr<QApplication> m_ownApplication;
+    std::vector<QByteArray> m_argvStorage;
+    std::vector<char*> m_argv;
+    int m_argc = 0;
+    Project m_project;
+    AppEntry m_entry = nullptr;
+    void* m_libraryHandle = nullptr;
+    AppContext m_context;
     // Declared before the registry so that services are released while the messenger exists.
-    BinaryMessenger messenger_;
-    PluginRegistry plugins_;
-    std::unique_ptr<SystemAppearance> appearance_;
-    QHash<QString, std::shared_ptr<void>> registrars_;
-    std::function<void()> nextFrame_;
-    QPointer<View> view_;
+    BinaryMessenger m_messenger;
+    PluginRegistry m_plugins;
+    std::unique_ptr<SystemAppearance> m_appearance;
+    QHash<QString, std::shared_ptr<void>> m_registrars;
+    std::function<void()> m_nextFrame;
+    QPointer<View> m_view;
 };
 
 } // namespace zo::engine

@@ -9,7 +9,7 @@
 namespace zo::engine {
 
 View::View(Engine* engine, QSize size)
-    : engine_(engine) {
+    : m_engine(engine) {
     setObjectName(QStringLiteral("zolvoEngineView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,7 +26,7 @@ void View::forceRedraw() {
     // before the window is shown.
     grab();
     QMetaObject::invokeMethod(
-        this, [this] { engine_->frameDrawn(); }, Qt::QueuedConnection);
+        this, [this] { m_engine->frameDrawn(); }, Qt::QueuedConnection);
 }
 
 bool View::event(QEvent* event) {
@@ -34,13 +34,13 @@ bool View::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     // The repaint manager flushes the window while handling the update request.
     if (isFrame)
-        engine_->frameDrawn();
+        m_engine->frameDrawn();
     return handled;
 }
 
 void View::closeEvent(QCloseEvent* event) {
-    if (onClose_)
-        onClose_();
+    if (m_onClose)
+        m_onClose();
     QWidget::closeEvent(event);
 }
 

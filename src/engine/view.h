@@ -17,15 +17,15 @@ public:
 
     // Draws a frame now when hidden (into an offscreen image) or schedules one when shown.
     void forceRedraw();
-    void setCloseCallback(std::function<void()> callback) { onClose_ = std::move(callback); }
+    void setCloseCallback(std::function<void()> callback) { m_onClose = std::move(callback); }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Engine* engine_;
-    std::function<void()> onClose_;
+    Engine* m_engine;
+    std::function<void()> m_onClose;
 };
 
 } // namespace zo::engine

@@ -36,29 +36,29 @@ struct FakeCameraSpec {
 class FakeCamera : public CameraDevice {
 public:
     FakeCamera(FakeCameraSpec spec, std::vector<SetCall>* log)
-        : spec_(std::move(spec))
-        , log_(log) {}
-    std::optional<std::string> friendlyName() override { return spec_.name; }
-    bool bind() override { return spec_.binds; }
-    bool hasCameraControl() override { return spec_.cameraControl; }
-    bool hasVideoAmplifier() override { return spec_.videoAmplifier; }
+        : m_spec(std::move(spec))
+        , m_log(log) {}
+    std::optional<std::string> friendlyName() override { return m_spec.name; }
+    bool bind() override { return m_spec.binds; }
+    bool hasCameraControl() override { return m_spec.cameraControl; }
+    bool hasVideoAmplifier() override { return m_spec.videoAmplifier; }
     std::optional<PropertyRange> range(CameraProperty p) override {
-        const auto& prop = spec_.properties[p];
+        const auto& prop = m_spec.properties[p];
         if (!prop.present)
             return std::nullopt;
         return PropertyRange{0, 100, 1, prop.defaultValue, prop.canBeAutomatic};
     }
     std::optional<std::int64_t> current(CameraProperty p) override {
-        return spec_.properties[p].currentValue;
+        return m_spec.properties[p].currentValue;
     }
     bool set(CameraProperty p, std::int64_t value, bool automatic) override {
-        log_->push_back({spec_.name.value_or(""), p, value, automatic});
-        return spec_.properties[p].accepts;
+        m_log->push_back({m_spec.name.value_or(""), p, value, automatic});
+        return m_spec.properties[p].accepts;
     }
 
 private:
-    FakeCameraSpec spec_;
-    std::vector<SetCall>* log_;
+    FakeCameraSpec m_spec;
+    std::vector<SetCall>* m_log;
 };
 
 class FakeEnumerator : public CameraEnumerator {

@@ -29,30 +29,30 @@ struct Camera {
 class FakeHandle : public V4l2Handle {
 public:
     explicit FakeHandle(Camera* camera)
-        : camera_(camera) {}
+        : m_camera(camera) {}
     std::optional<V4l2ControlInfo> queryControl(std::uint32_t id) override {
-        const auto it = camera_->controls.find(id);
-        return it == camera_->controls.end() ? std::nullopt : std::optional(it->second.info);
+        const auto it = m_camera->controls.find(id);
+        return it == m_camera->controls.end() ? std::nullopt : std::optional(it->second.info);
     }
     bool menuHasItem(std::uint32_t id, std::uint32_t index) override {
-        const auto it = camera_->controls.find(id);
-        return it != camera_->controls.end() && it->second.menu.count(index);
+        const auto it = m_camera->controls.find(id);
+        return it != m_camera->controls.end() && it->second.menu.count(index);
     }
     std::optional<std::int32_t> getControl(std::uint32_t id) override {
-        const auto it = camera_->controls.find(id);
-        return it == camera_->controls.end() ? std::nullopt : std::optional(it->second.value);
+        const auto it = m_camera->controls.find(id);
+        return it == m_camera->controls.end() ? std::nullopt : std::optional(it->second.value);
     }
     bool setControl(std::uint32_t id, std::int32_t value) override {
-        auto it = camera_->controls.find(id);
-        if (it == camera_->controls.end())
+        auto it = m_camera->controls.find(id);
+        if (it == m_camera->controls.end())
             return false;
         it->second.value = value;
-        camera_->writes.emplace_back(id, value);
+        m_camera->writes.emplace_back(id, value);
         return true;
     }
 
 private:
-    Camera* camera_;
+    Camera* m_camera;
 };
 
 class FakeSystem : public V4l2System {

@@ -93,29 +93,29 @@ public:
 
     // Starts on free loopback ports and waits until it answers.
     bool start() {
-        if (port_ == 0) {
-            for (int i = 0; i < 50 && port_ == 0; ++i) {
+        if (m_port == 0) {
+            for (int i = 0; i < 50 && m_port == 0; ++i) {
                 const int candidate = 20000 + int(QRandomGenerator::global()->bounded(20000));
                 if (portsFree(candidate)) // ports P, P+1, P+2
-                    port_ = candidate;
+                    m_port = candidate;
             }
         }
-        if (port_ == 0)
+        if (m_port == 0)
             return false;
-        process_ = std::make_unique<QProcess>();
-        process_->setProcessChannelMode(QProcess::MergedChannels);
-        dieWithParent(*process_);
-        process_->setStandardOutputFile(QDir::tempPath() +
-                                            QStringLiteral("/zolvo-livekit-%1.log").arg(port_),
-                                        QIODevice::Append);
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        dieWithParent(*m_process);
+        m_process->setStandardOutputFile(QDir::tempPath() +
+                                             QStringLiteral("/zolvo-livekit-%1.log").arg(m_port),
+                                         QIODevice::Append);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LIVEKIT_API_KEY"), key);
         env.insert(QStringLiteral("LIVEKIT_API_SECRET"), secret);
-        process_->setProcessEnvironment(env);
-        process_->start(QStringLiteral("bash"),
-                        {sourceDir() + QStringLiteral("/scripts/livekit-dev"),
-                         QStringLiteral("--port"), QString::number(port_)});
-        if (!process_->waitForStarted(5000))
+        m_process->setProcessEnvironment(env);
+        m_process->start(QStringLiteral("bash"),
+                         {sourceDir() + QStringLiteral("/scripts/livekit-dev"),
+                          QStringLiteral("--port"), QString::number(m_port)});
+        if (!m_process->waitForStarted(5000))
             return false;
         QNetworkAccessManager network;
         for (int i = 0; i < 100; ++i) {
@@ -126,7 +126,7 @@ public:
             loop.exec();
             if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
                 return true;
-            if (process_->state() == QProcess::NotRunning)
+            if (m_process->state() == QProcess::NotRunning)
                 return false;
             QTest::qWait(100);
         }
@@ -134,27 +134,27 @@ public:
     }
 
     void stop() {
-        if (!process_)
+        if (!m_process)
             return;
-        process_->terminate();
-        if (!process_->waitForFinished(10000))
-            process_->kill();
-        process_->waitForFinished(2000);
-        process_.reset();
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000))
+            m_process->kill();
+        m_process->waitForFinished(2000);
+        m_process.reset();
     }
 
     // Kills the server the hard way (no goodbye to clients).
     void kill() {
-        if (!process_)
+        if (!m_process)
             return;
-        process_->kill();
-        process_->waitForFinished(5000);
-        process_.reset();
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        m_process.reset();
     }
 
-    QString httpUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
-    QString wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1").arg(port_); }
-    int port() const { return port_; }
+    QString httpUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_port); }
+    int port() const { return m_port; }
 
     QString token(const QString& identity, const QString& room, bool canPublish,
                   bool canSubscribe) const {
@@ -162,63 +162,63 @@ public:
     }
 
 private:
-    int port_ = 0;
-    std::unique_ptr<QProcess> process_;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_process;
 };
 
 // The Python subscriber as a child process; its JSON lines are collected as they come.
 class Subscriber : public QObject {
 public:
     void start(const QString& url, const QString& token, const QString& publisher, int seconds) {
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        dieWithParent(process_);
-        connect(&process_, &QProcess::readyReadStandardOutput, this, [this] {
-            while (process_.canReadLine()) {
-                const QByteArray line = process_.readLine().trimmed();
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        dieWithParent(m_process);
+        connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
                 const QJsonDocument doc = QJsonDocument::fromJson(line);
                 if (doc.isObject())
-                    events_ << doc.object();
+                    m_events << doc.object();
             }
         });
-        connect(&process_, &QProcess::readyReadStandardError, this,
-                [this] { errors_ += process_.readAllStandardError(); });
-        process_.start(sourceDir() + QStringLiteral("/.venv/bin/python"),
-                       {sourceDir() + QStringLiteral("/tests/platform/livekit_subscriber.py"), url,
-                        token, publisher, QStringLiteral("--seconds"), QString::number(seconds)});
+        connect(&m_process, &QProcess::readyReadStandardError, this,
+                [this] { m_errors += m_process.readAllStandardError(); });
+        m_process.start(sourceDir() + QStringLiteral("/.venv/bin/python"),
+                        {sourceDir() + QStringLiteral("/tests/platform/livekit_subscriber.py"), url,
+                         token, publisher, QStringLiteral("--seconds"), QString::number(seconds)});
     }
 
-    bool waitFinished(int ms) { return process_.waitForFinished(ms); }
+    bool waitFinished(int ms) { return m_process.waitForFinished(ms); }
     void kill() {
-        process_.kill();
-        process_.waitForFinished(3000);
+        m_process.kill();
+        m_process.waitForFinished(3000);
     }
-    const QList<QJsonObject>& events() const { return events_; }
-    QString errors() const { return QString::fromUtf8(errors_.right(4000)); }
+    const QList<QJsonObject>& events() const { return m_events; }
+    QString errors() const { return QString::fromUtf8(m_errors.right(4000)); }
 
     // The last event of a name, or an empty object.
     QJsonObject last(const QString& name) const {
-        for (auto it = events_.crbegin(); it != events_.crend(); ++it)
+        for (auto it = m_events.crbegin(); it != m_events.crend(); ++it)
             if (it->value(QStringLiteral("event")).toString() == name)
                 return *it;
         return {};
     }
     QList<QJsonObject> all(const QString& name) const {
         QList<QJsonObject> out;
-        for (const QJsonObject& e : events_)
+        for (const QJsonObject& e : m_events)
             if (e.value(QStringLiteral("event")).toString() == name)
                 out << e;
         return out;
     }
 
     ~Subscriber() override {
-        if (process_.state() != QProcess::NotRunning)
+        if (m_process.state() != QProcess::NotRunning)
             kill();
     }
 
 private:
-    QProcess process_;
-    QList<QJsonObject> events_;
-    QByteArray errors_;
+    QProcess m_process;
+    QList<QJsonObject> m_events;
+    QByteArray m_errors;
 };
 
 } // namespace testing

@@ -38,17 +38,17 @@ private Q_SLOTS:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             QSKIP("dbus-daemon is not installed");
-        bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                            QStringLiteral("--print-address")});
-        QVERIFY(bus_.waitForReadyRead(5000));
-        address_ = QString::fromUtf8(bus_.readLine().trimmed());
-        QVERIFY(!address_.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+        m_bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address")});
+        QVERIFY(m_bus.waitForReadyRead(5000));
+        m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+        QVERIFY(!m_address.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
     }
 
     void cleanupTestCase() {
-        bus_.kill();
-        bus_.waitForFinished(3000);
+        m_bus.kill();
+        m_bus.waitForFinished(3000);
     }
 
     void withoutAScreenSaverItSaysNo() {
@@ -95,8 +95,8 @@ private Q_SLOTS:
     }
 
 private:
-    QProcess bus_;
-    QString address_;
+    QProcess m_bus;
+    QString m_address;
 };
 
 QTEST_GUILESS_MAIN(TestKeepAwake)

@@ -12,25 +12,25 @@ namespace {
 class PendingReply {
 public:
     PendingReply(QPointer<BinaryMessenger> messenger, BinaryMessenger::Reply reply)
-        : messenger_(std::move(messenger))
-        , reply_(std::move(reply)) {}
+        : m_messenger(std::move(messenger))
+        , m_reply(std::move(reply)) {}
     ~PendingReply() { answer({}); }
 
     void answer(const QByteArray& bytes) {
-        if (answered_)
+        if (m_answered)
             return;
-        answered_ = true;
-        if (!reply_ || !messenger_)
+        m_answered = true;
+        if (!m_reply || !m_messenger)
             return;
         QMetaObject::invokeMethod(
-            messenger_.data(), [reply = std::move(reply_), bytes] { reply(bytes); },
+            m_messenger.data(), [reply = std::move(m_reply), bytes] { reply(bytes); },
             Qt::QueuedConnection);
     }
 
 private:
-    QPointer<BinaryMessenger> messenger_;
-    BinaryMessenger::Reply reply_;
-    bool answered_ = false;
+    QPointer<BinaryMessenger> m_messenger;
+    BinaryMessenger::Reply m_reply;
+    bool m_answered = false;
 };
 
 } // namespace
@@ -42,9 +42,9 @@ BinaryMessenger::~BinaryMessenger() = default;
 
 void BinaryMessenger::setMessageHandler(const QString& channel, Handler handler) {
     if (handler)
-        handlers_.insert(channel, std::move(handler));
+        m_handlers.insert(channel, std::move(handler));
     else
-        handlers_.remove(channel);
+        m_handlers.remove(channel);
 }
 
 void BinaryMessenger::send(const QString& channel, const QByteArray& message, Reply reply) {
@@ -52,8 +52,8 @@ void BinaryMessenger::send(const QString& channel, const QByteArray& message, Re
     QMetaObject::invokeMethod(
         this,
         [this, channel, message, pending] {
-            const auto it = handlers_.constFind(channel);
-            if (it == handlers_.constEnd()) {
+            const auto it = m_handlers.constFind(channel);
+            if (it == m_handlers.constEnd()) {
                 pending->answer({});
                 return;
             }

@@ -26,13 +26,13 @@ public:
 
     // Sets the handler of a channel; an empty handler removes it.
     void setMessageHandler(const QString& channel, Handler handler);
-    bool hasHandler(const QString& channel) const { return handlers_.contains(channel); }
+    bool hasHandler(const QString& channel) const { return m_handlers.contains(channel); }
 
     // Delivers the message on the next turn of the event loop, and the answer likewise.
     void send(const QString& channel, const QByteArray& message, Reply reply = {});
 
 private:
-    QHash<QString, Handler> handlers_;
+    QHash<QString, Handler> m_handlers;
 };
 
 } // namespace zo::engine

@@ -11,17 +11,17 @@ QByteArray toBytes(const Bytes& bytes) {
 } // namespace
 
 MethodChannel::MethodChannel(BinaryMessenger* messenger, QString name)
-    : messenger_(messenger)
-    , name_(std::move(name)) {}
+    : m_messenger(messenger)
+    , m_name(std::move(name)) {}
 
 void MethodChannel::invokeMethod(const QString& method, const Value& arguments, Done done) const {
-    if (!messenger_) {
+    if (!m_messenger) {
         if (done)
             done(MethodResult::error("channel-closed", std::string("The engine is gone")));
         return;
     }
     const Bytes call = MethodCodec::encodeCall({method.toStdString(), arguments});
-    messenger_->send(name_, toBytes(call), [done = std::move(done)](const QByteArray& answer) {
+    m_messenger->send(m_name, toBytes(call), [done = std::move(done)](const QByteArray& answer) {
         if (!done)
             return;
         DecodeError error;
@@ -37,14 +37,14 @@ void MethodChannel::invokeMethod(const QString& method, const Value& arguments, 
 }
 
 void MethodChannel::setMethodCallHandler(CallHandler handler) const {
-    if (!messenger_)
+    if (!m_messenger)
         return;
     if (!handler) {
-        messenger_->setMessageHandler(name_, {});
+        m_messenger->setMessageHandler(m_name, {});
         return;
     }
-    messenger_->setMessageHandler(
-        name_,
+    m_messenger->setMessageHandler(
+        m_name,
         [handler = std::move(handler)](const QByteArray& message, BinaryMessenger::Reply reply) {
             auto call =
                 MethodCodec::decodeCall(reinterpret_cast<const std::uint8_t*>(message.constData()),

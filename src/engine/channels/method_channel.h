@@ -19,7 +19,7 @@ public:
 
     MethodChannel(BinaryMessenger* messenger, QString name);
 
-    const QString& name() const { return name_; }
+    const QString& name() const { return m_name; }
 
     // Calls a method on the other side. `done` gets the decoded reply; an answer that
     // cannot be decoded arrives as an error with the code "malformed-reply", a messenger
@@ -50,8 +50,8 @@ public:
     void setMethodCallHandler(CallHandler handler) const;
 
 private:
-    QPointer<BinaryMessenger> messenger_;
-    QString name_;
+    QPointer<BinaryMessenger> m_messenger;
+    QString m_name;
 };
 
 } // namespace zo::engine

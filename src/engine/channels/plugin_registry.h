@@ -31,7 +31,7 @@ public:
         return static_cast<T*>(find(serviceName));
     }
     // Plug-ins in the order they registered.
-    QStringList plugins() const { return plugins_; }
+    QStringList plugins() const { return m_plugins; }
     void notePlugin(const QString& plugin);
 
 private:
@@ -40,9 +40,9 @@ private:
         void* service;
         Release release;
     };
-    std::vector<Entry> entries_;
-    QHash<QString, void*> byName_;
-    QStringList plugins_;
+    std::vector<Entry> m_entries;
+    QHash<QString, void*> m_byName;
+    QStringList m_plugins;
 };
 
 } // namespace zo::engine

@@ -195,14 +195,14 @@ std::optional<Value> MessageCodec::decode(const std::uint8_t* data, std::size_t 
 
 bool ValueReader::fail(DecodeError* error, const char* reason) {
     if (error)
-        *error = {pos_, reason};
+        *error = {m_pos, reason};
     return false;
 }
 
 std::optional<std::uint8_t> ValueReader::readByte() {
-    if (pos_ >= size_)
+    if (m_pos >= m_size)
         return std::nullopt;
-    return data_[pos_++];
+    return m_data[m_pos++];
 }
 
 bool ValueReader::readLength(std::size_t& out, std::size_t minElementSize, DecodeError* error) {
@@ -210,16 +210,16 @@ bool ValueReader::readLength(std::size_t& out, std::size_t minElementSize, Decod
     for (int shift = 0;; shift += 7) {
         if (shift > 28)
             return fail(error, "length too long");
-        if (pos_ >= size_)
+        if (m_pos >= m_size)
             return fail(error, "truncated length");
-        const std::uint8_t byte = data_[pos_++];
+        const std::uint8_t byte = m_data[m_pos++];
         n |= std::uint64_t(byte & 0x7f) << shift;
         if (!(byte & 0x80))
             break;
     }
     // Every element takes at least minElementSize bytes, so a length beyond what
     // is left cannot be genuine; refusing it early also bounds allocations.
-    if (n > (size_ - pos_) / minElementSize)
+    if (n > (m_size - m_pos) / minElementSize)
         return fail(error, "length beyond the end of the message");
     out = static_cast<std::size_t>(n);
     return true;
@@ -240,12 +240,12 @@ std::optional<Value> ValueReader::readValue(int depth, DecodeError* error) {
         return std::nullopt;
     }
     auto scalar = [&]<typename T>(std::type_identity<T>) -> std::optional<Value> {
-        if (size_ - pos_ < sizeof(T)) {
+        if (m_size - m_pos < sizeof(T)) {
             fail(error, "truncated number");
             return std::nullopt;
         }
-        const T x = getScalar<T>(data_ + pos_);
-        pos_ += sizeof(T);
+        const T x = getScalar<T>(m_data + m_pos);
+        m_pos += sizeof(T);
         return Value(x);
     };
     auto numberList = [&]<typename T>(std::type_identity<T>) -> std::optional<Value> {
@@ -253,8 +253,8 @@ std::optional<Value> ValueReader::readValue(int depth, DecodeError* error) {
         if (!readLength(n, sizeof(T), error))
             return std::nullopt;
         std::vector<T> items(n);
-        for (std::size_t i = 0; i < n; ++i, pos_ += sizeof(T))
-            items[i] = getScalar<T>(data_ + pos_);
+        for (std::size_t i = 0; i < n; ++i, m_pos += sizeof(T))
+            items[i] = getScalar<T>(m_data + m_pos);
         return Value(std::move(items));
     };
     switch (*tag) {
@@ -274,20 +274,20 @@ std::optional<Value> ValueReader::readValue(int depth, DecodeError* error) {
         std::size_t n;
         if (!readLength(n, 1, error))
             return std::nullopt;
-        if (!validUtf8(data_ + pos_, n)) {
+        if (!validUtf8(m_data + m_pos, n)) {
             fail(error, "text is not valid UTF-8");
             return std::nullopt;
         }
-        std::string text(reinterpret_cast<const char*>(data_ + pos_), n);
-        pos_ += n;
+        std::string text(reinterpret_cast<const char*>(m_data + m_pos), n);
+        m_pos += n;
         return Value(std::move(text));
     }
     case kBytes: {
         std::size_t n;
         if (!readLength(n, 1, error))
             return std::nullopt;
-        std::vector<std::uint8_t> bytes(data_ + pos_, data_ + pos_ + n);
-        pos_ += n;
+        std::vector<std::uint8_t> bytes(m_data + m_pos, m_data + m_pos + n);
+        m_pos += n;
         return Value(std::move(bytes));
     }
     case kInt32List:
@@ -328,7 +328,7 @@ std::optional<Value> ValueReader::readValue(int depth, DecodeError* error) {
         return Value(std::move(entries));
     }
     default:
-        --pos_;
+        --m_pos;
         fail(error, "unknown type tag");
         return std::nullopt;
     }

@@ -48,22 +48,22 @@ public:
 class ValueReader {
 public:
     ValueReader(const std::uint8_t* data, std::size_t size)
-        : data_(data)
-        , size_(size) {}
+        : m_data(data)
+        , m_size(size) {}
 
     std::optional<Value> read(DecodeError* error);
     std::optional<std::uint8_t> readByte();
-    bool atEnd() const { return pos_ == size_; }
-    std::size_t position() const { return pos_; }
+    bool atEnd() const { return m_pos == m_size; }
+    std::size_t position() const { return m_pos; }
 
 private:
     std::optional<Value> readValue(int depth, DecodeError* error);
     bool readLength(std::size_t& out, std::size_t minElementSize, DecodeError* error);
     bool fail(DecodeError* error, const char* reason);
 
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
 };
 
 } // namespace zo

@@ -37,7 +37,7 @@ std::unique_ptr<EngineApi> EngineApi::load(const std::string& libraryPath) {
 #endif
     if (!complete)
         return nullptr;
-    api->library_ = std::move(library);
+    api->m_library = std::move(library);
     return api;
 }
 

@@ -61,7 +61,7 @@ struct EngineApi {
     ZoEngine* startEngine(const HostProject& project) const;
 
 private:
-    std::unique_ptr<DynamicLibrary> library_;
+    std::unique_ptr<DynamicLibrary> m_library;
 };
 
 } // namespace zo::host

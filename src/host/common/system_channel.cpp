@@ -6,8 +6,8 @@ namespace zo::host {
 
 SystemChannel::SystemChannel(std::unique_ptr<SystemProbe> probe,
                              std::unique_ptr<CameraEnumerator> cameras)
-    : probe_(std::move(probe))
-    , cameras_(std::move(cameras)) {}
+    : m_probe(std::move(probe))
+    , m_cameras(std::move(cameras)) {}
 
 Bytes SystemChannel::handleMessage(const std::uint8_t* data, std::size_t size) {
     const auto call = MethodCodec::decodeCall(data, size);
@@ -26,17 +26,17 @@ MethodResult SystemChannel::handle(const MethodCall& call) {
 
 Value SystemChannel::usage() {
     ValueMap map;
-    if (const auto times = probe_ ? probe_->cpuTimes() : std::nullopt) {
-        if (previousTotal_ != 0 && times->total != previousTotal_) {
-            const double idle = double(times->idle) - double(previousIdle_);
-            const double total = double(times->total) - double(previousTotal_);
+    if (const auto times = m_probe ? m_probe->cpuTimes() : std::nullopt) {
+        if (m_previousTotal != 0 && times->total != m_previousTotal) {
+            const double idle = double(times->idle) - double(m_previousIdle);
+            const double total = double(times->total) - double(m_previousTotal);
             const double cpu = std::clamp(1.0 - idle / total, 0.0, 1.0);
             map.emplace_back(Value("cpu"), Value(cpu));
         }
-        previousIdle_ = times->idle;
-        previousTotal_ = times->total;
+        m_previousIdle = times->idle;
+        m_previousTotal = times->total;
     }
-    if (const auto memory = probe_ ? probe_->memory() : std::nullopt) {
+    if (const auto memory = m_probe ? m_probe->memory() : std::nullopt) {
         if (memory->totalBytes != 0) {
             const std::uint64_t used =
                 memory->totalBytes - std::min(memory->availableBytes, memory->totalBytes);
@@ -61,7 +61,8 @@ MethodResult SystemChannel::cameraAuto(const Value& arguments) {
     const bool exposure = flag("exposure");
     const bool focus = flag("focus");
     const bool changed =
-        cameras_ && applyCameraAutomatics(*cameras_, name ? *name : std::string(), focus, exposure);
+        m_cameras &&
+        applyCameraAutomatics(*m_cameras, name ? *name : std::string(), focus, exposure);
     return MethodResult::success(Value(changed));
 }
 

@@ -27,11 +27,11 @@ private:
     Value usage();
     MethodResult cameraAuto(const Value& arguments);
 
-    std::unique_ptr<SystemProbe> probe_;
-    std::unique_ptr<CameraEnumerator> cameras_;
+    std::unique_ptr<SystemProbe> m_probe;
+    std::unique_ptr<CameraEnumerator> m_cameras;
     // The processor times of the previous "usage" request, whoever sent it.
-    std::uint64_t previousIdle_ = 0;
-    std::uint64_t previousTotal_ = 0;
+    std::uint64_t m_previousIdle = 0;
+    std::uint64_t m_previousTotal = 0;
 };
 
 // The probe and cameras of this platform.

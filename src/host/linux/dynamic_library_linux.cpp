@@ -9,12 +9,12 @@ namespace {
 class PosixLibrary : public DynamicLibrary {
 public:
     explicit PosixLibrary(void* handle)
-        : handle_(handle) {}
+        : m_handle(handle) {}
     // The engine lives until exit; the library is never unloaded under it.
-    void* symbol(const char* name) override { return dlsym(handle_, name); }
+    void* symbol(const char* name) override { return dlsym(m_handle, name); }
 
 private:
-    void* handle_;
+    void* m_handle;
 };
 
 } // namespace

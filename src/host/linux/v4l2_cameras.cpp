@@ -39,10 +39,10 @@ ControlPair controlsOf(CameraProperty property) {
 class V4l2Camera : public CameraDevice {
 public:
     explicit V4l2Camera(V4l2Node node)
-        : node_(std::move(node)) {}
+        : m_node(std::move(node)) {}
 
-    std::optional<std::string> friendlyName() override { return node_.card; }
-    bool bind() override { return node_.handle != nullptr; }
+    std::optional<std::string> friendlyName() override { return m_node.card; }
+    bool bind() override { return m_node.handle != nullptr; }
     bool hasCameraControl() override {
         return offers(CameraProperty::focus) || offers(CameraProperty::exposure);
     }
@@ -52,8 +52,8 @@ public:
 
     std::optional<PropertyRange> range(CameraProperty property) override {
         const ControlPair ids = controlsOf(property);
-        const auto automatic = node_.handle->queryControl(ids.automatic);
-        const auto value = node_.handle->queryControl(ids.value);
+        const auto automatic = m_node.handle->queryControl(ids.automatic);
+        const auto value = m_node.handle->queryControl(ids.value);
         if (!automatic && !value)
             return std::nullopt;
         PropertyRange range;
@@ -64,38 +64,38 @@ public:
     }
 
     std::optional<std::int64_t> current(CameraProperty property) override {
-        return node_.handle->getControl(controlsOf(property).value);
+        return m_node.handle->getControl(controlsOf(property).value);
     }
 
     bool set(CameraProperty property, std::int64_t value, bool automatic) override {
         const ControlPair ids = controlsOf(property);
-        const bool hasSwitch = node_.handle->queryControl(ids.automatic).has_value();
+        const bool hasSwitch = m_node.handle->queryControl(ids.automatic).has_value();
         if (automatic) {
             const auto on = automaticSetting(property);
-            return on && node_.handle->setControl(ids.automatic, *on);
+            return on && m_node.handle->setControl(ids.automatic, *on);
         }
         bool ok = true;
         if (hasSwitch)
-            ok = node_.handle->setControl(ids.automatic, manualSetting(property));
+            ok = m_node.handle->setControl(ids.automatic, manualSetting(property));
         // Manual at the position the camera had, so switching over does not jump.
-        if (ok && node_.handle->queryControl(ids.value))
-            ok = node_.handle->setControl(ids.value, std::int32_t(value));
+        if (ok && m_node.handle->queryControl(ids.value))
+            ok = m_node.handle->setControl(ids.value, std::int32_t(value));
         return ok;
     }
 
 private:
     bool offers(CameraProperty property) {
         const ControlPair ids = controlsOf(property);
-        return node_.handle->queryControl(ids.automatic) || node_.handle->queryControl(ids.value);
+        return m_node.handle->queryControl(ids.automatic) || m_node.handle->queryControl(ids.value);
     }
 
     // Exposure is a menu; many webcams offer aperture priority as their only automatic mode.
     std::optional<std::int32_t> automaticSetting(CameraProperty property) {
         if (property != CameraProperty::exposure)
             return 1;
-        if (node_.handle->menuHasItem(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_AUTO))
+        if (m_node.handle->menuHasItem(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_AUTO))
             return V4L2_EXPOSURE_AUTO;
-        if (node_.handle->menuHasItem(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY))
+        if (m_node.handle->menuHasItem(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY))
             return V4L2_EXPOSURE_APERTURE_PRIORITY;
         return std::nullopt;
     }
@@ -104,7 +104,7 @@ private:
         return property == CameraProperty::exposure ? V4L2_EXPOSURE_MANUAL : 0;
     }
 
-    V4l2Node node_;
+    V4l2Node m_node;
 };
 
 int xioctl(int fd, unsigned long request, void* arg) {
@@ -118,13 +118,13 @@ int xioctl(int fd, unsigned long request, void* arg) {
 class DevHandle : public V4l2Handle {
 public:
     explicit DevHandle(int fd)
-        : fd_(fd) {}
-    ~DevHandle() override { ::close(fd_); }
+        : m_fd(fd) {}
+    ~DevHandle() override { ::close(m_fd); }
 
     std::optional<V4l2ControlInfo> queryControl(std::uint32_t id) override {
         v4l2_queryctrl query{};
         query.id = id;
-        if (xioctl(fd_, VIDIOC_QUERYCTRL, &query) != 0)
+        if (xioctl(m_fd, VIDIOC_QUERYCTRL, &query) != 0)
             return std::nullopt;
         return V4l2ControlInfo{query.minimum, query.maximum, query.step, query.default_value,
                                (query.flags & V4L2_CTRL_FLAG_DISABLED) != 0};
@@ -133,12 +133,12 @@ public:
         v4l2_querymenu menu{};
         menu.id = id;
         menu.index = index;
-        return xioctl(fd_, VIDIOC_QUERYMENU, &menu) == 0;
+        return xioctl(m_fd, VIDIOC_QUERYMENU, &menu) == 0;
     }
     std::optional<std::int32_t> getControl(std::uint32_t id) override {
         v4l2_control control{};
         control.id = id;
-        if (xioctl(fd_, VIDIOC_G_CTRL, &control) != 0)
+        if (xioctl(m_fd, VIDIOC_G_CTRL, &control) != 0)
             return std::nullopt;
         return control.value;
     }
@@ -146,11 +146,11 @@ public:
         v4l2_control control{};
         control.id = id;
         control.value = value;
-        return xioctl(fd_, VIDIOC_S_CTRL, &control) == 0;
+        return xioctl(m_fd, VIDIOC_S_CTRL, &control) == 0;
     }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 class DevSystem : public V4l2System {
@@ -199,10 +199,10 @@ public:
 } // namespace
 
 V4l2CameraEnumerator::V4l2CameraEnumerator(std::unique_ptr<V4l2System> system)
-    : system_(std::move(system)) {}
+    : m_system(std::move(system)) {}
 
 std::optional<std::vector<std::unique_ptr<CameraDevice>>> V4l2CameraEnumerator::devices() {
-    auto nodes = system_->captureNodes();
+    auto nodes = m_system->captureNodes();
     if (!nodes)
         return std::nullopt;
     std::vector<std::unique_ptr<CameraDevice>> cameras;

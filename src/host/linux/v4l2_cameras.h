@@ -47,7 +47,7 @@ public:
     std::optional<std::vector<std::unique_ptr<CameraDevice>>> devices() override;
 
 private:
-    std::unique_ptr<V4l2System> system_;
+    std::unique_ptr<V4l2System> m_system;
 };
 
 std::unique_ptr<V4l2System> createDevV4l2System();

@@ -21,33 +21,33 @@ public:
     Com& operator=(const Com&) = delete;
     ~Com() { reset(); }
     void reset() {
-        if (p_)
-            p_->Release();
-        p_ = nullptr;
+        if (m_p)
+            m_p->Release();
+        m_p = nullptr;
     }
     T** out() {
         reset();
-        return &p_;
+        return &m_p;
     }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
+    T* operator->() const { return m_p; }
+    T* get() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
 
 private:
-    T* p_ = nullptr;
+    T* m_p = nullptr;
 };
 
 class DirectShowCamera : public CameraDevice {
 public:
     explicit DirectShowCamera(IMoniker* moniker) {
         moniker->AddRef();
-        *moniker_.out() = moniker;
+        *m_moniker.out() = moniker;
     }
 
     std::optional<std::string> friendlyName() override {
         Com<IPropertyBag> bag;
-        if (FAILED(moniker_->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
-                                           reinterpret_cast<void**>(bag.out()))))
+        if (FAILED(m_moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
+                                            reinterpret_cast<void**>(bag.out()))))
             return std::nullopt;
         VARIANT value;
         ::VariantInit(&value);
@@ -59,28 +59,28 @@ public:
     }
 
     bool bind() override {
-        if (FAILED(moniker_->BindToObject(nullptr, nullptr, IID_IBaseFilter,
-                                          reinterpret_cast<void**>(filter_.out()))))
+        if (FAILED(m_moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                           reinterpret_cast<void**>(m_filter.out()))))
             return false;
-        filter_->QueryInterface(IID_IAMCameraControl, reinterpret_cast<void**>(camera_.out()));
-        filter_->QueryInterface(IID_IAMVideoProcAmp, reinterpret_cast<void**>(amplifier_.out()));
+        m_filter->QueryInterface(IID_IAMCameraControl, reinterpret_cast<void**>(m_camera.out()));
+        m_filter->QueryInterface(IID_IAMVideoProcAmp, reinterpret_cast<void**>(m_amplifier.out()));
         return true;
     }
 
-    bool hasCameraControl() override { return bool(camera_); }
-    bool hasVideoAmplifier() override { return bool(amplifier_); }
+    bool hasCameraControl() override { return bool(m_camera); }
+    bool hasVideoAmplifier() override { return bool(m_amplifier); }
 
     std::optional<PropertyRange> range(CameraProperty property) override {
         long minimum = 0, maximum = 0, step = 0, defaultValue = 0, flags = 0;
         HRESULT result = E_FAIL;
         long automaticFlag = 0;
-        if (isCameraControl(property) && camera_) {
-            result = camera_->GetRange(cameraProperty(property), &minimum, &maximum, &step,
-                                       &defaultValue, &flags);
+        if (isCameraControl(property) && m_camera) {
+            result = m_camera->GetRange(cameraProperty(property), &minimum, &maximum, &step,
+                                        &defaultValue, &flags);
             automaticFlag = CameraControl_Flags_Auto;
-        } else if (!isCameraControl(property) && amplifier_) {
-            result = amplifier_->GetRange(amplifierProperty(property), &minimum, &maximum, &step,
-                                          &defaultValue, &flags);
+        } else if (!isCameraControl(property) && m_amplifier) {
+            result = m_amplifier->GetRange(amplifierProperty(property), &minimum, &maximum, &step,
+                                           &defaultValue, &flags);
             automaticFlag = VideoProcAmp_Flags_Auto;
         }
         if (FAILED(result))
@@ -91,24 +91,24 @@ public:
     std::optional<std::int64_t> current(CameraProperty property) override {
         long value = 0, flags = 0;
         HRESULT result = E_FAIL;
-        if (isCameraControl(property) && camera_)
-            result = camera_->Get(cameraProperty(property), &value, &flags);
-        else if (!isCameraControl(property) && amplifier_)
-            result = amplifier_->Get(amplifierProperty(property), &value, &flags);
+        if (isCameraControl(property) && m_camera)
+            result = m_camera->Get(cameraProperty(property), &value, &flags);
+        else if (!isCameraControl(property) && m_amplifier)
+            result = m_amplifier->Get(amplifierProperty(property), &value, &flags);
         if (FAILED(result))
             return std::nullopt;
         return value;
     }
 
     bool set(CameraProperty property, std::int64_t value, bool automatic) override {
-        if (isCameraControl(property) && camera_)
+        if (isCameraControl(property) && m_camera)
             return SUCCEEDED(
-                camera_->Set(cameraProperty(property), long(value),
-                             automatic ? CameraControl_Flags_Auto : CameraControl_Flags_Manual));
-        if (!isCameraControl(property) && amplifier_)
+                m_camera->Set(cameraProperty(property), long(value),
+                              automatic ? CameraControl_Flags_Auto : CameraControl_Flags_Manual));
+        if (!isCameraControl(property) && m_amplifier)
             return SUCCEEDED(
-                amplifier_->Set(amplifierProperty(property), long(value),
-                                automatic ? VideoProcAmp_Flags_Auto : VideoProcAmp_Flags_Manual));
+                m_amplifier->Set(amplifierProperty(property), long(value),
+                                 automatic ? VideoProcAmp_Flags_Auto : VideoProcAmp_Flags_Manual));
         return false;
     }
 
@@ -124,10 +124,10 @@ private:
                                                         : VideoProcAmp_Gain;
     }
 
-    Com<IMoniker> moniker_;
-    Com<IBaseFilter> filter_;
-    Com<IAMCameraControl> camera_;
-    Com<IAMVideoProcAmp> amplifier_;
+    Com<IMoniker> m_moniker;
+    Com<IBaseFilter> m_filter;
+    Com<IAMCameraControl> m_camera;
+    Com<IAMVideoProcAmp> m_amplifier;
 };
 
 } // namespace

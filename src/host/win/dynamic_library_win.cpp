@@ -10,14 +10,14 @@ namespace {
 class WindowsLibrary : public DynamicLibrary {
 public:
     explicit WindowsLibrary(HMODULE module)
-        : module_(module) {}
+        : m_module(module) {}
     // The engine lives until exit; the library is never unloaded under it.
     void* symbol(const char* name) override {
-        return reinterpret_cast<void*>(::GetProcAddress(module_, name));
+        return reinterpret_cast<void*>(::GetProcAddress(m_module, name));
     }
 
 private:
-    HMODULE module_;
+    HMODULE m_module;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 namespace zo::host {
 
 MainWindow::MainWindow(HostProject project)
-    : project_(std::move(project)) {}
+    : m_project(std::move(project)) {}
 
 // The base class's destructor cannot reach OnDestroy any more; release the engine here.
 MainWindow::~MainWindow() {
@@ -14,25 +14,26 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::OnCreate() {
-    api_ = EngineApi::load(project_.appLibraryPath);
-    if (!api_)
+    m_api = EngineApi::load(m_project.appLibraryPath);
+    if (!m_api)
         return false;
-    ZoEngine* engine = api_->startEngine(project_);
+    ZoEngine* engine = m_api->startEngine(m_project);
     if (!engine)
         return false;
     const RECT frame = GetClientArea();
-    controller_ =
-        api_->view_controller_create(frame.right - frame.left, frame.bottom - frame.top, engine);
-    if (!controller_ || !api_->view_controller_get_view(controller_))
+    m_controller =
+        m_api->view_controller_create(frame.right - frame.left, frame.bottom - frame.top, engine);
+    if (!m_controller || !m_api->view_controller_get_view(m_controller))
         return false;
-    registerPlugins(*api_, engine);
-    systemChannel_ = std::make_unique<SystemChannel>(createSystemProbe(), createCameraEnumerator());
-    bindSystemChannel(*api_, api_->engine_get_messenger(engine), systemChannel_.get());
+    registerPlugins(*m_api, engine);
+    m_systemChannel =
+        std::make_unique<SystemChannel>(createSystemProbe(), createCameraEnumerator());
+    bindSystemChannel(*m_api, m_api->engine_get_messenger(engine), m_systemChannel.get());
     SetChildContent(reinterpret_cast<HWND>(
-        api_->view_get_native_handle(api_->view_controller_get_view(controller_))));
-    api_->engine_set_next_frame_callback(engine, &MainWindow::onFirstFrame, this);
+        m_api->view_get_native_handle(m_api->view_controller_get_view(m_controller))));
+    m_api->engine_set_next_frame_callback(engine, &MainWindow::onFirstFrame, this);
     // A first frame even when the application draws nothing yet.
-    api_->view_controller_force_redraw(controller_);
+    m_api->view_controller_force_redraw(m_controller);
     return true;
 }
 
@@ -41,21 +42,21 @@ void MainWindow::onFirstFrame(void* self) {
 }
 
 void MainWindow::OnDestroy() {
-    if (controller_) {
-        api_->view_controller_destroy(controller_);
-        controller_ = nullptr;
+    if (m_controller) {
+        m_api->view_controller_destroy(m_controller);
+        m_controller = nullptr;
     }
 }
 
 LRESULT MainWindow::MessageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (controller_) {
+    if (m_controller) {
         intptr_t result = 0;
-        if (api_->handle_top_level_window_proc(controller_, window, message, wparam, lparam,
-                                               &result))
+        if (m_api->handle_top_level_window_proc(m_controller, window, message, wparam, lparam,
+                                                &result))
             return result;
     }
-    if (message == WM_FONTCHANGE && controller_)
-        api_->engine_reload_system_fonts(api_->view_controller_get_engine(controller_));
+    if (message == WM_FONTCHANGE && m_controller)
+        m_api->engine_reload_system_fonts(m_api->view_controller_get_engine(m_controller));
     return Win32Window::MessageHandler(window, message, wparam, lparam);
 }
 

@@ -24,10 +24,10 @@ protected:
 private:
     static void onFirstFrame(void* self);
 
-    HostProject project_;
-    std::unique_ptr<EngineApi> api_;
-    ZoViewController* controller_ = nullptr;
-    std::unique_ptr<SystemChannel> systemChannel_;
+    HostProject m_project;
+    std::unique_ptr<EngineApi> m_api;
+    ZoViewController* m_controller = nullptr;
+    std::unique_ptr<SystemChannel> m_systemChannel;
 };
 
 } // namespace zo::host

@@ -92,7 +92,7 @@ bool Win32Window::Create(const std::wstring& title, const Point& origin, const S
 }
 
 bool Win32Window::ShowMaximized() {
-    return ::ShowWindow(window_, SW_SHOWMAXIMIZED);
+    return ::ShowWindow(m_window, SW_SHOWMAXIMIZED);
 }
 
 LRESULT CALLBACK Win32Window::WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -100,7 +100,7 @@ LRESULT CALLBACK Win32Window::WndProc(HWND window, UINT message, WPARAM wparam, 
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
         auto* self = static_cast<Win32Window*>(create->lpCreateParams);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
+        self->m_window = window;
         enableNonClientDpiScaling(window);
     } else if (Win32Window* self = FromHandle(window)) {
         return self->MessageHandler(window, message, wparam, lparam);
@@ -115,13 +115,13 @@ Win32Window* Win32Window::FromHandle(HWND window) {
 LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_DESTROY:
-        child_ = nullptr;
+        m_child = nullptr;
         OnDestroy();
-        if (window_) {
-            window_ = nullptr;
+        if (m_window) {
+            m_window = nullptr;
             releaseWindowClass();
         }
-        if (quitOnClose_)
+        if (m_quitOnClose)
             ::PostQuitMessage(0);
         return 0;
     case WM_DPICHANGED: {
@@ -133,14 +133,14 @@ LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LP
     }
     case WM_SIZE: {
         const RECT area = GetClientArea();
-        if (child_)
-            ::MoveWindow(child_, area.left, area.top, area.right - area.left,
+        if (m_child)
+            ::MoveWindow(m_child, area.left, area.top, area.right - area.left,
                          area.bottom - area.top, TRUE);
         return 0;
     }
     case WM_ACTIVATE:
-        if (child_)
-            ::SetFocus(child_);
+        if (m_child)
+            ::SetFocus(m_child);
         return 0;
     case WM_DWMCOLORIZATIONCOLORCHANGED:
         UpdateTitleBarTheme();
@@ -152,26 +152,26 @@ LRESULT Win32Window::MessageHandler(HWND window, UINT message, WPARAM wparam, LP
 
 void Win32Window::Destroy() {
     OnDestroy();
-    if (window_) {
-        HWND window = window_;
-        window_ = nullptr;
+    if (m_window) {
+        HWND window = m_window;
+        m_window = nullptr;
         releaseWindowClass();
         ::DestroyWindow(window);
     }
 }
 
 void Win32Window::SetChildContent(HWND content) {
-    child_ = content;
-    ::SetParent(content, window_);
+    m_child = content;
+    ::SetParent(content, m_window);
     const RECT area = GetClientArea();
     ::MoveWindow(content, area.left, area.top, area.right - area.left, area.bottom - area.top,
                  TRUE);
-    ::SetFocus(child_);
+    ::SetFocus(m_child);
 }
 
 RECT Win32Window::GetClientArea() const {
     RECT area{};
-    ::GetClientRect(window_, &area);
+    ::GetClientRect(m_window, &area);
     return area;
 }
 
@@ -182,7 +182,7 @@ void Win32Window::UpdateTitleBarTheme() {
                        &light, &size) != ERROR_SUCCESS)
         return; // unknown: leave the title bar as it is
     const BOOL dark = light == 0;
-    ::DwmSetWindowAttribute(window_, kUseImmersiveDarkMode, &dark, sizeof(dark));
+    ::DwmSetWindowAttribute(m_window, kUseImmersiveDarkMode, &dark, sizeof(dark));
 }
 
 } // namespace zo::host

@@ -30,8 +30,8 @@ public:
     bool ShowMaximized();
     void Destroy();
     void SetChildContent(HWND content);
-    HWND GetHandle() const { return window_; }
-    void SetQuitOnClose(bool quit) { quitOnClose_ = quit; }
+    HWND GetHandle() const { return m_window; }
+    void SetQuitOnClose(bool quit) { m_quitOnClose = quit; }
     RECT GetClientArea() const;
 
 protected:
@@ -44,9 +44,9 @@ private:
     static Win32Window* FromHandle(HWND window);
     void UpdateTitleBarTheme();
 
-    HWND window_ = nullptr;
-    HWND child_ = nullptr;
-    bool quitOnClose_ = false;
+    HWND m_window = nullptr;
+    HWND m_child = nullptr;
+    bool m_quitOnClose = false;
 };
 
 } // namespace zo::host

@@ -17,21 +17,21 @@ constexpr char kAppName[] = "Zolvo Studio";
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , bus_(std::move(bus)) {}
+    , m_bus(std::move(bus)) {}
 
 QString FreedesktopNotifier::plainText(const QString& text) {
     return text.toHtmlEscaped();
 }
 
 void FreedesktopNotifier::initialize(Done done) {
-    if (!bus_.isConnected()) {
+    if (!m_bus.isConnected()) {
         done(false);
         return;
     }
     const QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
         QStringLiteral("GetServerInformation"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [done = std::move(done)](QDBusPendingCallWatcher* w) {
                 done(!w->isError());
@@ -47,14 +47,14 @@ void FreedesktopNotifier::show(const QString& id, const QString& title, const QS
     QVariantMap hints;
     hints.insert(QStringLiteral("suppress-sound"), silent);
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zolvo-studio"));
-    call << QLatin1String(kAppName) << shown_.value(id, 0u) << QString() << plainText(title)
+    call << QLatin1String(kAppName) << m_shown.value(id, 0u) << QString() << plainText(title)
          << plainText(body) << QStringList() << hints << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, id, done = std::move(done)](QDBusPendingCallWatcher* w) {
                 const QDBusPendingReply<uint> reply = *w;
                 if (!reply.isError())
-                    shown_.insert(id, reply.value());
+                    m_shown.insert(id, reply.value());
                 if (done)
                     done(!reply.isError());
                 w->deleteLater();

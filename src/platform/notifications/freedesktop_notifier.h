@@ -24,8 +24,8 @@ public:
     static QString plainText(const QString& text);
 
 private:
-    QDBusConnection bus_;
-    QHash<QString, uint> shown_;
+    QDBusConnection m_bus;
+    QHash<QString, uint> m_shown;
 };
 
 } // namespace zolvo::platform

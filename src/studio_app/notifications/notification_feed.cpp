@@ -93,11 +93,11 @@ NotificationFeed::NotificationFeed(ZolvoSession& session,
                                    zolvo::platform::DesktopNotifier* notifier,
                                    std::unique_ptr<Ticker> ticker, QObject* parent)
     : QObject(parent)
-    , session_(&session)
-    , notifier_(notifier)
-    , ticker_(ticker ? std::move(ticker) : std::make_unique<TimerTicker>())
-    , http_(std::make_unique<hosted::HttpClient>()) {
-    connect(ticker_.get(), &Ticker::tick, this, [this] { poll(); });
+    , m_session(&session)
+    , m_notifier(notifier)
+    , m_ticker(ticker ? std::move(ticker) : std::make_unique<TimerTicker>())
+    , m_http(std::make_unique<hosted::HttpClient>()) {
+    connect(m_ticker.get(), &Ticker::tick, this, [this] { poll(); });
 }
 
 NotificationFeed::~NotificationFeed() {
@@ -105,58 +105,58 @@ NotificationFeed::~NotificationFeed() {
 }
 
 void NotificationFeed::setFilter(std::function<bool(const QString&)> allow) {
-    allow_ = std::move(allow);
+    m_allow = std::move(allow);
 }
 
 void NotificationFeed::setSilent(std::function<bool()> silent) {
-    silent_ = std::move(silent);
+    m_silent = std::move(silent);
 }
 
 int NotificationFeed::unread() const {
-    return int(std::count_if(items_.begin(), items_.end(),
+    return int(std::count_if(m_items.begin(), m_items.end(),
                              [](const StudioNotification& n) { return !n.read; }));
 }
 
 void NotificationFeed::notify() {
-    if (!disposed_)
+    if (!m_disposed)
         Q_EMIT changed();
 }
 
 QCoro::Task<> NotificationFeed::start() {
     QPointer<NotificationFeed> self(this);
-    if (notifier_) {
+    if (m_notifier) {
         // Answered later; the first poll announces nothing, so it need not wait for it.
-        notifier_->initialize([self](bool ok) {
+        m_notifier->initialize([self](bool ok) {
             if (self && ok)
-                self->notifierReady_ = true;
+                self->m_notifierReady = true;
         });
     }
     try {
         hosted::HttpRequest request;
-        request.url = QUrl(session_->config().siteUrl() + QStringLiteral("/i18n/es/notify.json"));
+        request.url = QUrl(m_session->config().siteUrl() + QStringLiteral("/i18n/es/notify.json"));
         request.timeout = dictionaryLimit;
-        const hosted::HttpResponse response = co_await http_->send(std::move(request));
-        if (!self || self->disposed_)
+        const hosted::HttpResponse response = co_await m_http->send(std::move(request));
+        if (!self || self->m_disposed)
             co_return;
         if (response.status == 200) {
             const QJsonDocument doc = QJsonDocument::fromJson(response.body);
             if (doc.isObject())
-                texts_ = doc.object();
+                m_texts = doc.object();
         }
     } catch (...) {
         // No dictionary: titles fall back to the row's own or the generic one.
     }
-    if (!self || self->disposed_)
+    if (!self || self->m_disposed)
         co_return;
     co_await poll();
-    if (!self || self->disposed_)
+    if (!self || self->m_disposed)
         co_return;
-    ticker_->start(pollInterval);
+    m_ticker->start(pollInterval);
 }
 
 QCoro::Task<> NotificationFeed::poll() {
     QPointer<NotificationFeed> self(this);
-    ZolvoSession* session = session_;
+    ZolvoSession* session = m_session;
     // Built before the co_await: g++ 12 cannot hold string-literal braces inside one.
     QJsonObject params;
     params.insert(QStringLiteral("p_limit"), 20);
@@ -166,47 +166,47 @@ QCoro::Task<> NotificationFeed::poll() {
     } catch (...) {
         co_return;
     }
-    if (!self || self->disposed_ || !answer.isArray())
+    if (!self || self->m_disposed || !answer.isArray())
         co_return;
     const QDateTime now = session->clock().now().toLocalTime();
     QList<StudioNotification> list;
     for (const QJsonValue& row : answer.toArray()) {
         if (!row.isObject())
             co_return;
-        list.append(StudioNotification::fromRow(row.toObject(), texts_, now));
+        list.append(StudioNotification::fromRow(row.toObject(), m_texts, now));
     }
     QList<StudioNotification> fresh;
     for (const StudioNotification& n : list) {
-        if (!n.read && !seen_.contains(n.id))
+        if (!n.read && !m_seen.contains(n.id))
             fresh.append(n);
     }
     for (const StudioNotification& n : list)
-        seen_.insert(n.id);
-    items_ = list;
-    if (!firstPoll_) {
+        m_seen.insert(n.id);
+    m_items = list;
+    if (!m_firstPoll) {
         // Oldest first, as they arrived.
         for (auto it = fresh.crbegin(); it != fresh.crend(); ++it)
             announce(*it);
     }
-    firstPoll_ = false;
+    m_firstPoll = false;
     notify();
 }
 
 void NotificationFeed::announce(const StudioNotification& n) {
-    if (!notifierReady_ || !notifier_ || disposed_)
+    if (!m_notifierReady || !m_notifier || m_disposed)
         return;
-    if (allow_ && !allow_(n.type))
+    if (m_allow && !m_allow(n.type))
         return;
-    notifier_->show(n.id, n.title, n.body, silent_ && silent_());
+    m_notifier->show(n.id, n.title, n.body, m_silent && m_silent());
 }
 
 QCoro::Task<> NotificationFeed::markAllRead() {
-    if (disposed_ || unread() == 0)
+    if (m_disposed || unread() == 0)
         co_return;
-    for (StudioNotification& n : items_)
+    for (StudioNotification& n : m_items)
         n.read = true;
     notify();
-    ZolvoSession* session = session_;
+    ZolvoSession* session = m_session;
     QJsonObject params;
     params.insert(QStringLiteral("p_ids"), QJsonValue::Null);
     try {
@@ -217,7 +217,7 @@ QCoro::Task<> NotificationFeed::markAllRead() {
 }
 
 QCoro::Task<bool> NotificationFeed::test() {
-    if (!notifierReady_ || !notifier_ || disposed_)
+    if (!m_notifierReady || !m_notifier || m_disposed)
         co_return false;
     // The notifier answers through a callback; a promise turns it into something to await.
     // Should the callback be dropped unanswered, the promise cancels and the answer is false.
@@ -227,7 +227,7 @@ QCoro::Task<bool> NotificationFeed::test() {
     QFuture<void> done = promise->future();
     const QString id =
         QStringLiteral("studio-test-") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    notifier_->show(id, testTitle, testBody, silent_ && silent_(), [promise, shown](bool ok) {
+    m_notifier->show(id, testTitle, testBody, m_silent && m_silent(), [promise, shown](bool ok) {
         *shown = ok;
         promise->finish();
     });
@@ -237,12 +237,12 @@ QCoro::Task<bool> NotificationFeed::test() {
 }
 
 void NotificationFeed::dispose() {
-    if (disposed_)
+    if (m_disposed)
         return;
-    disposed_ = true;
-    ticker_->stop();
+    m_disposed = true;
+    m_ticker->stop();
     // Requests still running end as cancelled; their rounds stop at the disposed check.
-    http_.reset();
+    m_http.reset();
 }
 
 } // namespace zo

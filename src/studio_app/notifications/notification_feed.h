@@ -78,11 +78,11 @@ public:
     // Whether desktop notifications are silent; not by default.
     void setSilent(std::function<bool()> silent);
 
-    const QList<StudioNotification>& items() const { return items_; }
-    const QJsonObject& texts() const { return texts_; }
+    const QList<StudioNotification>& items() const { return m_items; }
+    const QJsonObject& texts() const { return m_texts; }
     int unread() const;
-    bool notifierReady() const { return notifierReady_; }
-    bool disposed() const { return disposed_; }
+    bool notifierReady() const { return m_notifierReady; }
+    bool disposed() const { return m_disposed; }
 
     // Sets up the desktop notifier, loads the dictionary, polls once, then every 8 s.
     QCoro::Task<> start();
@@ -104,18 +104,18 @@ private:
     void announce(const StudioNotification& n);
     void notify();
 
-    ZolvoSession* session_;
-    zolvo::platform::DesktopNotifier* notifier_;
-    std::unique_ptr<Ticker> ticker_;
-    std::unique_ptr<hosted::HttpClient> http_;
-    std::function<bool(const QString&)> allow_;
-    std::function<bool()> silent_;
-    QList<StudioNotification> items_;
-    QJsonObject texts_;
-    QSet<QString> seen_;
-    bool notifierReady_ = false;
-    bool firstPoll_ = true;
-    bool disposed_ = false;
+    ZolvoSession* m_session;
+    zolvo::platform::DesktopNotifier* m_notifier;
+    std::unique_ptr<Ticker> m_ticker;
+    std::unique_ptr<hosted::HttpClient> m_http;
+    std::function<bool(const QString&)> m_allow;
+    std::function<bool()> m_silent;
+    QList<StudioNotification> m_items;
+    QJsonObject m_texts;
+    QSet<QString> m_seen;
+    bool m_notifierReady = false;
+    bool m_firstPoll = true;
+    bool m_disposed = false;
 };
 
 } // namespace zo

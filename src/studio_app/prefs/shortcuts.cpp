@@ -80,9 +80,9 @@ QString spacedCombination(const QString& combination) {
 
 Shortcuts Shortcuts::defaults() {
     Shortcuts shortcuts;
-    shortcuts.entries_ = {{live, QStringLiteral("Ctrl+Shift+L")},
-                          {pause, QStringLiteral("Ctrl+Shift+P")},
-                          {products, QStringLiteral("Ctrl+Shift+O")}};
+    shortcuts.m_entries = {{live, QStringLiteral("Ctrl+Shift+L")},
+                           {pause, QStringLiteral("Ctrl+Shift+P")},
+                           {products, QStringLiteral("Ctrl+Shift+O")}};
     return shortcuts;
 }
 
@@ -104,7 +104,7 @@ Shortcuts Shortcuts::fromJsonText(const QString& text) {
 
 QJsonObject Shortcuts::toJson() const {
     QJsonObject object;
-    for (const auto& [action, combination] : entries_)
+    for (const auto& [action, combination] : m_entries)
         object.insert(action, combination);
     return object;
 }
@@ -115,14 +115,14 @@ QString Shortcuts::toJsonText() const {
 
 QStringList Shortcuts::actions() const {
     QStringList names;
-    names.reserve(entries_.size());
-    for (const auto& entry : entries_)
+    names.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
         names << entry.first;
     return names;
 }
 
 std::optional<QString> Shortcuts::combination(const QString& action) const {
-    for (const auto& [name, combination] : entries_) {
+    for (const auto& [name, combination] : m_entries) {
         if (name == action)
             return combination;
     }
@@ -130,19 +130,19 @@ std::optional<QString> Shortcuts::combination(const QString& action) const {
 }
 
 void Shortcuts::set(const QString& action, const QString& combination) {
-    for (auto& entry : entries_) {
+    for (auto& entry : m_entries) {
         if (entry.first == action) {
             entry.second = combination;
             return;
         }
     }
-    entries_.append({action, combination});
+    m_entries.append({action, combination});
 }
 
 std::optional<QString> Shortcuts::actionFor(const QString& combination) const {
     if (combination.isEmpty())
         return std::nullopt;
-    for (const auto& [action, text] : entries_) {
+    for (const auto& [action, text] : m_entries) {
         if (text == combination)
             return action;
     }

@@ -58,11 +58,11 @@ public:
     // The first action, in order, whose combination is exactly this text.
     std::optional<QString> actionFor(const QString& combination) const;
 
-    qsizetype size() const { return entries_.size(); }
+    qsizetype size() const { return m_entries.size(); }
     friend bool operator==(const Shortcuts&, const Shortcuts&) = default;
 
 private:
-    QList<std::pair<QString, QString>> entries_;
+    QList<std::pair<QString, QString>> m_entries;
 };
 
 } // namespace zo

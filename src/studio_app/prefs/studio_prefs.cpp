@@ -26,7 +26,7 @@ QStringList keepKnown(const QStringList& ids, const QStringList& known) {
 
 StudioPrefs::StudioPrefs(QSettings& store, QObject* parent)
     : QObject(parent)
-    , store_(store) {}
+    , m_store(store) {}
 
 QStringList StudioPrefs::defaultSceneOrder() {
     return {QStringLiteral("camera"), QStringLiteral("product"), QStringLiteral("camera_product"),
@@ -47,7 +47,7 @@ QStringList StudioPrefs::knownSourceIds() {
 // as the default rather than as a made-up value.
 
 QVariant StudioPrefs::stored(const QString& key) const {
-    return store_.value(keyPrefix + key);
+    return m_store.value(keyPrefix + key);
 }
 
 bool StudioPrefs::readBool(const QString& key, bool fallback) const {
@@ -105,7 +105,7 @@ QString StudioPrefs::readText(const QString& key, const QString& fallback) const
 }
 
 std::optional<QStringList> StudioPrefs::readList(const QString& key) const {
-    if (!store_.contains(keyPrefix + key))
+    if (!m_store.contains(keyPrefix + key))
         return std::nullopt;
     // A one-item list comes back from disk as a text and an empty one as nothing.
     return stored(key).toStringList();
@@ -114,7 +114,7 @@ std::optional<QStringList> StudioPrefs::readList(const QString& key) const {
 template <typename Getter>
 void StudioPrefs::write(const QString& key, const QVariant& value, Getter getter) {
     const auto before = std::invoke(getter, this);
-    store_.setValue(keyPrefix + key, value);
+    m_store.setValue(keyPrefix + key, value);
     if (std::invoke(getter, this) != before)
         Q_EMIT changed();
 }
@@ -241,7 +241,7 @@ void StudioPrefs::setSourceOrder(const QStringList& order) {
 
 Shortcuts StudioPrefs::shortcuts() const {
     const QString key = QStringLiteral("shortcuts");
-    if (!store_.contains(keyPrefix + key))
+    if (!m_store.contains(keyPrefix + key))
         return Shortcuts::defaults();
     return Shortcuts::fromJsonText(readText(key, {}));
 }
@@ -253,10 +253,10 @@ void StudioPrefs::setShortcuts(const Shortcuts& shortcuts) {
 void StudioPrefs::resetDefaults() {
     const QStringList keep{keyPrefix + kCameraId, keyPrefix + kMicrophoneId};
     bool removed = false;
-    const QStringList keys = store_.allKeys();
+    const QStringList keys = m_store.allKeys();
     for (const QString& key : keys) {
         if (key.startsWith(keyPrefix) && !keep.contains(key)) {
-            store_.remove(key);
+            m_store.remove(key);
             removed = true;
         }
     }

@@ -122,7 +122,7 @@ private:
     template <typename Getter>
     void write(const QString& key, const QVariant& value, Getter getter);
 
-    QSettings& store_;
+    QSettings& m_store;
 };
 
 } // namespace zo

@@ -9,10 +9,10 @@ namespace zo {
 
 GlobalShortcuts::GlobalShortcuts(const StudioPrefs& prefs, ShortcutActions actions, QObject* parent)
     : QObject(parent)
-    , prefs_(prefs)
-    , actions_(std::move(actions))
-    , shortcuts_(prefs.shortcuts()) {
-    connect(&prefs, &StudioPrefs::changed, this, [this] { shortcuts_ = prefs_.shortcuts(); });
+    , m_prefs(prefs)
+    , m_actions(std::move(actions))
+    , m_shortcuts(prefs.shortcuts()) {
+    connect(&prefs, &StudioPrefs::changed, this, [this] { m_shortcuts = m_prefs.shortcuts(); });
     // The application sees a key press before the focused widget does, so shortcuts
     // win over text fields.
     if (auto* app = QCoreApplication::instance())
@@ -28,12 +28,12 @@ std::optional<QString> GlobalShortcuts::actionFor(const QKeyEvent& event) const 
     const bool press = event.type() == QEvent::KeyPress || event.type() == QEvent::ShortcutOverride;
     if (!press || event.isAutoRepeat())
         return std::nullopt;
-    if (actions_.held && actions_.held())
+    if (m_actions.held && m_actions.held())
         return std::nullopt;
     const auto combination = combinationText(event);
     if (!combination)
         return std::nullopt;
-    return shortcuts_.actionFor(*combination);
+    return m_shortcuts.actionFor(*combination);
 }
 
 bool GlobalShortcuts::eventFilter(QObject* watched, QEvent* event) {
@@ -62,14 +62,14 @@ void GlobalShortcuts::run(const QString& action) {
             f();
     };
     if (action == Shortcuts::live) {
-        if (actions_.onAir && actions_.onAir())
-            call(actions_.endLive);
+        if (m_actions.onAir && m_actions.onAir())
+            call(m_actions.endLive);
         else
-            call(actions_.goLive);
+            call(m_actions.goLive);
     } else if (action == Shortcuts::pause) {
-        call(actions_.togglePause);
+        call(m_actions.togglePause);
     } else if (action == Shortcuts::products) {
-        call(actions_.toggleProductCard);
+        call(m_actions.toggleProductCard);
     }
     // Other stored actions have nothing to run; the press is still taken.
 }

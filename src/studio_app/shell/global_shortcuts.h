@@ -42,10 +42,10 @@ protected:
 private:
     void run(const QString& action);
 
-    const StudioPrefs& prefs_;
-    ShortcutActions actions_;
+    const StudioPrefs& m_prefs;
+    ShortcutActions m_actions;
     // Decoded once per preferences change rather than on every key press.
-    Shortcuts shortcuts_;
+    Shortcuts m_shortcuts;
 };
 
 } // namespace zo

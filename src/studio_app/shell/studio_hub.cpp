@@ -94,25 +94,25 @@ StudioReading StudioReading::of(const StudioController& studio) {
 StudioHub::StudioHub(LiveApi& live, StudioPrefs& prefs, ZolvoSession& session, QString storeName,
                      StudioServices services, QObject* parent)
     : QObject(parent)
-    , session_(&session)
-    , live_(&live)
-    , prefs_(&prefs)
-    , api_(session)
-    , storeName_(std::move(storeName))
-    , services_(std::move(services)) {
-    studio_ = std::make_unique<StudioController>(live, api_, prefs, services_.controller,
-                                                 services_.timing);
-    feed_ = std::make_unique<NotificationFeed>(session, services_.notifier,
-                                               services_.tickerFor(StudioJob::notifications));
-    feed_->setFilter([this](const QString& type) { return allowsNotification(type); });
-    feed_->setSilent([this] { return notificationsSilent(); });
-    const QUrl speedTest = services_.speedTestUrl.value_or(QUrl(session.config().speedTestUrl()));
-    network_ =
-        std::make_unique<NetworkMonitor>(speedTest, services_.tickerFor(StudioJob::speedTest));
-    system_ = std::make_unique<SystemMonitor>(services_.messenger,
-                                              services_.tickerFor(StudioJob::systemLoad));
-    following_ = connect(studio_.get(), &StudioController::changed, this,
-                         [this] { follow(StudioReading::of(*studio_)); });
+    , m_session(&session)
+    , m_live(&live)
+    , m_prefs(&prefs)
+    , m_api(session)
+    , m_storeName(std::move(storeName))
+    , m_services(std::move(services)) {
+    m_studio = std::make_unique<StudioController>(live, m_api, prefs, m_services.controller,
+                                                  m_services.timing);
+    m_feed = std::make_unique<NotificationFeed>(session, m_services.notifier,
+                                                m_services.tickerFor(StudioJob::notifications));
+    m_feed->setFilter([this](const QString& type) { return allowsNotification(type); });
+    m_feed->setSilent([this] { return notificationsSilent(); });
+    const QUrl speedTest = m_services.speedTestUrl.value_or(QUrl(session.config().speedTestUrl()));
+    m_network =
+        std::make_unique<NetworkMonitor>(speedTest, m_services.tickerFor(StudioJob::speedTest));
+    m_system = std::make_unique<SystemMonitor>(m_services.messenger,
+                                               m_services.tickerFor(StudioJob::systemLoad));
+    m_following = connect(m_studio.get(), &StudioController::changed, this,
+                          [this] { follow(StudioReading::of(*m_studio)); });
 }
 
 StudioHub::~StudioHub() {
@@ -120,63 +120,63 @@ StudioHub::~StudioHub() {
 }
 
 void StudioHub::notify() {
-    if (!disposed_)
+    if (!m_disposed)
         Q_EMIT changed();
 }
 
 void StudioHub::setShortcutsHeld(bool held) {
-    if (shortcutsHeld_ == held)
+    if (m_shortcutsHeld == held)
         return;
-    shortcutsHeld_ = held;
+    m_shortcutsHeld = held;
     notify();
 }
 
 void StudioHub::start() {
-    if (started_ || disposed_)
+    if (m_started || m_disposed)
         return;
-    started_ = true;
-    studio_->start();
-    feed_->start();
-    network_->start();
+    m_started = true;
+    m_studio->start();
+    m_feed->start();
+    m_network->start();
     loadSessions();
     loadSettings();
 }
 
 QCoro::Task<> StudioHub::loadSessions() {
     QPointer<StudioHub> self(this);
-    const StudioApi api = api_;
+    const StudioApi api = m_api;
     QList<LiveSessionSummary> sessions;
     try {
         sessions = co_await api.liveSessions();
     } catch (...) {
         co_return;
     }
-    if (!self || self->disposed_)
+    if (!self || self->m_disposed)
         co_return;
-    sessions_ = std::move(sessions);
+    m_sessions = std::move(sessions);
     notify();
 }
 
 QCoro::Task<> StudioHub::loadSettings() {
     QPointer<StudioHub> self(this);
-    const StudioApi api = api_;
+    const StudioApi api = m_api;
     StudioSettings settings;
     try {
         settings = co_await api.settings();
     } catch (...) {
         co_return;
     }
-    if (!self || self->disposed_)
+    if (!self || self->m_disposed)
         co_return;
-    settings_ = std::move(settings);
+    m_settings = std::move(settings);
     notify();
 }
 
 QCoro::Task<std::optional<QString>> StudioHub::saveSettings(StudioSettings settings) {
     QPointer<StudioHub> self(this);
-    const StudioApi api = api_;
-    const StudioSettings before = settings_;
-    settings_ = settings;
+    const StudioApi api = m_api;
+    const StudioSettings before = m_settings;
+    m_settings = settings;
     notify();
     std::exception_ptr failure;
     try {
@@ -186,92 +186,92 @@ QCoro::Task<std::optional<QString>> StudioHub::saveSettings(StudioSettings setti
     }
     if (!failure)
         co_return std::nullopt;
-    if (self && !self->disposed_) {
-        settings_ = before;
+    if (self && !self->m_disposed) {
+        m_settings = before;
         notify();
     }
     co_return failureText(failure);
 }
 
 std::optional<LiveSessionSummary> StudioHub::latestSession() const {
-    return zo::latestSession(sessions_);
+    return zo::latestSession(m_sessions);
 }
 
 std::optional<QString> StudioHub::sessionId() const {
-    if (studio_->sessionId())
-        return studio_->sessionId();
+    if (m_studio->sessionId())
+        return m_studio->sessionId();
     if (const auto latest = latestSession())
         return latest->id;
     return std::nullopt;
 }
 
 QString StudioHub::market() const {
-    return session_->plane().code.toLower();
+    return m_session->plane().code.toLower();
 }
 
 QString StudioHub::site(const QString& path) const {
-    return session_->config().siteUrl() + QLatin1Char('/') + market() + path;
+    return m_session->config().siteUrl() + QLatin1Char('/') + market() + path;
 }
 
 bool StudioHub::openSite(const QString& path) const {
-    return services_.launcher && services_.launcher->launch(QUrl(site(path)));
+    return m_services.launcher && m_services.launcher->launch(QUrl(site(path)));
 }
 
 std::optional<QString> StudioHub::brandUrl() const {
-    return api_.brandImageUrl(settings_.brandImagePath);
+    return m_api.brandImageUrl(m_settings.brandImagePath);
 }
 
 QString StudioHub::storeInitials() const {
-    return zo::storeInitials(storeName_);
+    return zo::storeInitials(m_storeName);
 }
 
 void StudioHub::go(StudioSection section, std::any focus) {
-    section_ = section;
-    focus_ = std::move(focus);
+    m_section = section;
+    m_focus = std::move(focus);
     notify();
 }
 
 bool StudioHub::allowsNotification(const QString& type) const {
-    return notificationAllowed(*prefs_, onAir(), type);
+    return notificationAllowed(*m_prefs, onAir(), type);
 }
 
 bool StudioHub::notificationsSilent() const {
-    return !prefs_->notifySound();
+    return !m_prefs->notifySound();
 }
 
 bool StudioHub::onAir() const {
-    return studio_->phase() == StudioPhase::onAir;
+    return m_studio->phase() == StudioPhase::onAir;
 }
 
 void StudioHub::follow(const StudioReading& reading) {
-    if (disposed_)
+    if (m_disposed)
         return;
-    if (reading.sessionId && reading.sessionId != lastLiveId_) {
-        lastLiveId_ = reading.sessionId;
+    if (reading.sessionId && reading.sessionId != m_lastLiveId) {
+        m_lastLiveId = reading.sessionId;
         loadSessions();
     }
     if (reading.onAir) {
-        network_->setLive(reading.sendKbps, linkGradeFor(reading.quality, reading.reconnecting));
-    } else if (wasOnAir_) {
-        network_->setLive(std::nullopt, std::nullopt);
-        reloadAfterLive_ = true;
+        m_network->setLive(reading.sendKbps, linkGradeFor(reading.quality, reading.reconnecting));
+    } else if (m_wasOnAir) {
+        m_network->setLive(std::nullopt, std::nullopt);
+        m_reloadAfterLive = true;
     }
-    if (reloadAfterLive_ && !reading.onAir && !reading.ending) {
-        reloadAfterLive_ = false;
+    if (m_reloadAfterLive && !reading.onAir && !reading.ending) {
+        m_reloadAfterLive = false;
         loadSessions();
     }
-    wasOnAir_ = reading.onAir;
+    m_wasOnAir = reading.onAir;
 }
 
 void StudioHub::dispose() {
-    if (disposed_)
+    if (m_disposed)
         return;
-    disposed_ = true;
-    disconnect(following_);
-    studio_->dispose();
-    feed_->dispose();
-    network_->dispose();
-    system_->dispose();
+    m_disposed = true;
+    disconnect(m_following);
+    m_studio->dispose();
+    m_feed->dispose();
+    m_network->dispose();
+    m_system->dispose();
 }
 
 } // namespace zo

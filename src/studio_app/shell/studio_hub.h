@@ -68,31 +68,31 @@ public:
               StudioServices services = {}, QObject* parent = nullptr);
     ~StudioHub() override;
 
-    ZolvoSession& session() const { return *session_; }
-    LiveApi& live() const { return *live_; }
-    StudioApi& api() { return api_; }
-    const StudioApi& api() const { return api_; }
-    StudioPrefs& prefs() const { return *prefs_; }
-    const QString& storeName() const { return storeName_; }
-    const StudioServices& services() const { return services_; }
-    StudioController& studio() const { return *studio_; }
-    NotificationFeed& feed() const { return *feed_; }
-    NetworkMonitor& network() const { return *network_; }
-    SystemMonitor& system() const { return *system_; }
+    ZolvoSession& session() const { return *m_session; }
+    LiveApi& live() const { return *m_live; }
+    StudioApi& api() { return m_api; }
+    const StudioApi& api() const { return m_api; }
+    StudioPrefs& prefs() const { return *m_prefs; }
+    const QString& storeName() const { return m_storeName; }
+    const StudioServices& services() const { return m_services; }
+    StudioController& studio() const { return *m_studio; }
+    NotificationFeed& feed() const { return *m_feed; }
+    NetworkMonitor& network() const { return *m_network; }
+    SystemMonitor& system() const { return *m_system; }
 
-    StudioSection section() const { return section_; }
+    StudioSection section() const { return m_section; }
     // True while the shortcuts editor is open: the shell's shortcuts then do nothing.
-    bool shortcutsHeld() const { return shortcutsHeld_; }
+    bool shortcutsHeld() const { return m_shortcutsHeld; }
     void setShortcutsHeld(bool held);
 
     // The store's recent lives, newest first as the server orders them.
-    const QList<LiveSessionSummary>& sessions() const { return sessions_; }
-    const StudioSettings& settings() const { return settings_; }
+    const QList<LiveSessionSummary>& sessions() const { return m_sessions; }
+    const StudioSettings& settings() const { return m_settings; }
 
     // Called once by the shell when it is first shown: starts the controller, the feed and
     // the network monitor, then loads the lives and the settings without waiting.
     void start();
-    bool started() const { return started_; }
+    bool started() const { return m_started; }
 
     // Replace the list or the settings and notify; a failure keeps what was there, silently.
     QCoro::Task<> loadSessions();
@@ -121,14 +121,14 @@ public:
     // stays for the page it was meant for.
     template <typename T>
     std::optional<T> takeFocus() {
-        if (const T* target = std::any_cast<T>(&focus_)) {
+        if (const T* target = std::any_cast<T>(&m_focus)) {
             T taken = *target;
-            focus_.reset();
+            m_focus.reset();
             return taken;
         }
         return std::nullopt;
     }
-    bool hasFocus() const { return focus_.has_value(); }
+    bool hasFocus() const { return m_focus.has_value(); }
 
     // The hub's side of the feed: the notification filter and the sound rule.
     bool allowsNotification(const QString& type) const;
@@ -145,7 +145,7 @@ public:
 
     // Stops everything the hub owns; nothing is announced afterwards. Also run on destruction.
     void dispose();
-    bool disposed() const { return disposed_; }
+    bool disposed() const { return m_disposed; }
 
 Q_SIGNALS:
     void changed();
@@ -153,27 +153,27 @@ Q_SIGNALS:
 private:
     void notify();
 
-    ZolvoSession* session_;
-    LiveApi* live_;
-    StudioPrefs* prefs_;
-    StudioApi api_;
-    QString storeName_;
-    StudioServices services_;
-    std::unique_ptr<StudioController> studio_;
-    std::unique_ptr<NotificationFeed> feed_;
-    std::unique_ptr<NetworkMonitor> network_;
-    std::unique_ptr<SystemMonitor> system_;
-    StudioSection section_ = StudioSection::live;
-    bool shortcutsHeld_ = false;
-    std::any focus_;
-    QList<LiveSessionSummary> sessions_;
-    StudioSettings settings_;
-    std::optional<QString> lastLiveId_;
-    bool wasOnAir_ = false;
-    bool reloadAfterLive_ = false;
-    QMetaObject::Connection following_;
-    bool started_ = false;
-    bool disposed_ = false;
+    ZolvoSession* m_session;
+    LiveApi* m_live;
+    StudioPrefs* m_prefs;
+    StudioApi m_api;
+    QString m_storeName;
+    StudioServices m_services;
+    std::unique_ptr<StudioController> m_studio;
+    std::unique_ptr<NotificationFeed> m_feed;
+    std::unique_ptr<NetworkMonitor> m_network;
+    std::unique_ptr<SystemMonitor> m_system;
+    StudioSection m_section = StudioSection::live;
+    bool m_shortcutsHeld = false;
+    std::any m_focus;
+    QList<LiveSessionSummary> m_sessions;
+    StudioSettings m_settings;
+    std::optional<QString> m_lastLiveId;
+    bool m_wasOnAir = false;
+    bool m_reloadAfterLive = false;
+    QMetaObject::Connection m_following;
+    bool m_started = false;
+    bool m_disposed = false;
 };
 
 } // namespace zo

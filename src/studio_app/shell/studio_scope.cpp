@@ -16,14 +16,14 @@ StudioScope* scopeOf(const QWidget* widget) {
 
 StudioScope::StudioScope(QWidget* root, StudioHub& hub)
     : QObject(root)
-    , hub_(&hub) {
+    , m_hub(&hub) {
     setObjectName(QStringLiteral("StudioScope"));
     root->setProperty(kScopeProperty, QVariant::fromValue(static_cast<QObject*>(this)));
 }
 
 StudioScope* StudioScope::attach(QWidget* root, StudioHub& hub) {
     if (StudioScope* existing = scopeOf(root)) {
-        existing->hub_ = &hub;
+        existing->m_hub = &hub;
         return existing;
     }
     return new StudioScope(root, hub);

@@ -34,11 +34,11 @@ public:
     // `caller` exists.
     static StudioHub& of(QWidget* caller, std::function<void()> onChange);
 
-    StudioHub& hub() const { return *hub_; }
+    StudioHub& hub() const { return *m_hub; }
 
 private:
     StudioScope(QWidget* root, StudioHub& hub);
-    StudioHub* hub_;
+    StudioHub* m_hub;
 };
 
 } // namespace zo

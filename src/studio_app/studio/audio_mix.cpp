@@ -6,21 +6,21 @@
 namespace zo {
 
 AudioMix::AudioMix(double micDb, double musicDb, bool micMuted, bool musicMuted)
-    : micDb_(micDb)
-    , musicDb_(musicDb)
-    , micMuted_(micMuted)
-    , musicMuted_(musicMuted) {}
+    : m_micDb(micDb)
+    , m_musicDb(musicDb)
+    , m_micMuted(micMuted)
+    , m_musicMuted(musicMuted) {}
 
 AudioMix AudioMix::copyWith(const MixChange& change) const {
-    return AudioMix(change.micDb.value_or(micDb_), change.musicDb.value_or(musicDb_),
-                    change.micMuted.value_or(micMuted_), change.musicMuted.value_or(musicMuted_));
+    return AudioMix(change.micDb.value_or(m_micDb), change.musicDb.value_or(m_musicDb),
+                    change.micMuted.value_or(m_micMuted), change.musicMuted.value_or(m_musicMuted));
 }
 
 QJsonObject AudioMix::toJson() const {
-    return {{QStringLiteral("mic_db"), std::round(micDb_)},
-            {QStringLiteral("music_db"), std::round(musicDb_)},
-            {QStringLiteral("mic_muted"), micMuted_},
-            {QStringLiteral("music_muted"), musicMuted_}};
+    return {{QStringLiteral("mic_db"), std::round(m_micDb)},
+            {QStringLiteral("music_db"), std::round(m_musicDb)},
+            {QStringLiteral("mic_muted"), m_micMuted},
+            {QStringLiteral("music_muted"), m_musicMuted}};
 }
 
 double meterLevel(double level, double db) {

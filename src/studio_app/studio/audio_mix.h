@@ -21,10 +21,10 @@ public:
     AudioMix() = default;
     AudioMix(double micDb, double musicDb, bool micMuted = false, bool musicMuted = false);
 
-    double micDb() const { return micDb_; }     // gain on the microphone meter, dB
-    double musicDb() const { return musicDb_; } // gain on the computer sound, dB
-    bool micMuted() const { return micMuted_; }
-    bool musicMuted() const { return musicMuted_; }
+    double micDb() const { return m_micDb; }     // gain on the microphone meter, dB
+    double musicDb() const { return m_musicDb; } // gain on the computer sound, dB
+    bool micMuted() const { return m_micMuted; }
+    bool musicMuted() const { return m_musicMuted; }
 
     AudioMix copyWith(const MixChange& change) const;
 
@@ -35,10 +35,10 @@ public:
     friend bool operator==(const AudioMix&, const AudioMix&) = default;
 
 private:
-    double micDb_ = 0.0;
-    double musicDb_ = -18.0;
-    bool micMuted_ = false;
-    bool musicMuted_ = false;
+    double m_micDb = 0.0;
+    double m_musicDb = -18.0;
+    bool m_micMuted = false;
+    bool m_musicMuted = false;
 };
 
 // What a meter shows for an audio level L (0..1) heard through a gain of `db` decibels:

@@ -20,17 +20,17 @@ QString soundFailedText() {
 } // namespace
 
 QCoro::Task<QList<media::CaptureSource>> StudioController::screenSources() {
-    if (!platform_.media)
+    if (!m_platform.media)
         throw media::MediaError(QStringLiteral("no media layer"));
-    co_return co_await platform_.media->captureSources();
+    co_return co_await m_platform.media->captureSources();
 }
 
 QCoro::Task<> StudioController::unpublishCapture() {
-    QPointer<livekit::Room> room(room_.get());
+    QPointer<livekit::Room> room(m_room.get());
     if (!room)
         co_return;
-    const std::optional<QString> screen = screenPublication_;
-    const std::optional<QString> music = musicPublication_;
+    const std::optional<QString> screen = m_screenPublication;
+    const std::optional<QString> music = m_musicPublication;
     try {
         if (screen)
             co_await room->unpublish(*screen);
@@ -43,17 +43,17 @@ QCoro::Task<> StudioController::unpublishCapture() {
 }
 
 void StudioController::releaseCapture() {
-    if (musicProbe_) {
-        musicProbe_->stop();
-        musicProbe_.reset();
+    if (m_musicProbe) {
+        m_musicProbe->stop();
+        m_musicProbe.reset();
     }
-    musicLevel_.set(0);
-    if (capture_.video)
-        capture_.video->stop();
-    if (capture_.audio)
-        capture_.audio->stop();
-    capture_ = {};
-    screenSourceId_.reset();
+    m_musicLevel.set(0);
+    if (m_capture.video)
+        m_capture.video->stop();
+    if (m_capture.audio)
+        m_capture.audio->stop();
+    m_capture = {};
+    m_screenSourceId.reset();
 }
 
 QCoro::Task<StudioController::Outcome>
@@ -61,10 +61,10 @@ StudioController::restartCapture(bool screenVideo, std::optional<QString> source
                                  bool computerSound) {
     QPointer<StudioController> self(this);
     co_await unpublishCapture();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return std::nullopt;
-    screenPublication_.reset();
-    musicPublication_.reset();
+    m_screenPublication.reset();
+    m_musicPublication.reset();
     releaseCapture();
     if (!screenVideo && !computerSound) {
         notify();
@@ -73,7 +73,7 @@ StudioController::restartCapture(bool screenVideo, std::optional<QString> source
 
     bool failed = false;
     try {
-        if (!platform_.media)
+        if (!m_platform.media)
             throw media::MediaError(QStringLiteral("no media layer"));
         media::DisplayMediaOptions options;
         options.sourceId = sourceId.value_or(QString());
@@ -81,43 +81,43 @@ StudioController::restartCapture(bool screenVideo, std::optional<QString> source
         options.frameRate = screenVideo ? 15.0 : 1.0;
         options.maxSize = QSize(1920, 1080);
         options.audio = computerSound;
-        media::DisplayMedia stream = co_await platform_.media->openDisplayMedia(options);
-        if (!self || disposed_) {
+        media::DisplayMedia stream = co_await m_platform.media->openDisplayMedia(options);
+        if (!self || m_disposed) {
             if (stream.video)
                 stream.video->stop();
             if (stream.audio)
                 stream.audio->stop();
             co_return std::nullopt;
         }
-        capture_ = std::move(stream);
-        screenSourceId_ = sourceId;
-        if (!screenVideo && capture_.video) {
-            capture_.video->stop();
-            capture_.video.reset();
+        m_capture = std::move(stream);
+        m_screenSourceId = sourceId;
+        if (!screenVideo && m_capture.video) {
+            m_capture.video->stop();
+            m_capture.video.reset();
         }
-        if (capture_.audio) {
-            if (mix_.musicMuted())
-                capture_.audio->setMuted(true);
-            musicProbe_ = platform_.media->startLevelProbe(*capture_.audio);
-            if (musicProbe_) {
-                connect(musicProbe_.get(), &media::LevelProbe::level, this,
+        if (m_capture.audio) {
+            if (m_mix.musicMuted())
+                m_capture.audio->setMuted(true);
+            m_musicProbe = m_platform.media->startLevelProbe(*m_capture.audio);
+            if (m_musicProbe) {
+                connect(m_musicProbe.get(), &media::LevelProbe::level, this,
                         &StudioController::onMusicLevel);
             }
         }
-        if (room_ && phase_ == StudioPhase::onAir)
+        if (m_room && m_phase == StudioPhase::onAir)
             co_await publishCaptureTracks();
     } catch (...) {
         failed = true;
     }
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return std::nullopt;
     if (!screenTrack()) {
         // The old capture is gone: nothing of it may stay on show, and viewers would be left
         // looking at a screen that is no longer shared.
-        screenName_.reset();
-        if (scene_ == Scene::screen) {
+        m_screenName.reset();
+        if (m_scene == Scene::screen) {
             co_await setScene(Scene::camera);
-            if (!self || disposed_)
+            if (!self || m_disposed)
                 co_return std::nullopt;
         }
     }
@@ -129,48 +129,48 @@ StudioController::restartCapture(bool screenVideo, std::optional<QString> source
 }
 
 void StudioController::onMusicLevel(double level) {
-    musicLevel_.set(mix_.musicMuted() ? 0.0 : meterLevel(level, mix_.musicDb()));
+    m_musicLevel.set(m_mix.musicMuted() ? 0.0 : meterLevel(level, m_mix.musicDb()));
 }
 
 QCoro::Task<StudioController::Outcome>
 StudioController::startScreenShare(media::CaptureSource source) {
     QPointer<StudioController> self(this);
-    const Outcome restarted = co_await restartCapture(true, source.id, musicOn_);
-    if (!self || disposed_)
+    const Outcome restarted = co_await restartCapture(true, source.id, m_musicOn);
+    if (!self || m_disposed)
         co_return std::nullopt;
     if (restarted)
         co_return restarted;
-    screenName_ = source.name;
+    m_screenName = source.name;
     notify();
     co_return co_await setScene(Scene::screen);
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::stopScreenShare() {
     QPointer<StudioController> self(this);
-    if (scene_ == Scene::screen) {
+    if (m_scene == Scene::screen) {
         co_await setScene(Scene::camera);
-        if (!self || disposed_)
+        if (!self || m_disposed)
             co_return std::nullopt;
     }
-    screenName_.reset();
-    co_return co_await restartCapture(false, std::nullopt, musicOn_);
+    m_screenName.reset();
+    co_return co_await restartCapture(false, std::nullopt, m_musicOn);
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::setMusic(bool on) {
     QPointer<StudioController> self(this);
-    musicOn_ = on;
+    m_musicOn = on;
     const bool screen = screenTrack() != nullptr;
-    const Outcome restarted = co_await restartCapture(screen, screenSourceId_, on);
-    if (!self || disposed_)
+    const Outcome restarted = co_await restartCapture(screen, m_screenSourceId, on);
+    if (!self || m_disposed)
         co_return std::nullopt;
     if (restarted) {
         if (on && !musicTrack())
-            musicOn_ = false;
+            m_musicOn = false;
         notify();
         co_return restarted;
     }
     if (on && !musicTrack()) {
-        musicOn_ = false;
+        m_musicOn = false;
         notify();
         co_return soundFailedText();
     }

@@ -33,36 +33,36 @@ std::optional<media::MediaDeviceInfo> findDevice(const QList<media::MediaDeviceI
 StudioController::StudioController(LiveApi& live, StudioApi& api, StudioPrefs& prefs,
                                    StudioPlatform platform, StudioTiming timing, QObject* parent)
     : QObject(parent)
-    , live_(&live)
-    , api_(&api)
-    , prefs_(&prefs)
-    , platform_(platform)
-    , timing_(std::move(timing))
-    , cameraId_(prefs.cameraId())
-    , microphoneId_(prefs.microphoneId())
-    , orientation_(orientationFromText(prefs.orientation()))
-    , mirrorPreview_(prefs.mirror())
-    , safeAreas_(prefs.safeAreas())
-    , overlays_{{Overlay::logo, true},
-                {Overlay::offer, true},
-                {Overlay::comments, true},
-                {Overlay::productCard, true}}
-    , mix_(prefs.micDb(), prefs.musicDb())
-    , frameChecksPausedUntil_(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)) {
-    clockTimer_.setInterval(timing_.clockTick);
-    refreshTimer_.setInterval(timing_.refresh);
-    frameTimer_.setInterval(timing_.frameCheck);
-    micStatusTimer_.setInterval(timing_.micStatus);
-    mixTimer_.setInterval(timing_.debounce);
-    mixTimer_.setSingleShot(true);
-    lookTimer_.setInterval(timing_.debounce);
-    lookTimer_.setSingleShot(true);
-    connect(&clockTimer_, &QTimer::timeout, this, &StudioController::notify);
-    connect(&refreshTimer_, &QTimer::timeout, this, [this] { refresh(); });
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { checkFrame(); });
-    connect(&micStatusTimer_, &QTimer::timeout, this, &StudioController::onMicStatusTick);
-    connect(&mixTimer_, &QTimer::timeout, this, [this] { pushMix(); });
-    connect(&lookTimer_, &QTimer::timeout, this, [this] { pushLook(); });
+    , m_live(&live)
+    , m_api(&api)
+    , m_prefs(&prefs)
+    , m_platform(platform)
+    , m_timing(std::move(timing))
+    , m_cameraId(prefs.cameraId())
+    , m_microphoneId(prefs.microphoneId())
+    , m_orientation(orientationFromText(prefs.orientation()))
+    , m_mirrorPreview(prefs.mirror())
+    , m_safeAreas(prefs.safeAreas())
+    , m_overlays{{Overlay::logo, true},
+                 {Overlay::offer, true},
+                 {Overlay::comments, true},
+                 {Overlay::productCard, true}}
+    , m_mix(prefs.micDb(), prefs.musicDb())
+    , m_frameChecksPausedUntil(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)) {
+    m_clockTimer.setInterval(m_timing.clockTick);
+    m_refreshTimer.setInterval(m_timing.refresh);
+    m_frameTimer.setInterval(m_timing.frameCheck);
+    m_micStatusTimer.setInterval(m_timing.micStatus);
+    m_mixTimer.setInterval(m_timing.debounce);
+    m_mixTimer.setSingleShot(true);
+    m_lookTimer.setInterval(m_timing.debounce);
+    m_lookTimer.setSingleShot(true);
+    connect(&m_clockTimer, &QTimer::timeout, this, &StudioController::notify);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refresh(); });
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { checkFrame(); });
+    connect(&m_micStatusTimer, &QTimer::timeout, this, &StudioController::onMicStatusTick);
+    connect(&m_mixTimer, &QTimer::timeout, this, [this] { pushMix(); });
+    connect(&m_lookTimer, &QTimer::timeout, this, [this] { pushLook(); });
 }
 
 StudioController::~StudioController() {
@@ -84,11 +84,11 @@ QString StudioController::shortName(const QString& label) {
 }
 
 std::optional<media::MediaDeviceInfo> StudioController::camera() const {
-    return findDevice(cameras_, cameraId_);
+    return findDevice(m_cameras, m_cameraId);
 }
 
 std::optional<media::MediaDeviceInfo> StudioController::microphone() const {
-    return findDevice(microphones_, microphoneId_);
+    return findDevice(m_microphones, m_microphoneId);
 }
 
 MicStatus micStatusAt(bool hasTrack, bool muted, const std::optional<QDateTime>& lastHeardAt,
@@ -108,30 +108,30 @@ MicStatus micStatusAt(bool hasTrack, bool muted, const std::optional<QDateTime>&
 }
 
 MicStatus StudioController::micStatus() const {
-    return micStatusAt(micTrack_ != nullptr, micMuted_, lastHeardAt_, now());
+    return micStatusAt(m_micTrack != nullptr, m_micMuted, m_lastHeardAt, now());
 }
 
 bool StudioController::canGoLive() const {
-    return phase_ == StudioPhase::setup && cameraTrack_ && title_.trimmed().size() > 2 &&
-           !chosenIds_.isEmpty() && !holdReason_;
+    return m_phase == StudioPhase::setup && m_cameraTrack && m_title.trimmed().size() > 2 &&
+           !m_chosenIds.isEmpty() && !m_holdReason;
 }
 
 std::chrono::milliseconds StudioController::onAirFor() const {
-    if (!onAirSince_)
+    if (!m_onAirSince)
         return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds(std::max<qint64>(0, onAirSince_->msecsTo(now())));
+    return std::chrono::milliseconds(std::max<qint64>(0, m_onAirSince->msecsTo(now())));
 }
 
 VideoChoice StudioController::videoChoice() const {
-    return VideoChoice::fromPrefs(*prefs_);
+    return VideoChoice::fromPrefs(*m_prefs);
 }
 
 bool StudioController::studioAudio() const {
-    return !prefs_->noiseSuppression() && !prefs_->autoGain();
+    return !m_prefs->noiseSuppression() && !m_prefs->autoGain();
 }
 
 std::optional<LiveProduct> StudioController::pinned() const {
-    for (const LiveProduct& p : liveProducts_) {
+    for (const LiveProduct& p : m_liveProducts) {
         if (p.pinned)
             return p;
     }
@@ -139,67 +139,67 @@ std::optional<LiveProduct> StudioController::pinned() const {
 }
 
 int StudioController::pendingOffers() const {
-    return int(std::count_if(offers_.begin(), offers_.end(),
+    return int(std::count_if(m_offers.begin(), m_offers.end(),
                              [](const LiveOffer& o) { return o.isPending(); }));
 }
 
 QCoro::Task<> StudioController::start() {
     QPointer<StudioController> self(this);
-    starting_ = true;
+    m_starting = true;
     notify();
     co_await loadListings();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
     co_await refreshDevices();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
-    if (platform_.media && !deviceChanges_) {
-        deviceChanges_ = connect(platform_.media, &media::MediaDevices::devicesChanged, this,
-                                 [this] { refreshDevices(); });
+    if (m_platform.media && !m_deviceChanges) {
+        m_deviceChanges = connect(m_platform.media, &media::MediaDevices::devicesChanged, this,
+                                  [this] { refreshDevices(); });
     }
-    starting_ = false;
+    m_starting = false;
     notify();
     co_await openDevices();
 }
 
 void StudioController::dispose() {
-    if (disposed_)
+    if (m_disposed)
         return;
-    disposed_ = true;
+    m_disposed = true;
     // Callers waiting for a running opening end with it.
-    if (opening_) {
-        opening_ = false;
+    if (m_opening) {
+        m_opening = false;
         Q_EMIT devicesOpened();
     }
     stopOnAirTimers();
-    mixTimer_.stop();
-    lookTimer_.stop();
-    QObject::disconnect(deviceChanges_);
+    m_mixTimer.stop();
+    m_lookTimer.stop();
+    QObject::disconnect(m_deviceChanges);
     stopMicProbe();
     releaseCapture();
-    micLevel_.set(0);
-    musicLevel_.set(0);
+    m_micLevel.set(0);
+    m_musicLevel.set(0);
     disconnectWithoutWaiting();
     stopCameraAndMic();
     holdAwake(false);
 }
 
 void StudioController::notify() {
-    if (!disposed_)
+    if (!m_disposed)
         Q_EMIT changed();
 }
 
 void StudioController::setTitle(const QString& title) {
-    title_ = title;
+    m_title = title;
     notify();
 }
 
 bool StudioController::hasCamera(const QString& id) const {
-    return hasDevice(cameras_, id);
+    return hasDevice(m_cameras, id);
 }
 
 bool StudioController::hasMicrophone(const QString& id) const {
-    return hasDevice(microphones_, id);
+    return hasDevice(m_microphones, id);
 }
 
 } // namespace zo

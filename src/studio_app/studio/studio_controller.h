@@ -87,77 +87,77 @@ public:
     static QString shortName(const QString& label);
 
     // ---- State ----
-    StudioPhase phase() const { return phase_; }
-    const std::optional<QString>& error() const { return error_; }
-    const std::optional<QString>& holdReason() const { return holdReason_; }
-    bool starting() const { return starting_; }
-    const QList<ShowableListing>& listings() const { return listings_; }
+    StudioPhase phase() const { return m_phase; }
+    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& holdReason() const { return m_holdReason; }
+    bool starting() const { return m_starting; }
+    const QList<ShowableListing>& listings() const { return m_listings; }
     // The products chosen for the live, each once, in the order they were chosen.
-    const QStringList& chosenIds() const { return chosenIds_; }
-    bool isChosen(const QString& listingId) const { return chosenIds_.contains(listingId); }
+    const QStringList& chosenIds() const { return m_chosenIds; }
+    bool isChosen(const QString& listingId) const { return m_chosenIds.contains(listingId); }
 
-    const QList<media::MediaDeviceInfo>& cameras() const { return cameras_; }
-    const QList<media::MediaDeviceInfo>& microphones() const { return microphones_; }
-    const std::optional<QString>& cameraId() const { return cameraId_; }
-    const std::optional<QString>& microphoneId() const { return microphoneId_; }
-    StudioOrientation orientation() const { return orientation_; }
-    bool mirrorPreview() const { return mirrorPreview_; }
-    bool safeAreas() const { return safeAreas_; }
-    bool viewerPreview() const { return viewerPreview_; }
-    bool micMuted() const { return micMuted_; }
-    bool cameraOn() const { return cameraOn_; }
+    const QList<media::MediaDeviceInfo>& cameras() const { return m_cameras; }
+    const QList<media::MediaDeviceInfo>& microphones() const { return m_microphones; }
+    const std::optional<QString>& cameraId() const { return m_cameraId; }
+    const std::optional<QString>& microphoneId() const { return m_microphoneId; }
+    StudioOrientation orientation() const { return m_orientation; }
+    bool mirrorPreview() const { return m_mirrorPreview; }
+    bool safeAreas() const { return m_safeAreas; }
+    bool viewerPreview() const { return m_viewerPreview; }
+    bool micMuted() const { return m_micMuted; }
+    bool cameraOn() const { return m_cameraOn; }
     // The meters, observed apart from changed() (they move every 150 ms).
-    const StudioLevel& micLevel() const { return micLevel_; }
-    const StudioLevel& musicLevel() const { return musicLevel_; }
-    const std::optional<QDateTime>& lastHeardAt() const { return lastHeardAt_; }
+    const StudioLevel& micLevel() const { return m_micLevel; }
+    const StudioLevel& musicLevel() const { return m_musicLevel; }
+    const std::optional<QDateTime>& lastHeardAt() const { return m_lastHeardAt; }
     // The open tracks; null when none is open. They stay the controller's.
-    media::LocalVideoTrack* cameraTrack() const { return cameraTrack_.get(); }
-    media::LocalAudioTrack* micTrack() const { return micTrack_.get(); }
-    bool opening() const { return opening_; }
+    media::LocalVideoTrack* cameraTrack() const { return m_cameraTrack.get(); }
+    media::LocalAudioTrack* micTrack() const { return m_micTrack.get(); }
+    bool opening() const { return m_opening; }
     // The capture options recorded on the open microphone.
-    const MicrophoneCaptureProfile& microphoneProfile() const { return micProfile_; }
+    const MicrophoneCaptureProfile& microphoneProfile() const { return m_micProfile; }
 
-    const QString& scene() const { return scene_; }
-    const QString& sceneBeforePause() const { return sceneBeforePause_; }
-    bool unmuteAfterPause() const { return unmuteAfterPause_; }
-    const QMap<QString, bool>& overlays() const { return overlays_; }
+    const QString& scene() const { return m_scene; }
+    const QString& sceneBeforePause() const { return m_sceneBeforePause; }
+    bool unmuteAfterPause() const { return m_unmuteAfterPause; }
+    const QMap<QString, bool>& overlays() const { return m_overlays; }
     // An absent key counts as visible.
-    bool overlayVisible(const QString& key) const { return overlays_.value(key, true); }
-    const AudioMix& mix() const { return mix_; }
-    const VideoLook& look() const { return look_; }
-    const QString& pauseMessage() const { return pauseMessage_; }
+    bool overlayVisible(const QString& key) const { return m_overlays.value(key, true); }
+    const AudioMix& mix() const { return m_mix; }
+    const VideoLook& look() const { return m_look; }
+    const QString& pauseMessage() const { return m_pauseMessage; }
 
     // Screen and computer-sound capture.
-    media::LocalVideoTrack* screenTrack() const { return capture_.video.get(); }
-    media::LocalAudioTrack* musicTrack() const { return capture_.audio.get(); }
-    const media::DisplayMedia& captureStream() const { return capture_; }
-    const std::optional<QString>& screenName() const { return screenName_; }
-    const std::optional<QString>& screenSourceId() const { return screenSourceId_; }
-    bool musicOn() const { return musicOn_; }
+    media::LocalVideoTrack* screenTrack() const { return m_capture.video.get(); }
+    media::LocalAudioTrack* musicTrack() const { return m_capture.audio.get(); }
+    const media::DisplayMedia& captureStream() const { return m_capture; }
+    const std::optional<QString>& screenName() const { return m_screenName; }
+    const std::optional<QString>& screenSourceId() const { return m_screenSourceId; }
+    bool musicOn() const { return m_musicOn; }
 
     // The live.
-    const std::optional<QString>& sessionId() const { return sessionId_; }
-    const QString& title() const { return title_; }
-    const std::optional<QDateTime>& onAirSince() const { return onAirSince_; }
-    bool reconnecting() const { return reconnecting_; }
-    livekit::ConnectionQuality connectionQuality() const { return connectionQuality_; }
+    const std::optional<QString>& sessionId() const { return m_sessionId; }
+    const QString& title() const { return m_title; }
+    const std::optional<QDateTime>& onAirSince() const { return m_onAirSince; }
+    bool reconnecting() const { return m_reconnecting; }
+    livekit::ConnectionQuality connectionQuality() const { return m_connectionQuality; }
     // Camera send bitrate in kbit/s while on air.
-    const std::optional<int>& sendKbps() const { return sendKbps_; }
-    const std::optional<LiveState>& liveState() const { return liveState_; }
-    const QList<LiveProduct>& liveProducts() const { return liveProducts_; }
-    const QList<LiveOffer>& offers() const { return offers_; }
-    const QList<LiveMessage>& chat() const { return chat_; }
-    const LiveProductStatsMap& productStats() const { return productStats_; }
-    const std::optional<FrameVerdict>& verdict() const { return verdict_; }
-    bool cutForSexual() const { return cutForSexual_; }
-    const std::optional<QString>& queuedPin() const { return queuedPin_; }
+    const std::optional<int>& sendKbps() const { return m_sendKbps; }
+    const std::optional<LiveState>& liveState() const { return m_liveState; }
+    const QList<LiveProduct>& liveProducts() const { return m_liveProducts; }
+    const QList<LiveOffer>& offers() const { return m_offers; }
+    const QList<LiveMessage>& chat() const { return m_chat; }
+    const LiveProductStatsMap& productStats() const { return m_productStats; }
+    const std::optional<FrameVerdict>& verdict() const { return m_verdict; }
+    bool cutForSexual() const { return m_cutForSexual; }
+    const std::optional<QString>& queuedPin() const { return m_queuedPin; }
     // The room of the live (also after a lost connection, until the next live); null before.
-    livekit::Room* room() const { return room_.get(); }
-    bool checkingFrame() const { return checkingFrame_; }
-    const QDateTime& frameChecksPausedUntil() const { return frameChecksPausedUntil_; }
-    bool micPermissionAsked() const { return micPermissionAsked_; }
-    MicStatus lastMicStatus() const { return lastMicStatus_; }
-    bool disposed() const { return disposed_; }
+    livekit::Room* room() const { return m_room.get(); }
+    bool checkingFrame() const { return m_checkingFrame; }
+    const QDateTime& frameChecksPausedUntil() const { return m_frameChecksPausedUntil; }
+    bool micPermissionAsked() const { return m_micPermissionAsked; }
+    MicStatus lastMicStatus() const { return m_lastMicStatus; }
+    bool disposed() const { return m_disposed; }
 
     // ---- Derived ----
     std::optional<media::MediaDeviceInfo> camera() const;
@@ -244,7 +244,7 @@ Q_SIGNALS:
 private:
     // Lifecycle and notification (studio_controller.cpp).
     void notify();
-    QDateTime now() const { return timing_.currentTime(); }
+    QDateTime now() const { return m_timing.currentTime(); }
     bool hasCamera(const QString& id) const;
     bool hasMicrophone(const QString& id) const;
 
@@ -297,92 +297,92 @@ private:
     void scheduleMixPush();
     QJsonObject overlaysJson() const;
 
-    LiveApi* live_;
-    StudioApi* api_;
-    StudioPrefs* prefs_;
-    StudioPlatform platform_;
-    StudioTiming timing_;
+    LiveApi* m_live;
+    StudioApi* m_api;
+    StudioPrefs* m_prefs;
+    StudioPlatform m_platform;
+    StudioTiming m_timing;
 
-    StudioPhase phase_ = StudioPhase::setup;
-    std::optional<QString> error_;
-    std::optional<QString> holdReason_;
-    bool starting_ = true;
-    QList<ShowableListing> listings_;
-    QStringList chosenIds_;
+    StudioPhase m_phase = StudioPhase::setup;
+    std::optional<QString> m_error;
+    std::optional<QString> m_holdReason;
+    bool m_starting = true;
+    QList<ShowableListing> m_listings;
+    QStringList m_chosenIds;
 
-    QList<media::MediaDeviceInfo> cameras_;
-    QList<media::MediaDeviceInfo> microphones_;
-    std::optional<QString> cameraId_;
-    std::optional<QString> microphoneId_;
-    StudioOrientation orientation_ = StudioOrientation::vertical;
-    bool mirrorPreview_ = false;
-    bool safeAreas_ = true;
-    bool viewerPreview_ = false;
-    bool micMuted_ = false;
-    bool cameraOn_ = true;
-    StudioLevel micLevel_;
-    StudioLevel musicLevel_;
-    std::optional<QDateTime> lastHeardAt_;
-    std::unique_ptr<media::LocalVideoTrack> cameraTrack_;
-    std::unique_ptr<media::LocalAudioTrack> micTrack_;
-    MicrophoneCaptureProfile micProfile_;
-    bool opening_ = false;
+    QList<media::MediaDeviceInfo> m_cameras;
+    QList<media::MediaDeviceInfo> m_microphones;
+    std::optional<QString> m_cameraId;
+    std::optional<QString> m_microphoneId;
+    StudioOrientation m_orientation = StudioOrientation::vertical;
+    bool m_mirrorPreview = false;
+    bool m_safeAreas = true;
+    bool m_viewerPreview = false;
+    bool m_micMuted = false;
+    bool m_cameraOn = true;
+    StudioLevel m_micLevel;
+    StudioLevel m_musicLevel;
+    std::optional<QDateTime> m_lastHeardAt;
+    std::unique_ptr<media::LocalVideoTrack> m_cameraTrack;
+    std::unique_ptr<media::LocalAudioTrack> m_micTrack;
+    MicrophoneCaptureProfile m_micProfile;
+    bool m_opening = false;
     // A choice changed while the devices were opening: open them once more.
-    bool reopenWanted_ = false;
+    bool m_reopenWanted = false;
 
-    QString scene_ = Scene::camera;
-    QString sceneBeforePause_ = Scene::camera;
-    bool unmuteAfterPause_ = false;
-    QMap<QString, bool> overlays_;
-    AudioMix mix_;
-    VideoLook look_;
-    QString pauseMessage_ = kDefaultPauseMessage;
+    QString m_scene = Scene::camera;
+    QString m_sceneBeforePause = Scene::camera;
+    bool m_unmuteAfterPause = false;
+    QMap<QString, bool> m_overlays;
+    AudioMix m_mix;
+    VideoLook m_look;
+    QString m_pauseMessage = kDefaultPauseMessage;
 
-    media::DisplayMedia capture_;
-    std::optional<QString> screenName_;
-    std::optional<QString> screenSourceId_;
-    bool musicOn_ = false;
+    media::DisplayMedia m_capture;
+    std::optional<QString> m_screenName;
+    std::optional<QString> m_screenSourceId;
+    bool m_musicOn = false;
 
-    std::optional<QString> sessionId_;
-    QString title_;
-    std::optional<QDateTime> onAirSince_;
-    bool reconnecting_ = false;
-    livekit::ConnectionQuality connectionQuality_ = livekit::ConnectionQuality::unknown;
-    std::optional<int> sendKbps_;
-    std::optional<LiveState> liveState_;
-    QList<LiveProduct> liveProducts_;
-    QList<LiveOffer> offers_;
-    QList<LiveMessage> chat_;
-    LiveProductStatsMap productStats_;
-    std::optional<FrameVerdict> verdict_;
-    bool cutForSexual_ = false;
-    std::optional<QString> queuedPin_;
+    std::optional<QString> m_sessionId;
+    QString m_title;
+    std::optional<QDateTime> m_onAirSince;
+    bool m_reconnecting = false;
+    livekit::ConnectionQuality m_connectionQuality = livekit::ConnectionQuality::unknown;
+    std::optional<int> m_sendKbps;
+    std::optional<LiveState> m_liveState;
+    QList<LiveProduct> m_liveProducts;
+    QList<LiveOffer> m_offers;
+    QList<LiveMessage> m_chat;
+    LiveProductStatsMap m_productStats;
+    std::optional<FrameVerdict> m_verdict;
+    bool m_cutForSexual = false;
+    std::optional<QString> m_queuedPin;
 
-    std::unique_ptr<livekit::Room> room_;
-    QList<QMetaObject::Connection> roomConnections_;
-    QString cameraPublication_;
-    std::optional<QString> screenPublication_;
-    std::optional<QString> musicPublication_;
+    std::unique_ptr<livekit::Room> m_room;
+    QList<QMetaObject::Connection> m_roomConnections;
+    QString m_cameraPublication;
+    std::optional<QString> m_screenPublication;
+    std::optional<QString> m_musicPublication;
 
-    QTimer clockTimer_;
-    QTimer refreshTimer_;
-    QTimer frameTimer_;
-    QTimer mixTimer_;
-    QTimer lookTimer_;
-    QTimer micStatusTimer_;
+    QTimer m_clockTimer;
+    QTimer m_refreshTimer;
+    QTimer m_frameTimer;
+    QTimer m_mixTimer;
+    QTimer m_lookTimer;
+    QTimer m_micStatusTimer;
     // Refreshes may overlap; only the newest one's answers are kept.
-    quint64 refreshSeq_ = 0;
-    quint64 appliedRefresh_ = 0;
-    bool checkingFrame_ = false;
-    QDateTime frameChecksPausedUntil_;
+    quint64 m_refreshSeq = 0;
+    quint64 m_appliedRefresh = 0;
+    bool m_checkingFrame = false;
+    QDateTime m_frameChecksPausedUntil;
 
-    QMetaObject::Connection deviceChanges_;
-    std::unique_ptr<media::LevelProbe> micProbe_;
-    std::unique_ptr<media::LevelProbe> musicProbe_;
-    bool micPermissionAsked_ = false;
-    MicStatus lastMicStatus_ = MicStatus::missing;
-    bool awake_ = false;
-    bool disposed_ = false;
+    QMetaObject::Connection m_deviceChanges;
+    std::unique_ptr<media::LevelProbe> m_micProbe;
+    std::unique_ptr<media::LevelProbe> m_musicProbe;
+    bool m_micPermissionAsked = false;
+    MicStatus m_lastMicStatus = MicStatus::missing;
+    bool m_awake = false;
+    bool m_disposed = false;
 };
 
 } // namespace zo

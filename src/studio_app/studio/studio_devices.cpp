@@ -39,34 +39,34 @@ QCoro::Task<bool> succeeded(QCoro::Task<bool> step) {
 QCoro::Task<> StudioController::refreshDevices() {
     QPointer<StudioController> self(this);
     co_await listDevices();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
-    if (!cameraId_ || !hasCamera(*cameraId_)) {
-        cameraId_ =
-            cameras_.isEmpty() ? std::nullopt : std::optional<QString>(cameras_.first().deviceId);
+    if (!m_cameraId || !hasCamera(*m_cameraId)) {
+        m_cameraId =
+            m_cameras.isEmpty() ? std::nullopt : std::optional<QString>(m_cameras.first().deviceId);
     }
-    if (!microphoneId_ || !hasMicrophone(*microphoneId_)) {
-        microphoneId_ = microphones_.isEmpty()
-                            ? std::nullopt
-                            : std::optional<QString>(microphones_.first().deviceId);
+    if (!m_microphoneId || !hasMicrophone(*m_microphoneId)) {
+        m_microphoneId = m_microphones.isEmpty()
+                             ? std::nullopt
+                             : std::optional<QString>(m_microphones.first().deviceId);
     }
     notify();
 }
 
 QCoro::Task<> StudioController::listDevices() {
     QPointer<StudioController> self(this);
-    media::MediaDevices* media = platform_.media;
+    media::MediaDevices* media = m_platform.media;
     if (!media) {
-        cameras_.clear();
-        microphones_.clear();
+        m_cameras.clear();
+        m_microphones.clear();
         co_return;
     }
-    cameras_ = media->videoInputs();
-    microphones_ = media->audioInputs();
-    if (!microphones_.isEmpty() || micPermissionAsked_)
+    m_cameras = media->videoInputs();
+    m_microphones = media->audioInputs();
+    if (!m_microphones.isEmpty() || m_micPermissionAsked)
         co_return;
     // Opening a microphone once makes the system ask for permission and list its inputs.
-    micPermissionAsked_ = true;
+    m_micPermissionAsked = true;
     try {
         std::unique_ptr<media::LocalAudioTrack> probe = co_await openMicrophone(std::nullopt);
         if (probe)
@@ -75,49 +75,49 @@ QCoro::Task<> StudioController::listDevices() {
         // Only the list matters here: a refusal leaves it empty, and the studio then shows
         // the microphone as missing.
     }
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
-    microphones_ = media->audioInputs();
+    m_microphones = media->audioInputs();
 }
 
 QCoro::Task<std::unique_ptr<media::LocalAudioTrack>>
 StudioController::openMicrophone(std::optional<QString> deviceId) {
-    if (!platform_.media)
+    if (!m_platform.media)
         throw media::MediaError(QStringLiteral("no media layer"));
     media::MicrophoneOptions options;
     options.deviceId = deviceId.value_or(QString());
-    options.echoCancellation = prefs_->echoCancellation();
-    options.noiseSuppression = prefs_->noiseSuppression();
-    options.autoGainControl = prefs_->autoGain();
+    options.echoCancellation = m_prefs->echoCancellation();
+    options.noiseSuppression = m_prefs->noiseSuppression();
+    options.autoGainControl = m_prefs->autoGain();
     options.highpassFilter = options.noiseSuppression;
-    co_return co_await platform_.media->openMicrophone(options);
+    co_return co_await m_platform.media->openMicrophone(options);
 }
 
 QCoro::Task<> StudioController::openDevices() {
-    if (phase_ == StudioPhase::onAir || disposed_)
+    if (m_phase == StudioPhase::onAir || m_disposed)
         co_return;
     QPointer<StudioController> self(this);
-    if (opening_) {
+    if (m_opening) {
         // The latest choice wins: the running opening opens once more when it ends, so that
         // what the menus show is what is open. This call completes after that.
-        reopenWanted_ = true;
+        m_reopenWanted = true;
         co_await qCoro(this, &StudioController::devicesOpened);
         co_return;
     }
-    opening_ = true;
+    m_opening = true;
     do {
-        reopenWanted_ = false;
-        error_.reset();
+        m_reopenWanted = false;
+        m_error.reset();
         notify();
         const bool opened = co_await openCameraAndMic();
-        if (!self || disposed_)
+        if (!self || m_disposed)
             co_return;
-        if (!cameraTrack_)
-            error_ = noCameraText();
+        if (!m_cameraTrack)
+            m_error = noCameraText();
         if (!opened)
-            error_ = openFailedText();
-    } while (reopenWanted_);
-    opening_ = false;
+            m_error = openFailedText();
+    } while (m_reopenWanted);
+    m_opening = false;
     notify();
     Q_EMIT devicesOpened();
 }
@@ -127,39 +127,39 @@ QCoro::Task<bool> StudioController::openCameraAndMic() {
     try {
         stopMicProbe();
         stopCameraAndMic();
-        if (cameraId_ && platform_.media) {
+        if (m_cameraId && m_platform.media) {
             const CameraCaptureProfile profile =
-                StudioProfile::camera(videoChoice(), *cameraId_, orientation_);
+                StudioProfile::camera(videoChoice(), *m_cameraId, m_orientation);
             const media::CameraOptions options{profile.deviceId, profile.size,
                                                profile.maxCaptureFramerate};
             std::unique_ptr<media::LocalVideoTrack> track =
-                co_await platform_.media->openCamera(options);
-            if (!self || disposed_) {
+                co_await m_platform.media->openCamera(options);
+            if (!self || m_disposed) {
                 track->stop();
                 co_return false;
             }
-            cameraTrack_ = std::move(track);
-            if (!cameraOn_ || scene_ == Scene::pause)
-                cameraTrack_->setMuted(true);
+            m_cameraTrack = std::move(track);
+            if (!m_cameraOn || m_scene == Scene::pause)
+                m_cameraTrack->setMuted(true);
             applyCameraAutoLater();
         }
-        if (microphoneId_ && platform_.media) {
-            const QString id = *microphoneId_;
+        if (m_microphoneId && m_platform.media) {
+            const QString id = *m_microphoneId;
             std::unique_ptr<media::LocalAudioTrack> mic = co_await openMicrophone(id);
-            if (!self || disposed_) {
+            if (!self || m_disposed) {
                 mic->stop();
                 co_return false;
             }
-            micTrack_ = std::move(mic);
-            micProfile_ = StudioProfile::microphone(
-                prefs_->autoGain(), id, prefs_->echoCancellation(), prefs_->noiseSuppression());
+            m_micTrack = std::move(mic);
+            m_micProfile = StudioProfile::microphone(
+                m_prefs->autoGain(), id, m_prefs->echoCancellation(), m_prefs->noiseSuppression());
             // The track already listens to that device; making it the system's input as well
             // is a courtesy that may fail on its own.
-            co_await succeeded(platform_.media->selectAudioInput(id));
-            if (!self || disposed_)
+            co_await succeeded(m_platform.media->selectAudioInput(id));
+            if (!self || m_disposed)
                 co_return false;
-            if (micMuted_ && micTrack_)
-                micTrack_->setMuted(true);
+            if (m_micMuted && m_micTrack)
+                m_micTrack->setMuted(true);
             startMicProbe();
         }
     } catch (...) {
@@ -169,100 +169,100 @@ QCoro::Task<bool> StudioController::openCameraAndMic() {
 }
 
 void StudioController::stopCameraAndMic() {
-    if (cameraTrack_) {
-        cameraTrack_->stop();
-        cameraTrack_.reset();
+    if (m_cameraTrack) {
+        m_cameraTrack->stop();
+        m_cameraTrack.reset();
     }
-    if (micTrack_) {
-        micTrack_->stop();
-        micTrack_.reset();
+    if (m_micTrack) {
+        m_micTrack->stop();
+        m_micTrack.reset();
     }
 }
 
 QCoro::Task<> StudioController::selectCamera(QString deviceId) {
     QPointer<StudioController> self(this);
-    cameraId_ = deviceId;
-    prefs_->setCameraId(deviceId);
-    if (phase_ != StudioPhase::onAir || !cameraTrack_) {
+    m_cameraId = deviceId;
+    m_prefs->setCameraId(deviceId);
+    if (m_phase != StudioPhase::onAir || !m_cameraTrack) {
         co_await openDevices();
         co_return;
     }
-    const bool switched = co_await succeeded(cameraTrack_->switchDevice(deviceId));
-    if (!self || disposed_)
+    const bool switched = co_await succeeded(m_cameraTrack->switchDevice(deviceId));
+    if (!self || m_disposed)
         co_return;
     if (switched)
         applyCameraAutoLater();
     else
-        error_ = tr("No se pudo cambiar a esa cámara.");
+        m_error = tr("No se pudo cambiar a esa cámara.");
     notify();
 }
 
 QCoro::Task<> StudioController::selectMicrophone(QString deviceId) {
     QPointer<StudioController> self(this);
-    microphoneId_ = deviceId;
-    prefs_->setMicrophoneId(deviceId);
-    if (phase_ != StudioPhase::onAir || !micTrack_) {
+    m_microphoneId = deviceId;
+    m_prefs->setMicrophoneId(deviceId);
+    if (m_phase != StudioPhase::onAir || !m_micTrack) {
         co_await openDevices();
         co_return;
     }
     const bool switched =
-        platform_.media && co_await succeeded(platform_.media->selectAudioInput(deviceId));
-    if (!self || disposed_)
+        m_platform.media && co_await succeeded(m_platform.media->selectAudioInput(deviceId));
+    if (!self || m_disposed)
         co_return;
     if (switched) {
         stopMicProbe();
         startMicProbe();
     } else {
-        error_ = tr("No se pudo cambiar a ese micrófono.");
+        m_error = tr("No se pudo cambiar a ese micrófono.");
     }
     notify();
 }
 
 QCoro::Task<> StudioController::setOrientation(StudioOrientation orientation) {
-    if (phase_ == StudioPhase::onAir || orientation == orientation_)
+    if (m_phase == StudioPhase::onAir || orientation == m_orientation)
         co_return;
-    orientation_ = orientation;
-    prefs_->setOrientation(orientationText(orientation));
+    m_orientation = orientation;
+    m_prefs->setOrientation(orientationText(orientation));
     co_await openDevices();
 }
 
 void StudioController::toggleMirror() {
-    mirrorPreview_ = !mirrorPreview_;
-    prefs_->setMirror(mirrorPreview_);
+    m_mirrorPreview = !m_mirrorPreview;
+    m_prefs->setMirror(m_mirrorPreview);
     notify();
 }
 
 void StudioController::toggleSafeAreas() {
-    safeAreas_ = !safeAreas_;
-    prefs_->setSafeAreas(safeAreas_);
+    m_safeAreas = !m_safeAreas;
+    m_prefs->setSafeAreas(m_safeAreas);
     notify();
 }
 
 void StudioController::toggleViewerPreview() {
-    viewerPreview_ = !viewerPreview_;
+    m_viewerPreview = !m_viewerPreview;
     notify();
 }
 
 void StudioController::toggleCamera() {
-    cameraOn_ = !cameraOn_;
+    m_cameraOn = !m_cameraOn;
     // The pause keeps the camera hidden; leaving it shows the camera again when it is on.
-    if (cameraTrack_ && scene_ != Scene::pause)
-        cameraTrack_->setMuted(!cameraOn_);
+    if (m_cameraTrack && m_scene != Scene::pause)
+        m_cameraTrack->setMuted(!m_cameraOn);
     notify();
 }
 
 void StudioController::setMonitoring(bool on) {
-    prefs_->setMonitoring(on);
-    if (micProbe_)
-        micProbe_->setMonitor(on);
+    m_prefs->setMonitoring(on);
+    if (m_micProbe)
+        m_micProbe->setMonitor(on);
     notify();
 }
 
 QCoro::Task<bool> StudioController::applyCameraAuto() {
     const std::optional<media::MediaDeviceInfo> chosen = camera();
-    if (!chosen || !platform_.messenger)
+    if (!chosen || !m_platform.messenger)
         co_return false;
-    co_return co_await setCameraAuto(platform_.messenger, chosen->label, *prefs_);
+    co_return co_await setCameraAuto(m_platform.messenger, chosen->label, *m_prefs);
 }
 
 void StudioController::applyCameraAutoLater() {
@@ -270,73 +270,73 @@ void StudioController::applyCameraAutoLater() {
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::applyVideoSettings() {
-    if (phase_ == StudioPhase::onAir)
+    if (m_phase == StudioPhase::onAir)
         co_return tr("Se aplica en tu próximo vivo: el que está al aire sigue igual.");
     QPointer<StudioController> self(this);
     co_await openDevices();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return std::nullopt;
     // Without an open camera the settings are not in use: say why.
-    if (!cameraTrack_)
-        co_return error_;
+    if (!m_cameraTrack)
+        co_return m_error;
     co_return std::nullopt;
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::applyAudioSettings() {
-    if (phase_ == StudioPhase::onAir)
+    if (m_phase == StudioPhase::onAir)
         co_return tr("Se aplica en tu próximo vivo: el micrófono al aire sigue igual.");
     QPointer<StudioController> self(this);
     co_await openDevices();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return std::nullopt;
     // A chosen microphone that did not open does not use them either.
-    if (microphoneId_ && !micTrack_)
-        co_return error_;
+    if (m_microphoneId && !m_micTrack)
+        co_return m_error;
     co_return std::nullopt;
 }
 
 // The microphone meter and status.
 
 void StudioController::startMicProbe() {
-    if (!micTrack_)
+    if (!m_micTrack)
         return;
-    if (platform_.media) {
-        micProbe_ = platform_.media->startLevelProbe(*micTrack_, prefs_->monitoring());
-        if (micProbe_) {
-            connect(micProbe_.get(), &media::LevelProbe::level, this,
+    if (m_platform.media) {
+        m_micProbe = m_platform.media->startLevelProbe(*m_micTrack, m_prefs->monitoring());
+        if (m_micProbe) {
+            connect(m_micProbe.get(), &media::LevelProbe::level, this,
                     &StudioController::onMicLevel);
         }
     }
-    micStatusTimer_.start();
+    m_micStatusTimer.start();
 }
 
 void StudioController::stopMicProbe() {
-    micStatusTimer_.stop();
-    if (micProbe_) {
-        micProbe_->stop();
-        micProbe_.reset();
+    m_micStatusTimer.stop();
+    if (m_micProbe) {
+        m_micProbe->stop();
+        m_micProbe.reset();
     }
-    micLevel_.set(0);
-    lastHeardAt_.reset();
+    m_micLevel.set(0);
+    m_lastHeardAt.reset();
 }
 
 void StudioController::onMicLevel(double level) {
-    micLevel_.set(micMuted_ ? 0.0 : meterLevel(level, mix_.micDb()));
-    if (micMuted_ || level <= kHearingLevel)
+    m_micLevel.set(m_micMuted ? 0.0 : meterLevel(level, m_mix.micDb()));
+    if (m_micMuted || level <= kHearingLevel)
         return;
     const bool wasHearing = micStatus() == MicStatus::hearing;
-    lastHeardAt_ = now();
+    m_lastHeardAt = now();
     if (!wasHearing) {
-        lastMicStatus_ = MicStatus::hearing;
+        m_lastMicStatus = MicStatus::hearing;
         notify();
     }
 }
 
 void StudioController::onMicStatusTick() {
     const MicStatus status = micStatus();
-    if (status == lastMicStatus_)
+    if (status == m_lastMicStatus)
         return;
-    lastMicStatus_ = status;
+    m_lastMicStatus = status;
     notify();
 }
 

@@ -9,45 +9,45 @@ namespace zo {
 
 QCoro::Task<> StudioController::checkFrame() {
     const FrameSource which =
-        frameSourceFor(scene_, screenTrack() != nullptr, cameraTrack_ != nullptr);
+        frameSourceFor(m_scene, screenTrack() != nullptr, m_cameraTrack != nullptr);
     if (which == FrameSource::none)
         co_return;
-    if (!sessionId_ || phase_ != StudioPhase::onAir || checkingFrame_)
+    if (!m_sessionId || m_phase != StudioPhase::onAir || m_checkingFrame)
         co_return;
     media::LocalVideoTrack* source =
-        which == FrameSource::screen ? screenTrack() : cameraTrack_.get();
-    if (now() < frameChecksPausedUntil_)
+        which == FrameSource::screen ? screenTrack() : m_cameraTrack.get();
+    if (now() < m_frameChecksPausedUntil)
         co_return;
 
     QPointer<StudioController> self(this);
     QPointer<media::LocalVideoTrack> track(source);
-    const QString id = *sessionId_;
-    checkingFrame_ = true;
+    const QString id = *m_sessionId;
+    m_checkingFrame = true;
     try {
         const QImage frame = co_await track->captureFrame();
-        if (!self || disposed_)
+        if (!self || m_disposed)
             co_return;
         const QByteArray jpeg = co_await shrinkFrame(frame);
-        if (!self || disposed_)
+        if (!self || m_disposed)
             co_return;
         if (!jpeg.isEmpty()) {
             const QString image = QString::fromLatin1(jpeg.toBase64());
-            const std::optional<FrameVerdict> verdict = co_await live_->checkFrame(id, image);
+            const std::optional<FrameVerdict> verdict = co_await m_live->checkFrame(id, image);
             // A verdict about a live that is no longer on air changes nothing.
-            if (self && !disposed_ && verdict && phase_ == StudioPhase::onAir && sessionId_ == id &&
-                verdict->action != QLatin1String("skipped")) {
+            if (self && !m_disposed && verdict && m_phase == StudioPhase::onAir &&
+                m_sessionId == id && verdict->action != QLatin1String("skipped")) {
                 if (verdict->action == QLatin1String("paused")) {
-                    frameChecksPausedUntil_ = now().addSecs(timing_.framePause.count());
+                    m_frameChecksPausedUntil = now().addSecs(m_timing.framePause.count());
                 } else {
-                    verdict_ = verdict->action == QLatin1String("none")
-                                   ? std::nullopt
-                                   : std::optional<FrameVerdict>(verdict);
+                    m_verdict = verdict->action == QLatin1String("none")
+                                    ? std::nullopt
+                                    : std::optional<FrameVerdict>(verdict);
                     if (verdict->action == QLatin1String("ended")) {
                         // The service ended the session itself: leave at once, no end call.
-                        cutForSexual_ = verdict->isSexual();
+                        m_cutForSexual = verdict->isSexual();
                         stopOnAirTimers();
                         disconnectWithoutWaiting();
-                        phase_ = StudioPhase::cut;
+                        m_phase = StudioPhase::cut;
                         holdAwake(false);
                     }
                     notify();
@@ -58,7 +58,7 @@ QCoro::Task<> StudioController::checkFrame() {
         // A failed capture or upload changes nothing; the next tick tries again.
     }
     if (self)
-        checkingFrame_ = false;
+        m_checkingFrame = false;
 }
 
 } // namespace zo

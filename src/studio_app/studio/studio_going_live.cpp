@@ -58,11 +58,11 @@ QCoro::Task<> leaveRoom(std::unique_ptr<livekit::Room> room) {
 } // namespace
 
 QCoro::Task<> StudioController::goLive(RetryRules retryRules) {
-    if (!canGoLive() || !cameraTrack_ || opening_)
+    if (!canGoLive() || !m_cameraTrack || m_opening)
         co_return;
     QPointer<StudioController> self(this);
-    phase_ = StudioPhase::connecting;
-    error_.reset();
+    m_phase = StudioPhase::connecting;
+    m_error.reset();
     notify();
 
     std::optional<QString> scheduled;
@@ -76,9 +76,9 @@ QCoro::Task<> StudioController::goLive(RetryRules retryRules) {
     } catch (...) {
         failure = videoServerText();
     }
-    if (!self || disposed_ || !failure)
+    if (!self || m_disposed || !failure)
         co_return;
-    error_ = failure;
+    m_error = failure;
     co_await abandon(scheduled);
 }
 
@@ -86,38 +86,38 @@ QCoro::Task<> StudioController::goLiveSteps(RetryRules retryRules,
                                             std::optional<QString>* scheduled) {
     QPointer<StudioController> self(this);
     const auto check = [&self, this] {
-        if (!self || disposed_)
+        if (!self || m_disposed)
             throw Gone{};
     };
 
-    const std::optional<QString> hold = co_await live_->holdReason();
+    const std::optional<QString> hold = co_await m_live->holdReason();
     check();
     if (hold) {
-        holdReason_ = hold;
+        m_holdReason = hold;
         throw SellerApiException(*hold);
     }
 
-    const QString id = co_await live_->scheduleNow(title_.trimmed(), chosenIds_);
+    const QString id = co_await m_live->scheduleNow(m_title.trimmed(), m_chosenIds);
     check();
     *scheduled = id;
-    sessionId_ = id;
+    m_sessionId = id;
 
-    co_await live_->useDesktopCamera(id);
+    co_await m_live->useDesktopCamera(id);
     check();
     co_await sendStudioState();
     check();
 
-    const PublishGrant grant = co_await live_->publishGrant(id);
+    const PublishGrant grant = co_await m_live->publishGrant(id);
     check();
 
     // A room left behind by a lost connection is replaced.
     disconnectWithoutWaiting();
-    if (platform_.rooms)
-        room_ = platform_.rooms->createRoom();
-    if (!room_)
+    if (m_platform.rooms)
+        m_room = m_platform.rooms->createRoom();
+    if (!m_room)
         throw livekit::RoomError(QStringLiteral("no room client"));
     watchRoom();
-    co_await room_->connect(grant.serverUrl, grant.token);
+    co_await m_room->connect(grant.serverUrl, grant.token);
     check();
     co_await publishCamera();
     check();
@@ -128,7 +128,7 @@ QCoro::Task<> StudioController::goLiveSteps(RetryRules retryRules,
 
     std::optional<SellerApiException> refused;
     try {
-        co_await live_->goOnAir(id);
+        co_await m_live->goOnAir(id);
     } catch (const SellerApiException& e) {
         if (e.hint() != kRulesNotAccepted || !retryRules)
             throw;
@@ -140,20 +140,20 @@ QCoro::Task<> StudioController::goLiveSteps(RetryRules retryRules,
         check();
         if (!accepted)
             throw *refused;
-        co_await live_->goOnAir(id);
+        co_await m_live->goOnAir(id);
         check();
     }
 
-    onAirSince_ = now();
-    verdict_.reset();
+    m_onAirSince = now();
+    m_verdict.reset();
     startOnAirTimers();
     holdAwake(true);
-    phase_ = StudioPhase::onAir;
+    m_phase = StudioPhase::onAir;
     co_await refresh();
     check();
-    if (queuedPin_) {
-        const QString listingId = *queuedPin_;
-        queuedPin_.reset();
+    if (m_queuedPin) {
+        const QString listingId = *m_queuedPin;
+        m_queuedPin.reset();
         co_await pin(listingId);
         check();
     }
@@ -161,120 +161,121 @@ QCoro::Task<> StudioController::goLiveSteps(RetryRules retryRules,
 }
 
 QCoro::Task<> StudioController::sendStudioState() {
-    const QString id = *sessionId_;
+    const QString id = *m_sessionId;
     // The screen scene is only real once a screen is shared.
-    const QString scene = scene_ == Scene::screen && !screenTrack() ? Scene::camera : scene_;
+    const QString scene = m_scene == Scene::screen && !screenTrack() ? Scene::camera : m_scene;
     std::vector<QCoro::Task<>> calls;
-    calls.push_back(ignoringFailure(api_->setScene(id, scene)));
-    calls.push_back(ignoringFailure(api_->setOverlays(id, overlaysJson())));
+    calls.push_back(ignoringFailure(m_api->setScene(id, scene)));
+    calls.push_back(ignoringFailure(m_api->setOverlays(id, overlaysJson())));
     calls.push_back(
-        ignoringFailure(api_->setAudioMix(id, mix_.copyWith({.micMuted = micMuted_}).toJson())));
-    calls.push_back(ignoringFailure(api_->setVideoLook(id, look_.toJson())));
-    calls.push_back(ignoringFailure(api_->setPauseMessage(id, pauseMessage_)));
+        ignoringFailure(m_api->setAudioMix(id, m_mix.copyWith({.micMuted = m_micMuted}).toJson())));
+    calls.push_back(ignoringFailure(m_api->setVideoLook(id, m_look.toJson())));
+    calls.push_back(ignoringFailure(m_api->setPauseMessage(id, m_pauseMessage)));
     for (QCoro::Task<>& call : calls)
         co_await std::move(call);
 }
 
 void StudioController::watchRoom() {
-    livekit::Room* room = room_.get();
-    roomConnections_ << connect(room, &livekit::Room::reconnecting, this, [this] {
-        reconnecting_ = true;
+    livekit::Room* room = m_room.get();
+    m_roomConnections << connect(room, &livekit::Room::reconnecting, this, [this] {
+        m_reconnecting = true;
         notify();
     });
-    roomConnections_ << connect(room, &livekit::Room::reconnected, this, [this] {
-        reconnecting_ = false;
+    m_roomConnections << connect(room, &livekit::Room::reconnected, this, [this] {
+        m_reconnecting = false;
         notify();
     });
-    roomConnections_ << connect(room, &livekit::Room::connectionQualityChanged, this,
-                                [this, room](const QString& sid, livekit::ConnectionQuality q) {
-                                    if (sid != room->localParticipantSid())
-                                        return;
-                                    connectionQuality_ = q;
-                                    notify();
-                                });
-    roomConnections_ << connect(room, &livekit::Room::publicationBitrate, this,
-                                [this](const QString& publication, qint64 bitsPerSecond) {
-                                    if (publication != cameraPublication_)
-                                        return;
-                                    const int kbps = int(std::lround(bitsPerSecond / 1000.0));
-                                    if (sendKbps_ == kbps)
-                                        return;
-                                    sendKbps_ = kbps;
-                                    notify();
-                                });
-    roomConnections_ << connect(room, &livekit::Room::disconnected, this,
-                                &StudioController::onRoomDisconnected);
+    m_roomConnections << connect(room, &livekit::Room::connectionQualityChanged, this,
+                                 [this, room](const QString& sid, livekit::ConnectionQuality q) {
+                                     if (sid != room->localParticipantSid())
+                                         return;
+                                     m_connectionQuality = q;
+                                     notify();
+                                 });
+    m_roomConnections << connect(room, &livekit::Room::publicationBitrate, this,
+                                 [this](const QString& publication, qint64 bitsPerSecond) {
+                                     if (publication != m_cameraPublication)
+                                         return;
+                                     const int kbps = int(std::lround(bitsPerSecond / 1000.0));
+                                     if (m_sendKbps == kbps)
+                                         return;
+                                     m_sendKbps = kbps;
+                                     notify();
+                                 });
+    m_roomConnections << connect(room, &livekit::Room::disconnected, this,
+                                 &StudioController::onRoomDisconnected);
 }
 
 QCoro::Task<> StudioController::publishCamera() {
     QPointer<StudioController> self(this);
-    if (!room_ || room_->localParticipantSid().isEmpty() || !cameraTrack_)
+    if (!m_room || m_room->localParticipantSid().isEmpty() || !m_cameraTrack)
         co_return;
-    const QString publication = co_await room_->publishVideo(
-        *cameraTrack_, roomVideoOptions(StudioProfile::video(orientation_, videoChoice())));
-    if (!self || disposed_)
+    const QString publication = co_await m_room->publishVideo(
+        *m_cameraTrack, roomVideoOptions(StudioProfile::video(m_orientation, videoChoice())));
+    if (!self || m_disposed)
         co_return;
-    cameraPublication_ = publication;
+    m_cameraPublication = publication;
 }
 
 QCoro::Task<> StudioController::publishMicrophone() {
-    if (!room_ || room_->localParticipantSid().isEmpty() || !micTrack_)
+    if (!m_room || m_room->localParticipantSid().isEmpty() || !m_micTrack)
         co_return;
     // Its publication is not kept: nothing of the controller is touched once this resumes,
     // so it may resume after the controller is gone.
-    co_await room_->publishAudio(*micTrack_, roomAudioOptions(StudioProfile::audio(studioAudio())));
+    co_await m_room->publishAudio(*m_micTrack,
+                                  roomAudioOptions(StudioProfile::audio(studioAudio())));
 }
 
 QCoro::Task<> StudioController::publishCaptureTracks() {
     QPointer<StudioController> self(this);
-    if (!room_ || room_->localParticipantSid().isEmpty())
+    if (!m_room || m_room->localParticipantSid().isEmpty())
         co_return;
     if (screenTrack()) {
-        const QString publication = co_await room_->publishVideo(
+        const QString publication = co_await m_room->publishVideo(
             *screenTrack(), roomVideoOptions(StudioProfile::screen(videoChoice())));
-        if (!self || disposed_)
+        if (!self || m_disposed)
             co_return;
-        screenPublication_ = publication;
+        m_screenPublication = publication;
     }
-    if (musicTrack() && room_) {
+    if (musicTrack() && m_room) {
         const QString publication =
-            co_await room_->publishAudio(*musicTrack(), roomAudioOptions(musicProfile()));
-        if (!self || disposed_)
+            co_await m_room->publishAudio(*musicTrack(), roomAudioOptions(musicProfile()));
+        if (!self || m_disposed)
             co_return;
-        musicPublication_ = publication;
+        m_musicPublication = publication;
     }
 }
 
 QCoro::Task<> StudioController::abandon(std::optional<QString> sessionId) {
     QPointer<StudioController> self(this);
     co_await disconnect();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
-    if (sessionId && phase_ != StudioPhase::onAir) {
+    if (sessionId && m_phase != StudioPhase::onAir) {
         try {
-            co_await live_->cancel(*sessionId);
+            co_await m_live->cancel(*sessionId);
         } catch (...) {
             // The attempt's own failure is what the seller sees; a session that never went
             // on air stays scheduled on the server and the next attempt schedules its own.
         }
-        if (!self || disposed_)
+        if (!self || m_disposed)
             co_return;
     }
-    sessionId_.reset();
-    phase_ = StudioPhase::setup;
+    m_sessionId.reset();
+    m_phase = StudioPhase::setup;
     notify();
 }
 
 std::unique_ptr<livekit::Room> StudioController::takeRoom() {
-    for (const QMetaObject::Connection& c : std::as_const(roomConnections_))
+    for (const QMetaObject::Connection& c : std::as_const(m_roomConnections))
         QObject::disconnect(c);
-    roomConnections_.clear();
-    cameraPublication_.clear();
-    screenPublication_.reset();
-    musicPublication_.reset();
-    connectionQuality_ = livekit::ConnectionQuality::unknown;
-    reconnecting_ = false;
-    return std::move(room_);
+    m_roomConnections.clear();
+    m_cameraPublication.clear();
+    m_screenPublication.reset();
+    m_musicPublication.reset();
+    m_connectionQuality = livekit::ConnectionQuality::unknown;
+    m_reconnecting = false;
+    return std::move(m_room);
 }
 
 QCoro::Task<> StudioController::disconnect() {
@@ -288,121 +289,121 @@ void StudioController::disconnectWithoutWaiting() {
 }
 
 void StudioController::onRoomDisconnected() {
-    if (phase_ != StudioPhase::onAir)
+    if (m_phase != StudioPhase::onAir)
         return;
     stopOnAirTimers();
-    reconnecting_ = false;
-    error_ = tr("Se cortó la transmisión. Revisá la conexión y volvé a salir al aire.");
-    phase_ = StudioPhase::setup;
+    m_reconnecting = false;
+    m_error = tr("Se cortó la transmisión. Revisá la conexión y volvé a salir al aire.");
+    m_phase = StudioPhase::setup;
     holdAwake(false);
     notify();
 }
 
 QCoro::Task<> StudioController::end() {
-    if (!sessionId_)
+    if (!m_sessionId)
         co_return;
     QPointer<StudioController> self(this);
-    const QString id = *sessionId_;
-    phase_ = StudioPhase::ending;
+    const QString id = *m_sessionId;
+    m_phase = StudioPhase::ending;
     notify();
     stopOnAirTimers();
     try {
-        co_await live_->end(id);
+        co_await m_live->end(id);
     } catch (...) {
         // Ending never fails for the seller: the room is left and the studio returns to setup.
     }
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
     co_await disconnect();
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
     resetLiveState();
-    phase_ = StudioPhase::setup;
+    m_phase = StudioPhase::setup;
     notify();
 }
 
 void StudioController::backToSetup() {
     stopOnAirTimers();
     resetLiveState();
-    phase_ = StudioPhase::setup;
+    m_phase = StudioPhase::setup;
     notify();
 }
 
 void StudioController::resetLiveState() {
-    sessionId_.reset();
-    onAirSince_.reset();
-    liveState_.reset();
-    verdict_.reset();
-    sendKbps_.reset();
-    liveProducts_.clear();
-    offers_.clear();
-    chat_.clear();
-    productStats_.clear();
-    if (scene_ == Scene::pause) {
+    m_sessionId.reset();
+    m_onAirSince.reset();
+    m_liveState.reset();
+    m_verdict.reset();
+    m_sendKbps.reset();
+    m_liveProducts.clear();
+    m_offers.clear();
+    m_chat.clear();
+    m_productStats.clear();
+    if (m_scene == Scene::pause) {
         // A screen that stopped being shared during the pause cannot be returned to.
-        scene_ = sceneBeforePause_ == Scene::screen && !screenTrack() ? Scene::camera
-                                                                      : sceneBeforePause_;
-        if (cameraOn_ && cameraTrack_)
-            cameraTrack_->setMuted(false);
-        if (unmuteAfterPause_)
+        m_scene = m_sceneBeforePause == Scene::screen && !screenTrack() ? Scene::camera
+                                                                        : m_sceneBeforePause;
+        if (m_cameraOn && m_cameraTrack)
+            m_cameraTrack->setMuted(false);
+        if (m_unmuteAfterPause)
             setMicMuted(false);
-        unmuteAfterPause_ = false;
+        m_unmuteAfterPause = false;
     }
     holdAwake(false);
 }
 
 void StudioController::startOnAirTimers() {
-    clockTimer_.start();
-    refreshTimer_.start();
-    frameTimer_.start();
+    m_clockTimer.start();
+    m_refreshTimer.start();
+    m_frameTimer.start();
 }
 
 void StudioController::stopOnAirTimers() {
-    clockTimer_.stop();
-    refreshTimer_.stop();
-    frameTimer_.stop();
+    m_clockTimer.stop();
+    m_refreshTimer.stop();
+    m_frameTimer.stop();
 }
 
 void StudioController::holdAwake(bool on) {
-    if (on == awake_)
+    if (on == m_awake)
         return;
-    awake_ = on;
-    if (!platform_.keepAwake)
+    m_awake = on;
+    if (!m_platform.keepAwake)
         return;
     if (on)
-        platform_.keepAwake->acquire(tr("Zolvo Studio está transmitiendo en vivo"));
+        m_platform.keepAwake->acquire(tr("Zolvo Studio está transmitiendo en vivo"));
     else
-        platform_.keepAwake->release();
+        m_platform.keepAwake->release();
 }
 
 QCoro::Task<> StudioController::refresh() {
-    if (!sessionId_)
+    if (!m_sessionId)
         co_return;
     QPointer<StudioController> self(this);
-    const QString id = *sessionId_;
-    const quint64 seq = ++refreshSeq_;
+    const QString id = *m_sessionId;
+    const quint64 seq = ++m_refreshSeq;
     // All five run at once.
-    QCoro::Task<std::optional<LiveState>> state = live_->state(id);
-    QCoro::Task<QList<LiveProduct>> products = live_->products(id);
-    QCoro::Task<QList<LiveOffer>> inbox = live_->inbox(id);
-    QCoro::Task<QList<LiveMessage>> messages = live_->messages(id);
+    QCoro::Task<std::optional<LiveState>> state = m_live->state(id);
+    QCoro::Task<QList<LiveProduct>> products = m_live->products(id);
+    QCoro::Task<QList<LiveOffer>> inbox = m_live->inbox(id);
+    QCoro::Task<QList<LiveMessage>> messages = m_live->messages(id);
     QCoro::Task<std::optional<LiveProductStatsMap>> stats =
-        statsOrNothing(api_->liveProductStats(id));
+        statsOrNothing(m_api->liveProductStats(id));
     try {
         std::optional<LiveState> newState = co_await std::move(state);
         QList<LiveProduct> newProducts = co_await std::move(products);
         QList<LiveOffer> newOffers = co_await std::move(inbox);
         QList<LiveMessage> newChat = co_await std::move(messages);
         std::optional<LiveProductStatsMap> newStats = co_await std::move(stats);
-        if (!self || disposed_ || sessionId_ != id || seq < appliedRefresh_)
+        if (!self || m_disposed || m_sessionId != id || seq < m_appliedRefresh)
             co_return;
-        appliedRefresh_ = seq;
-        liveState_ = std::move(newState);
-        liveProducts_ = std::move(newProducts);
-        offers_ = std::move(newOffers);
-        chat_ = std::move(newChat);
+        m_appliedRefresh = seq;
+        m_liveState = std::move(newState);
+        m_liveProducts = std::move(newProducts);
+        m_offers = std::move(newOffers);
+        m_chat = std::move(newChat);
         if (newStats)
-            productStats_ = std::move(*newStats);
+            m_productStats = std::move(*newStats);
         notify();
     } catch (...) {
         // The last numbers stay.

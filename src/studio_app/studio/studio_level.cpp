@@ -3,10 +3,10 @@
 namespace zo {
 
 void StudioLevel::set(double value) {
-    if (value == value_)
+    if (value == m_value)
         return;
-    value_ = value;
-    Q_EMIT changed(value_);
+    m_value = value;
+    Q_EMIT changed(m_value);
 }
 
 } // namespace zo

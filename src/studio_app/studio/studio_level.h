@@ -12,7 +12,7 @@ class StudioLevel : public QObject {
 public:
     using QObject::QObject;
 
-    double value() const { return value_; }
+    double value() const { return m_value; }
     // Announces only real changes.
     void set(double value);
 
@@ -20,7 +20,7 @@ Q_SIGNALS:
     void changed(double value);
 
 private:
-    double value_ = 0.0;
+    double m_value = 0.0;
 };
 
 } // namespace zo

@@ -30,21 +30,21 @@ QCoro::Task<StudioController::Outcome> attemptCall(QCoro::Task<> call, QString o
 // Pushing state and running session calls.
 
 QCoro::Task<StudioController::Outcome> StudioController::push(Push call) {
-    if (!sessionId_)
+    if (!m_sessionId)
         co_return std::nullopt;
-    QCoro::Task<> sent = call(*sessionId_);
+    QCoro::Task<> sent = call(*m_sessionId);
     co_return co_await attemptCall(std::move(sent),
                                    tr("No se pudo guardar en el vivo. Revisá la conexión."));
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::run(Push call) {
-    if (!sessionId_)
+    if (!m_sessionId)
         co_return tr("No hay un vivo abierto.");
     QPointer<StudioController> self(this);
-    QCoro::Task<> ran = call(*sessionId_);
+    QCoro::Task<> ran = call(*m_sessionId);
     const Outcome failure = co_await attemptCall(
         std::move(ran), tr("No se pudo. Revisá la conexión y probá de nuevo."));
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return failure;
     if (failure)
         co_return failure;
@@ -54,35 +54,36 @@ QCoro::Task<StudioController::Outcome> StudioController::run(Push call) {
 
 QCoro::Task<StudioController::Outcome> StudioController::pushScene() {
     return push(
-        [api = api_, scene = scene_](const QString& id) { return api->setScene(id, scene); });
+        [api = m_api, scene = m_scene](const QString& id) { return api->setScene(id, scene); });
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::pushOverlays() {
-    return push([api = api_, overlays = overlaysJson()](const QString& id) {
+    return push([api = m_api, overlays = overlaysJson()](const QString& id) {
         return api->setOverlays(id, overlays);
     });
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::pushMix() {
-    return push(
-        [api = api_, mix = mix_.toJson()](const QString& id) { return api->setAudioMix(id, mix); });
+    return push([api = m_api, mix = m_mix.toJson()](const QString& id) {
+        return api->setAudioMix(id, mix);
+    });
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::pushLook() {
-    return push([api = api_, look = look_.toJson()](const QString& id) {
+    return push([api = m_api, look = m_look.toJson()](const QString& id) {
         return api->setVideoLook(id, look);
     });
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::pushPauseMessage() {
-    return push([api = api_, message = pauseMessage_](const QString& id) {
+    return push([api = m_api, message = m_pauseMessage](const QString& id) {
         return api->setPauseMessage(id, message);
     });
 }
 
 QJsonObject StudioController::overlaysJson() const {
     QJsonObject json;
-    for (auto it = overlays_.cbegin(); it != overlays_.cend(); ++it)
+    for (auto it = m_overlays.cbegin(); it != m_overlays.cend(); ++it)
         json.insert(it.key(), it.value());
     return json;
 }
@@ -90,40 +91,40 @@ QJsonObject StudioController::overlaysJson() const {
 // Scenes and overlays.
 
 QCoro::Task<StudioController::Outcome> StudioController::setScene(QString key) {
-    if (key == scene_)
+    if (key == m_scene)
         co_return std::nullopt;
     if (key == Scene::screen && !screenTrack())
         co_return tr("Elegí qué pantalla compartir primero.");
-    const QString previous = scene_;
-    scene_ = key;
+    const QString previous = m_scene;
+    m_scene = key;
     if (key == Scene::pause) {
-        sceneBeforePause_ = previous;
-        unmuteAfterPause_ = !micMuted_;
-        if (cameraTrack_)
-            cameraTrack_->setMuted(true);
-        if (!micMuted_)
+        m_sceneBeforePause = previous;
+        m_unmuteAfterPause = !m_micMuted;
+        if (m_cameraTrack)
+            m_cameraTrack->setMuted(true);
+        if (!m_micMuted)
             setMicMuted(true);
     } else if (previous == Scene::pause) {
-        if (cameraOn_ && cameraTrack_)
-            cameraTrack_->setMuted(false);
-        if (unmuteAfterPause_)
+        if (m_cameraOn && m_cameraTrack)
+            m_cameraTrack->setMuted(false);
+        if (m_unmuteAfterPause)
             setMicMuted(false);
-        unmuteAfterPause_ = false;
+        m_unmuteAfterPause = false;
     }
     notify();
     co_return co_await pushScene();
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::togglePause() {
-    if (scene_ != Scene::pause)
+    if (m_scene != Scene::pause)
         return setScene(Scene::pause);
     // A screen that stopped being shared during the pause cannot be returned to.
-    const bool screenGone = sceneBeforePause_ == Scene::screen && !screenTrack();
-    return setScene(screenGone ? Scene::camera : sceneBeforePause_);
+    const bool screenGone = m_sceneBeforePause == Scene::screen && !screenTrack();
+    return setScene(screenGone ? Scene::camera : m_sceneBeforePause);
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::setOverlay(QString key, bool visible) {
-    overlays_.insert(key, visible);
+    m_overlays.insert(key, visible);
     notify();
     return pushOverlays();
 }
@@ -135,20 +136,20 @@ QCoro::Task<StudioController::Outcome> StudioController::toggleProductCard() {
 // The audio mix.
 
 void StudioController::setMicMuted(bool muted) {
-    if (!micTrack_ || muted == micMuted_)
+    if (!m_micTrack || muted == m_micMuted)
         return;
-    micTrack_->setMuted(muted);
-    micMuted_ = muted;
+    m_micTrack->setMuted(muted);
+    m_micMuted = muted;
     if (muted)
-        micLevel_.set(0);
-    lastHeardAt_.reset();
-    mix_ = mix_.copyWith({.micMuted = muted});
+        m_micLevel.set(0);
+    m_lastHeardAt.reset();
+    m_mix = m_mix.copyWith({.micMuted = muted});
     scheduleMixPush();
     notify();
 }
 
 void StudioController::toggleMute() {
-    setMicMuted(!micMuted_);
+    setMicMuted(!m_micMuted);
 }
 
 void StudioController::setMusicMuted(bool muted) {
@@ -156,35 +157,35 @@ void StudioController::setMusicMuted(bool muted) {
         return;
     musicTrack()->setMuted(muted);
     if (muted)
-        musicLevel_.set(0);
-    mix_ = mix_.copyWith({.musicMuted = muted});
+        m_musicLevel.set(0);
+    m_mix = m_mix.copyWith({.musicMuted = muted});
     scheduleMixPush();
     notify();
 }
 
 void StudioController::setMix(const AudioMix& mix) {
-    mix_ = mix;
-    prefs_->setMicDb(mix.micDb());
-    prefs_->setMusicDb(mix.musicDb());
+    m_mix = mix;
+    m_prefs->setMicDb(mix.micDb());
+    m_prefs->setMusicDb(mix.musicDb());
     scheduleMixPush();
     notify();
 }
 
 void StudioController::scheduleMixPush() {
-    mixTimer_.start();
+    m_mixTimer.start();
 }
 
 // The look and the pause message.
 
 void StudioController::setLook(const VideoLook& look) {
-    look_ = look;
-    lookTimer_.start();
+    m_look = look;
+    m_lookTimer.start();
     notify();
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::setPauseMessage(QString text) {
     const QString trimmed = text.trimmed();
-    pauseMessage_ = trimmed.isEmpty() ? kDefaultPauseMessage : trimmed;
+    m_pauseMessage = trimmed.isEmpty() ? kDefaultPauseMessage : trimmed;
     notify();
     return pushPauseMessage();
 }
@@ -193,18 +194,18 @@ QCoro::Task<StudioController::Outcome> StudioController::setPauseMessage(QString
 
 QCoro::Task<> StudioController::loadListings() {
     QPointer<StudioController> self(this);
-    QCoro::Task<QList<ShowableListing>> listings = live_->showableListings();
-    QCoro::Task<std::optional<QString>> hold = live_->holdReason();
+    QCoro::Task<QList<ShowableListing>> listings = m_live->showableListings();
+    QCoro::Task<std::optional<QString>> hold = m_live->holdReason();
     std::optional<QString> failure;
     try {
         QList<ShowableListing> loaded = co_await std::move(listings);
         std::optional<QString> reason = co_await std::move(hold);
-        if (!self || disposed_)
+        if (!self || m_disposed)
             co_return;
-        listings_ = std::move(loaded);
-        holdReason_ = std::move(reason);
-        chosenIds_.removeIf([this](const QString& id) {
-            return std::none_of(listings_.begin(), listings_.end(),
+        m_listings = std::move(loaded);
+        m_holdReason = std::move(reason);
+        m_chosenIds.removeIf([this](const QString& id) {
+            return std::none_of(m_listings.begin(), m_listings.end(),
                                 [&id](const ShowableListing& l) { return l.id == id; });
         });
     } catch (const SellerApiException& e) {
@@ -212,60 +213,60 @@ QCoro::Task<> StudioController::loadListings() {
     } catch (...) {
         failure = tr("No se pudieron leer tus productos. Revisá la conexión.");
     }
-    if (!self || disposed_)
+    if (!self || m_disposed)
         co_return;
     if (failure)
-        error_ = failure;
+        m_error = failure;
     notify();
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::setInLive(QString listingId, bool in) {
-    if (sessionId_) {
-        Push call = [api = api_, listingId, in](const QString& id) {
+    if (m_sessionId) {
+        Push call = [api = m_api, listingId, in](const QString& id) {
             return api->setLiveProduct(id, listingId, in);
         };
         co_return co_await run(std::move(call));
     }
     if (!in)
-        chosenIds_.removeAll(listingId);
-    else if (!chosenIds_.contains(listingId))
-        chosenIds_ << listingId;
+        m_chosenIds.removeAll(listingId);
+    else if (!m_chosenIds.contains(listingId))
+        m_chosenIds << listingId;
     notify();
     co_return std::nullopt;
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::show(QString listingId) {
-    if (phase_ == StudioPhase::onAir) {
+    if (m_phase == StudioPhase::onAir) {
         QPointer<StudioController> self(this);
         const bool inLive =
-            std::any_of(liveProducts_.begin(), liveProducts_.end(),
+            std::any_of(m_liveProducts.begin(), m_liveProducts.end(),
                         [&listingId](const LiveProduct& p) { return p.listingId == listingId; });
         if (!inLive) {
             const Outcome added = co_await setInLive(listingId, true);
-            if (!self || disposed_ || added)
+            if (!self || m_disposed || added)
                 co_return added;
         }
         co_return co_await pin(listingId);
     }
-    if (!chosenIds_.contains(listingId))
-        chosenIds_ << listingId;
-    queuedPin_ = listingId;
+    if (!m_chosenIds.contains(listingId))
+        m_chosenIds << listingId;
+    m_queuedPin = listingId;
     notify();
     co_return std::nullopt;
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::pin(QString listingId) {
-    return run([live = live_, listingId](const QString& id) { return live->pin(id, listingId); });
+    return run([live = m_live, listingId](const QString& id) { return live->pin(id, listingId); });
 }
 
 QCoro::Task<StudioController::Outcome> StudioController::unpin() {
-    return run([live = live_](const QString& id) { return live->unpin(id); });
+    return run([live = m_live](const QString& id) { return live->unpin(id); });
 }
 
 void StudioController::cancelQueuedPin() {
-    if (!queuedPin_)
+    if (!m_queuedPin)
         return;
-    queuedPin_.reset();
+    m_queuedPin.reset();
     notify();
 }
 

@@ -164,48 +164,48 @@ const LookFilter& lookFilter(const QString& key) {
 
 VideoLook::VideoLook(double zoom, double x, double y, int brightness, int contrast, int saturation,
                      QString filter)
-    : zoom_(zoom)
-    , x_(x)
-    , y_(y)
-    , brightness_(brightness)
-    , contrast_(contrast)
-    , saturation_(saturation)
-    , filter_(std::move(filter)) {}
+    : m_zoom(zoom)
+    , m_x(x)
+    , m_y(y)
+    , m_brightness(brightness)
+    , m_contrast(contrast)
+    , m_saturation(saturation)
+    , m_filter(std::move(filter)) {}
 
 VideoLook VideoLook::copyWith(const LookChange& change) const {
-    return VideoLook(change.zoom.value_or(zoom_), change.x.value_or(x_), change.y.value_or(y_),
-                     change.brightness.value_or(brightness_), change.contrast.value_or(contrast_),
-                     change.saturation.value_or(saturation_), change.filter.value_or(filter_));
+    return VideoLook(change.zoom.value_or(m_zoom), change.x.value_or(m_x), change.y.value_or(m_y),
+                     change.brightness.value_or(m_brightness), change.contrast.value_or(m_contrast),
+                     change.saturation.value_or(m_saturation), change.filter.value_or(m_filter));
 }
 
 bool VideoLook::isPlain() const {
-    return !isFramed() && brightness_ == 0 && contrast_ == 0 && saturation_ == 0 &&
-           filter_ == QLatin1String("none");
+    return !isFramed() && m_brightness == 0 && m_contrast == 0 && m_saturation == 0 &&
+           m_filter == QLatin1String("none");
 }
 
 bool VideoLook::isFramed() const {
-    return zoom_ != 1.0 || x_ != 0.0 || y_ != 0.0;
+    return m_zoom != 1.0 || m_x != 0.0 || m_y != 0.0;
 }
 
 QJsonObject VideoLook::toJson() const {
     return {
-        {QStringLiteral("zoom"), roundTo(zoom_, 2)}, {QStringLiteral("x"), roundTo(x_, 3)},
-        {QStringLiteral("y"), roundTo(y_, 3)},       {QStringLiteral("brightness"), brightness_},
-        {QStringLiteral("contrast"), contrast_},     {QStringLiteral("saturation"), saturation_},
-        {QStringLiteral("filter"), filter_},
+        {QStringLiteral("zoom"), roundTo(m_zoom, 2)}, {QStringLiteral("x"), roundTo(m_x, 3)},
+        {QStringLiteral("y"), roundTo(m_y, 3)},       {QStringLiteral("brightness"), m_brightness},
+        {QStringLiteral("contrast"), m_contrast},     {QStringLiteral("saturation"), m_saturation},
+        {QStringLiteral("filter"), m_filter},
     };
 }
 
 ColorMatrix VideoLook::colorMatrix() const {
     ColorMatrix matrix = identityMatrix();
-    if (brightness_ != 0)
-        matrix = brightnessMatrix(brightness_);
-    if (contrast_ != 0)
-        matrix = composeMatrices(contrastMatrix(contrast_), matrix);
-    if (saturation_ != 0)
-        matrix = composeMatrices(saturationMatrix(saturation_), matrix);
-    if (filter_ != QLatin1String("none")) {
-        const LookFilter& filter = lookFilter(filter_);
+    if (m_brightness != 0)
+        matrix = brightnessMatrix(m_brightness);
+    if (m_contrast != 0)
+        matrix = composeMatrices(contrastMatrix(m_contrast), matrix);
+    if (m_saturation != 0)
+        matrix = composeMatrices(saturationMatrix(m_saturation), matrix);
+    if (m_filter != QLatin1String("none")) {
+        const LookFilter& filter = lookFilter(m_filter);
         if (filter.key != QLatin1String("none"))
             matrix = composeMatrices(filter.matrix, matrix);
     }
@@ -213,8 +213,8 @@ ColorMatrix VideoLook::colorMatrix() const {
 }
 
 QPointF VideoLook::framingOffset(const QSizeF& preview) const {
-    return {-x_ * (zoom_ - 1.0) / 2.0 * preview.width(),
-            -y_ * (zoom_ - 1.0) / 2.0 * preview.height()};
+    return {-m_x * (m_zoom - 1.0) / 2.0 * preview.width(),
+            -m_y * (m_zoom - 1.0) / 2.0 * preview.height()};
 }
 
 QTransform VideoLook::framing(const QSizeF& preview) const {
@@ -225,7 +225,7 @@ QTransform VideoLook::framing(const QSizeF& preview) const {
     // Applied to points right to left: about the centre, scale, then move.
     QTransform transform;
     transform.translate(centre.x() + offset.x(), centre.y() + offset.y());
-    transform.scale(zoom_, zoom_);
+    transform.scale(m_zoom, m_zoom);
     transform.translate(-centre.x(), -centre.y());
     return transform;
 }

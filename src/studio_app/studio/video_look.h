@@ -66,13 +66,13 @@ public:
     VideoLook(double zoom, double x, double y, int brightness, int contrast, int saturation,
               QString filter);
 
-    double zoom() const { return zoom_; }
-    double x() const { return x_; } // -1 (left) to 1 (right)
-    double y() const { return y_; } // -1 (top) to 1 (bottom)
-    int brightness() const { return brightness_; }
-    int contrast() const { return contrast_; }
-    int saturation() const { return saturation_; }
-    const QString& filter() const { return filter_; }
+    double zoom() const { return m_zoom; }
+    double x() const { return m_x; } // -1 (left) to 1 (right)
+    double y() const { return m_y; } // -1 (top) to 1 (bottom)
+    int brightness() const { return m_brightness; }
+    int contrast() const { return m_contrast; }
+    int saturation() const { return m_saturation; }
+    const QString& filter() const { return m_filter; }
 
     VideoLook copyWith(const LookChange& change) const;
 
@@ -96,13 +96,13 @@ public:
     friend bool operator==(const VideoLook&, const VideoLook&) = default;
 
 private:
-    double zoom_ = 1.0;
-    double x_ = 0.0;
-    double y_ = 0.0;
-    int brightness_ = 0;
-    int contrast_ = 0;
-    int saturation_ = 0;
-    QString filter_ = QStringLiteral("none");
+    double m_zoom = 1.0;
+    double m_x = 0.0;
+    double m_y = 0.0;
+    int m_brightness = 0;
+    int m_contrast = 0;
+    int m_saturation = 0;
+    QString m_filter = QStringLiteral("none");
 };
 
 } // namespace zo

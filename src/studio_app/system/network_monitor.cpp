@@ -50,13 +50,13 @@ NetworkMonitor::Clock NetworkMonitor::Clock::system() {
 NetworkMonitor::NetworkMonitor(QUrl serviceUrl, std::unique_ptr<Ticker> ticker, Clock clock,
                                QObject* parent)
     : QObject(parent)
-    , serviceUrl_(std::move(serviceUrl))
-    , ticker_(ticker ? std::move(ticker) : std::make_unique<TimerTicker>())
-    , clock_(std::move(clock))
-    , http_(new QNetworkAccessManager(this)) {
-    connect(ticker_.get(), &Ticker::tick, this, [this] {
+    , m_serviceUrl(std::move(serviceUrl))
+    , m_ticker(ticker ? std::move(ticker) : std::make_unique<TimerTicker>())
+    , m_clock(std::move(clock))
+    , m_http(new QNetworkAccessManager(this)) {
+    connect(m_ticker.get(), &Ticker::tick, this, [this] {
         // While live the send bitrate tells more, and a test would compete with it.
-        if (!kbps_)
+        if (!m_kbps)
             test();
     });
 }
@@ -66,41 +66,41 @@ NetworkMonitor::~NetworkMonitor() {
 }
 
 LinkGrade NetworkMonitor::effectiveGrade() const {
-    if (grade_ && *grade_ != LinkGrade::unknown)
-        return *grade_;
-    return gradeFromTest(uploadMbps_, latencyMs_);
+    if (m_grade && *m_grade != LinkGrade::unknown)
+        return *m_grade;
+    return gradeFromTest(m_uploadMbps, m_latencyMs);
 }
 
 void NetworkMonitor::start() {
-    if (disposed_)
+    if (m_disposed)
         return;
     test();
-    ticker_->start(retestInterval);
+    m_ticker->start(retestInterval);
 }
 
 void NetworkMonitor::setLive(std::optional<int> kbps, std::optional<LinkGrade> grade) {
-    if (disposed_ || (kbps == kbps_ && grade == grade_))
+    if (m_disposed || (kbps == m_kbps && grade == m_grade))
         return;
-    kbps_ = kbps;
-    grade_ = grade;
+    m_kbps = kbps;
+    m_grade = grade;
     Q_EMIT changed();
 }
 
 void NetworkMonitor::dispose() {
-    if (disposed_)
+    if (m_disposed)
         return;
-    disposed_ = true;
-    ticker_->stop();
+    m_disposed = true;
+    m_ticker->stop();
     // Aborting lets a running test finish at once; it sees the disposal and stops.
-    const auto replies = http_->findChildren<QNetworkReply*>();
+    const auto replies = m_http->findChildren<QNetworkReply*>();
     for (QNetworkReply* reply : replies)
         reply->abort();
-    http_->deleteLater();
-    http_ = nullptr;
+    m_http->deleteLater();
+    m_http = nullptr;
 }
 
 QUrl NetworkMonitor::endpoint(const QString& relative) const {
-    QUrl base = serviceUrl_;
+    QUrl base = m_serviceUrl;
     if (!base.path().endsWith(QLatin1Char('/')))
         base.setPath(base.path() + QLatin1Char('/'));
     return base.resolved(QUrl(relative));
@@ -108,23 +108,23 @@ QUrl NetworkMonitor::endpoint(const QString& relative) const {
 
 QCoro::Task<std::optional<qint64>> NetworkMonitor::timed(QNetworkReply* reply,
                                                          std::chrono::milliseconds limit) {
-    const qint64 started = clock_.elapsedMs();
+    const qint64 started = m_clock.elapsedMs();
     QTimer::singleShot(limit, reply, [reply] { reply->abort(); });
     co_await reply;
-    const qint64 took = clock_.elapsedMs() - started;
+    const qint64 took = m_clock.elapsedMs() - started;
     const bool ok = reply->error() == QNetworkReply::NoError;
     reply->deleteLater();
     co_return ok ? std::optional(took) : std::nullopt;
 }
 
 QCoro::Task<> NetworkMonitor::test() {
-    if (disposed_ || testing_)
+    if (m_disposed || m_testing)
         co_return;
     QPointer<NetworkMonitor> self(this);
-    const auto gone = [&self] { return !self || self->disposed_; };
+    const auto gone = [&self] { return !self || self->m_disposed; };
 
-    testing_ = true;
-    error_.reset();
+    m_testing = true;
+    m_error.reset();
     Q_EMIT changed();
     if (gone())
         co_return;
@@ -135,7 +135,7 @@ QCoro::Task<> NetworkMonitor::test() {
         QNetworkRequest request(endpoint(QStringLiteral("__down?bytes=0")));
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::AlwaysNetwork);
-        const auto took = co_await timed(http_->get(request), limits_.latencyProbe);
+        const auto took = co_await timed(m_http->get(request), m_limits.latencyProbe);
         if (gone())
             co_return;
         if (!took) {
@@ -146,16 +146,17 @@ QCoro::Task<> NetworkMonitor::test() {
     }
 
     if (ok) {
-        latencyMs_ = int(middleLatency(probes));
+        m_latencyMs = int(middleLatency(probes));
         QNetworkRequest request(endpoint(QStringLiteral("__up")));
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/octet-stream"));
-        const auto took = co_await timed(http_->post(request, speedTestPayload()), limits_.upload);
+        const auto took =
+            co_await timed(m_http->post(request, speedTestPayload()), m_limits.upload);
         if (gone())
             co_return;
         if (took) {
-            uploadMbps_ = uploadMbpsFor(*took, *latencyMs_);
-            testedAt_ = clock_.now();
+            m_uploadMbps = uploadMbpsFor(*took, *m_latencyMs);
+            m_testedAt = m_clock.now();
         } else {
             ok = false;
         }
@@ -163,8 +164,8 @@ QCoro::Task<> NetworkMonitor::test() {
 
     // A failed upload keeps the new latency; the time of the last good test stays.
     if (!ok)
-        error_ = tr("No se pudo medir la conexión.");
-    testing_ = false;
+        m_error = tr("No se pudo medir la conexión.");
+    m_testing = false;
     Q_EMIT changed();
 }
 

@@ -55,16 +55,16 @@ public:
                             Clock clock = Clock::system(), QObject* parent = nullptr);
     ~NetworkMonitor() override;
 
-    void setLimits(Limits limits) { limits_ = limits; }
+    void setLimits(Limits limits) { m_limits = limits; }
 
-    bool testing() const { return testing_; }
-    std::optional<double> uploadMbps() const { return uploadMbps_; }
-    std::optional<int> latencyMs() const { return latencyMs_; }
-    std::optional<QDateTime> testedAt() const { return testedAt_; }
-    std::optional<QString> error() const { return error_; }
+    bool testing() const { return m_testing; }
+    std::optional<double> uploadMbps() const { return m_uploadMbps; }
+    std::optional<int> latencyMs() const { return m_latencyMs; }
+    std::optional<QDateTime> testedAt() const { return m_testedAt; }
+    std::optional<QString> error() const { return m_error; }
     // While live: the send bitrate and the media server's link grade.
-    std::optional<int> kbps() const { return kbps_; }
-    std::optional<LinkGrade> grade() const { return grade_; }
+    std::optional<int> kbps() const { return m_kbps; }
+    std::optional<LinkGrade> grade() const { return m_grade; }
 
     // The live grade when it is known, else the grade of the last test.
     LinkGrade effectiveGrade() const;
@@ -87,19 +87,19 @@ private:
     QCoro::Task<std::optional<qint64>> timed(QNetworkReply* reply, std::chrono::milliseconds limit);
     QUrl endpoint(const QString& relative) const;
 
-    QUrl serviceUrl_;
-    std::unique_ptr<Ticker> ticker_;
-    Clock clock_;
-    Limits limits_;
-    QNetworkAccessManager* http_ = nullptr;
-    bool testing_ = false;
-    std::optional<double> uploadMbps_;
-    std::optional<int> latencyMs_;
-    std::optional<QDateTime> testedAt_;
-    std::optional<QString> error_;
-    std::optional<int> kbps_;
-    std::optional<LinkGrade> grade_;
-    bool disposed_ = false;
+    QUrl m_serviceUrl;
+    std::unique_ptr<Ticker> m_ticker;
+    Clock m_clock;
+    Limits m_limits;
+    QNetworkAccessManager* m_http = nullptr;
+    bool m_testing = false;
+    std::optional<double> m_uploadMbps;
+    std::optional<int> m_latencyMs;
+    std::optional<QDateTime> m_testedAt;
+    std::optional<QString> m_error;
+    std::optional<int> m_kbps;
+    std::optional<LinkGrade> m_grade;
+    bool m_disposed = false;
 };
 
 // What the top bar's connection indicator shows.

@@ -5,18 +5,18 @@
 namespace zo {
 
 SystemMonitor::Watch::Watch(SystemMonitor* monitor)
-    : monitor_(monitor) {
-    if (monitor_)
-        monitor_->addListener();
+    : m_monitor(monitor) {
+    if (m_monitor)
+        m_monitor->addListener();
 }
 
 SystemMonitor::Watch::Watch(Watch&& other) noexcept
-    : monitor_(std::exchange(other.monitor_, nullptr)) {}
+    : m_monitor(std::exchange(other.m_monitor, nullptr)) {}
 
 SystemMonitor::Watch& SystemMonitor::Watch::operator=(Watch&& other) noexcept {
     if (this != &other) {
         release();
-        monitor_ = std::exchange(other.monitor_, nullptr);
+        m_monitor = std::exchange(other.m_monitor, nullptr);
     }
     return *this;
 }
@@ -26,17 +26,17 @@ SystemMonitor::Watch::~Watch() {
 }
 
 void SystemMonitor::Watch::release() {
-    if (monitor_)
-        monitor_->removeListener();
-    monitor_ = nullptr;
+    if (m_monitor)
+        m_monitor->removeListener();
+    m_monitor = nullptr;
 }
 
 SystemMonitor::SystemMonitor(engine::BinaryMessenger* messenger, std::unique_ptr<Ticker> ticker,
                              QObject* parent)
     : QObject(parent)
-    , channel_(messenger, kSystemChannel)
-    , ticker_(ticker ? std::move(ticker) : std::make_unique<TimerTicker>()) {
-    connect(ticker_.get(), &Ticker::tick, this, &SystemMonitor::read);
+    , m_channel(messenger, kSystemChannel)
+    , m_ticker(ticker ? std::move(ticker) : std::make_unique<TimerTicker>()) {
+    connect(m_ticker.get(), &Ticker::tick, this, &SystemMonitor::read);
 }
 
 SystemMonitor::~SystemMonitor() {
@@ -44,46 +44,46 @@ SystemMonitor::~SystemMonitor() {
 }
 
 void SystemMonitor::addListener() {
-    if (disposed_)
+    if (m_disposed)
         return;
-    if (++listeners_ == 1 && available_) {
+    if (++m_listeners == 1 && m_available) {
         read();
-        ticker_->start(pollInterval);
+        m_ticker->start(pollInterval);
     }
 }
 
 void SystemMonitor::removeListener() {
-    if (listeners_ == 0)
+    if (m_listeners == 0)
         return;
-    if (--listeners_ == 0)
-        ticker_->stop();
+    if (--m_listeners == 0)
+        m_ticker->stop();
 }
 
 void SystemMonitor::dispose() {
-    disposed_ = true;
-    ticker_->stop();
+    m_disposed = true;
+    m_ticker->stop();
 }
 
 void SystemMonitor::read() {
     // One request at a time: a slow host does not pile up questions.
-    if (disposed_ || !available_ || reading_)
+    if (m_disposed || !m_available || m_reading)
         return;
-    reading_ = true;
-    channel_.invokeMethod(QStringLiteral("usage"), {},
-                          [self = QPointer(this)](MethodResult result) {
-                              if (!self || self->disposed_)
-                                  return;
-                              self->reading_ = false;
-                              self->apply(result);
-                          });
+    m_reading = true;
+    m_channel.invokeMethod(QStringLiteral("usage"), {},
+                           [self = QPointer(this)](MethodResult result) {
+                               if (!self || self->m_disposed)
+                                   return;
+                               self->m_reading = false;
+                               self->apply(result);
+                           });
 }
 
 void SystemMonitor::apply(const MethodResult& result) {
     switch (result.kind) {
     case MethodResult::Kind::notImplemented:
         // This host cannot tell: stop asking.
-        available_ = false;
-        ticker_->stop();
+        m_available = false;
+        m_ticker->stop();
         Q_EMIT changed();
         return;
     case MethodResult::Kind::error:
@@ -97,12 +97,12 @@ void SystemMonitor::apply(const MethodResult& result) {
     const auto ram = realAt(result.value, "ram");
     const auto used = integerAt(result.value, "ramUsedMb");
     const auto total = integerAt(result.value, "ramTotalMb");
-    if (cpu == cpu_ && ram == ram_ && used == ramUsedMb_ && total == ramTotalMb_)
+    if (cpu == m_cpu && ram == m_ram && used == m_ramUsedMb && total == m_ramTotalMb)
         return;
-    cpu_ = cpu;
-    ram_ = ram;
-    ramUsedMb_ = used;
-    ramTotalMb_ = total;
+    m_cpu = cpu;
+    m_ram = ram;
+    m_ramUsedMb = used;
+    m_ramTotalMb = total;
     Q_EMIT changed();
 }
 

@@ -34,7 +34,7 @@ public:
         void release();
 
     private:
-        QPointer<SystemMonitor> monitor_;
+        QPointer<SystemMonitor> m_monitor;
     };
 
     // Asks over the messenger's "zolvo/system" channel. `ticker` paces the polls; by default
@@ -43,14 +43,14 @@ public:
                            std::unique_ptr<Ticker> ticker = nullptr, QObject* parent = nullptr);
     ~SystemMonitor() override;
 
-    std::optional<double> cpu() const { return cpu_; } // 0 to 1
-    std::optional<double> ram() const { return ram_; } // 0 to 1
-    std::optional<qint64> ramUsedMb() const { return ramUsedMb_; }
-    std::optional<qint64> ramTotalMb() const { return ramTotalMb_; }
+    std::optional<double> cpu() const { return m_cpu; } // 0 to 1
+    std::optional<double> ram() const { return m_ram; } // 0 to 1
+    std::optional<qint64> ramUsedMb() const { return m_ramUsedMb; }
+    std::optional<qint64> ramTotalMb() const { return m_ramTotalMb; }
     // False once the host turned out to have no answer for the load.
-    bool available() const { return available_; }
-    int listenerCount() const { return listeners_; }
-    bool polling() const { return ticker_->isActive(); }
+    bool available() const { return m_available; }
+    int listenerCount() const { return m_listeners; }
+    bool polling() const { return m_ticker->isActive(); }
 
     // The first listener starts polling (one read at once, then every 2 s); the last one to
     // leave stops it.
@@ -68,16 +68,16 @@ private:
     void read();
     void apply(const MethodResult& result);
 
-    engine::MethodChannel channel_;
-    std::unique_ptr<Ticker> ticker_;
-    std::optional<double> cpu_;
-    std::optional<double> ram_;
-    std::optional<qint64> ramUsedMb_;
-    std::optional<qint64> ramTotalMb_;
-    bool available_ = true;
-    int listeners_ = 0;
-    bool reading_ = false;
-    bool disposed_ = false;
+    engine::MethodChannel m_channel;
+    std::unique_ptr<Ticker> m_ticker;
+    std::optional<double> m_cpu;
+    std::optional<double> m_ram;
+    std::optional<qint64> m_ramUsedMb;
+    std::optional<qint64> m_ramTotalMb;
+    bool m_available = true;
+    int m_listeners = 0;
+    bool m_reading = false;
+    bool m_disposed = false;
 };
 
 } // namespace zo

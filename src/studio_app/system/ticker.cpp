@@ -4,20 +4,20 @@ namespace zo {
 
 TimerTicker::TimerTicker(QObject* parent)
     : Ticker(parent) {
-    connect(&timer_, &QTimer::timeout, this, &Ticker::tick);
+    connect(&m_timer, &QTimer::timeout, this, &Ticker::tick);
 }
 
 void TimerTicker::start(std::chrono::milliseconds interval) {
-    timer_.start(interval);
+    m_timer.start(interval);
 }
 
 void ManualTicker::start(std::chrono::milliseconds interval) {
-    interval_ = interval;
-    active_ = true;
+    m_interval = interval;
+    m_active = true;
 }
 
 bool ManualTicker::fire() {
-    if (!active_)
+    if (!m_active)
         return false;
     Q_EMIT tick();
     return true;

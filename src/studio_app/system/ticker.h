@@ -32,12 +32,12 @@ public:
     explicit TimerTicker(QObject* parent = nullptr);
 
     void start(std::chrono::milliseconds interval) override;
-    void stop() override { timer_.stop(); }
-    bool isActive() const override { return timer_.isActive(); }
-    std::chrono::milliseconds interval() const override { return timer_.intervalAsDuration(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+    std::chrono::milliseconds interval() const override { return m_timer.intervalAsDuration(); }
 
 private:
-    QTimer timer_;
+    QTimer m_timer;
 };
 
 // Ticks only when told to, and only while started.
@@ -47,16 +47,16 @@ public:
     using Ticker::Ticker;
 
     void start(std::chrono::milliseconds interval) override;
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-    std::chrono::milliseconds interval() const override { return interval_; }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    std::chrono::milliseconds interval() const override { return m_interval; }
 
     // One tick; false (and nothing happens) when stopped.
     bool fire();
 
 private:
-    bool active_ = false;
-    std::chrono::milliseconds interval_{0};
+    bool m_active = false;
+    std::chrono::milliseconds m_interval{0};
 };
 
 } // namespace zo

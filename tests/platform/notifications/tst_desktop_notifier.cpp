@@ -50,21 +50,21 @@ private Q_SLOTS:
     void noServiceMeansNoNotifier();
 
 private:
-    QProcess daemon_;
-    QString address_;
-    FakeNotificationService service_;
+    QProcess m_daemon;
+    QString m_address;
+    FakeNotificationService m_service;
 };
 
 void TestDesktopNotifier::initTestCase() {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-    QVERIFY2(daemon_.waitForStarted(), "dbus-daemon is not installed");
-    QTRY_VERIFY(daemon_.canReadLine());
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    QDBusConnection server = QDBusConnection::connectToBus(address_, QStringLiteral("service"));
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
+    QVERIFY2(m_daemon.waitForStarted(), "dbus-daemon is not installed");
+    QTRY_VERIFY(m_daemon.canReadLine());
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    QDBusConnection server = QDBusConnection::connectToBus(m_address, QStringLiteral("service"));
     QVERIFY(server.isConnected());
-    QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service_,
+    QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_service,
                                   QDBusConnection::ExportAllSlots));
     QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
 }
@@ -72,12 +72,13 @@ void TestDesktopNotifier::initTestCase() {
 void TestDesktopNotifier::cleanupTestCase() {
     QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    daemon_.terminate();
-    daemon_.waitForFinished();
+    m_daemon.terminate();
+    m_daemon.waitForFinished();
 }
 
 void TestDesktopNotifier::initializeFindsTheService() {
-    FreedesktopNotifier notifier(QDBusConnection::connectToBus(address_, QStringLiteral("client")));
+    FreedesktopNotifier notifier(
+        QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
     std::optional<bool> ready;
     notifier.initialize([&](bool ok) { ready = ok; });
     QTRY_VERIFY(ready.has_value());
@@ -85,8 +86,9 @@ void TestDesktopNotifier::initializeFindsTheService() {
 }
 
 void TestDesktopNotifier::showsPlainTextAndReplacesBySameId() {
-    FreedesktopNotifier notifier(QDBusConnection::connectToBus(address_, QStringLiteral("client")));
-    service_.received.clear();
+    FreedesktopNotifier notifier(
+        QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
+    m_service.received.clear();
     std::optional<bool> first, second;
     notifier.show(QStringLiteral("n1"), QStringLiteral("Nueva oferta de <b>Ana</b>"),
                   QStringLiteral("Bs 120 & envío"), true, [&](bool ok) { first = ok; });
@@ -95,13 +97,13 @@ void TestDesktopNotifier::showsPlainTextAndReplacesBySameId() {
     notifier.show(QStringLiteral("n1"), QStringLiteral("Otra"), QString(), false,
                   [&](bool ok) { second = ok; });
     QTRY_VERIFY(second.has_value());
-    QCOMPARE(service_.received.size(), 2);
-    const Received& a = service_.received[0];
+    QCOMPARE(m_service.received.size(), 2);
+    const Received& a = m_service.received[0];
     QCOMPARE(a.title, QStringLiteral("Nueva oferta de &lt;b&gt;Ana&lt;/b&gt;"));
     QCOMPARE(a.body, QStringLiteral("Bs 120 &amp; envío"));
     QCOMPARE(a.replaces, 0u);
     QCOMPARE(a.hints.value(QStringLiteral("suppress-sound")).toBool(), true);
-    const Received& b = service_.received[1];
+    const Received& b = m_service.received[1];
     QCOMPARE(b.replaces, 100u);
     QCOMPARE(b.hints.value(QStringLiteral("suppress-sound")).toBool(), false);
 }

@@ -69,53 +69,53 @@ private:
     // screen and the computer's sound too.
     StudioController& prepared(bool share);
 
-    std::unique_ptr<test::SessionFixture> session_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<QSettings> settings_;
-    std::unique_ptr<StudioPrefs> prefs_;
-    std::unique_ptr<LiveApi> live_;
-    std::unique_ptr<StudioApi> api_;
-    std::unique_ptr<test::FakeMediaDevices> devices_;
-    std::unique_ptr<test::FakeRooms> rooms_;
-    std::unique_ptr<test::RecordingKeepAwake> keepAwake_;
-    std::unique_ptr<StudioController> controller_;
-    QHash<QString, FakeResponse> answers_;
+    std::unique_ptr<test::SessionFixture> m_session;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<StudioPrefs> m_prefs;
+    std::unique_ptr<LiveApi> m_live;
+    std::unique_ptr<StudioApi> m_api;
+    std::unique_ptr<test::FakeMediaDevices> m_devices;
+    std::unique_ptr<test::FakeRooms> m_rooms;
+    std::unique_ptr<test::RecordingKeepAwake> m_keepAwake;
+    std::unique_ptr<StudioController> m_controller;
+    QHash<QString, FakeResponse> m_answers;
 };
 
 void TestGoingLiveSteps::init() {
-    session_ = std::make_unique<test::SessionFixture>();
-    QVERIFY(session_->start());
-    dir_ = std::make_unique<QTemporaryDir>();
-    settings_ = std::make_unique<QSettings>(dir_->filePath(QStringLiteral("prefs.ini")),
-                                            QSettings::IniFormat);
-    prefs_ = std::make_unique<StudioPrefs>(*settings_);
-    live_ = std::make_unique<LiveApi>(*session_->session);
-    api_ = std::make_unique<StudioApi>(*session_->session);
-    devices_ = std::make_unique<test::FakeMediaDevices>();
-    rooms_ = std::make_unique<test::FakeRooms>();
-    keepAwake_ = std::make_unique<test::RecordingKeepAwake>();
+    m_session = std::make_unique<test::SessionFixture>();
+    QVERIFY(m_session->start());
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<QSettings>(m_dir->filePath(QStringLiteral("prefs.ini")),
+                                             QSettings::IniFormat);
+    m_prefs = std::make_unique<StudioPrefs>(*m_settings);
+    m_live = std::make_unique<LiveApi>(*m_session->session);
+    m_api = std::make_unique<StudioApi>(*m_session->session);
+    m_devices = std::make_unique<test::FakeMediaDevices>();
+    m_rooms = std::make_unique<test::FakeRooms>();
+    m_keepAwake = std::make_unique<test::RecordingKeepAwake>();
     answerEverything();
 }
 
 void TestGoingLiveSteps::cleanup() {
-    controller_.reset();
-    answers_.clear();
+    m_controller.reset();
+    m_answers.clear();
     // Rooms left in the background go away within a few turns of the event loop.
-    QTRY_COMPARE(rooms_->script->alive, 0);
-    keepAwake_.reset();
-    rooms_.reset();
-    devices_.reset();
-    api_.reset();
-    live_.reset();
-    prefs_.reset();
-    settings_.reset();
-    dir_.reset();
-    session_.reset();
+    QTRY_COMPARE(m_rooms->script->alive, 0);
+    m_keepAwake.reset();
+    m_rooms.reset();
+    m_devices.reset();
+    m_api.reset();
+    m_live.reset();
+    m_prefs.reset();
+    m_settings.reset();
+    m_dir.reset();
+    m_session.reset();
 }
 
 void TestGoingLiveSteps::answer(const QString& path, FakeResponse response) {
-    answers_.insert(path, response);
-    session_->planes.data.route("POST", path, [response](const FakeRequest&) { return response; });
+    m_answers.insert(path, response);
+    m_session->planes.data.route("POST", path, [response](const FakeRequest&) { return response; });
 }
 
 void TestGoingLiveSteps::answerEverything() {
@@ -139,19 +139,19 @@ void TestGoingLiveSteps::answerEverything() {
 }
 
 int TestGoingLiveSteps::count(const QString& path) const {
-    return session_->planes.data.count("POST", path);
+    return m_session->planes.data.count("POST", path);
 }
 
 StudioController& TestGoingLiveSteps::prepared(bool share) {
     StudioPlatform platform;
-    platform.media = devices_.get();
-    platform.rooms = rooms_.get();
-    platform.keepAwake = keepAwake_.get();
+    platform.media = m_devices.get();
+    platform.rooms = m_rooms.get();
+    platform.keepAwake = m_keepAwake.get();
     StudioTiming timing;
     timing.refresh = std::chrono::hours(1);
     timing.frameCheck = std::chrono::hours(1);
-    controller_ = std::make_unique<StudioController>(*live_, *api_, *prefs_, platform, timing);
-    StudioController& c = *controller_;
+    m_controller = std::make_unique<StudioController>(*m_live, *m_api, *m_prefs, platform, timing);
+    StudioController& c = *m_controller;
     await(c.refreshDevices());
     await(c.openDevices());
     c.setTitle(QStringLiteral("Vivo de prueba"));
@@ -179,14 +179,14 @@ void TestGoingLiveSteps::aLiveGoesOnAir() {
     QVERIFY(!c.error());
     QCOMPARE(c.sessionId(), std::optional<QString>(QStringLiteral("s-1")));
     // Camera, microphone, screen and computer sound.
-    QCOMPARE(rooms_->script->published.size(), 4);
-    QCOMPARE(rooms_->script->connected, 1);
-    QVERIFY(keepAwake_->held);
+    QCOMPARE(m_rooms->script->published.size(), 4);
+    QCOMPARE(m_rooms->script->connected, 1);
+    QVERIFY(m_keepAwake->held);
     await(c.end());
     QCOMPARE(c.phase(), StudioPhase::setup);
-    QCOMPARE(rooms_->script->connected, 0);
-    QVERIFY(rooms_->script->published.isEmpty());
-    QVERIFY(!keepAwake_->held);
+    QCOMPARE(m_rooms->script->connected, 0);
+    QVERIFY(m_rooms->script->published.isEmpty());
+    QVERIFY(!m_keepAwake->held);
 }
 
 void TestGoingLiveSteps::failsAtStep_data() {
@@ -264,8 +264,8 @@ void TestGoingLiveSteps::failsAtStep() {
         answer(path, response);
     }
     if (roomStep != kNoRoomStep)
-        rooms_->script->failAt = RoomStep(roomStep);
-    rooms_->script->noRoom = noRoom;
+        m_rooms->script->failAt = RoomStep(roomStep);
+    m_rooms->script->noRoom = noRoom;
 
     await(c.goLive(declineRules));
     QCOMPARE(c.phase(), StudioPhase::setup);
@@ -274,9 +274,9 @@ void TestGoingLiveSteps::failsAtStep() {
     QVERIFY(!c.room());
     QCOMPARE(count(rpc("cancel_live_session")), cancels ? 1 : 0);
     // Nothing stays connected or published; the preview goes on.
-    QCOMPARE(rooms_->script->connected, 0);
-    QVERIFY(rooms_->script->published.isEmpty());
-    QCOMPARE(keepAwake_->acquired, 0);
+    QCOMPARE(m_rooms->script->connected, 0);
+    QVERIFY(m_rooms->script->published.isEmpty());
+    QCOMPARE(m_keepAwake->acquired, 0);
     QVERIFY(c.cameraTrack());
     QCOMPARE(bool(c.screenTrack()), share);
 }
@@ -324,16 +324,16 @@ void TestGoingLiveSteps::destroyedWhileAStepAwaits() {
     QPointer<StudioController> watched(&c);
     // The request has arrived: the controller goes while its caller waits for the answer.
     if (!path.isEmpty()) {
-        session_->planes.data.route("POST", path,
-                                    [this, reply = answers_.value(path)](const FakeRequest&) {
-                                        controller_.reset();
-                                        return reply;
-                                    });
+        m_session->planes.data.route("POST", path,
+                                     [this, reply = m_answers.value(path)](const FakeRequest&) {
+                                         m_controller.reset();
+                                         return reply;
+                                     });
     }
     if (roomStep != kNoRoomStep) {
-        rooms_->script->during = [this, roomStep](RoomStep step) {
+        m_rooms->script->during = [this, roomStep](RoomStep step) {
             if (step == RoomStep(roomStep))
-                controller_.reset();
+                m_controller.reset();
         };
     }
     StudioController::RetryRules retry;
@@ -343,7 +343,7 @@ void TestGoingLiveSteps::destroyedWhileAStepAwaits() {
                                                QStringLiteral("live_rules_not_accepted"))));
         retry = [this]() -> QCoro::Task<bool> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            controller_.reset();
+            m_controller.reset();
             co_return true;
         };
     }
@@ -352,9 +352,9 @@ void TestGoingLiveSteps::destroyedWhileAStepAwaits() {
     // The attempt ends on its own, without touching the controller it lost.
     await(std::move(going));
     QVERIFY(!watched);
-    QTRY_COMPARE(rooms_->script->alive, 0);
-    QCOMPARE(rooms_->script->connected, 0);
-    QVERIFY(!keepAwake_->held);
+    QTRY_COMPARE(m_rooms->script->alive, 0);
+    QCOMPARE(m_rooms->script->connected, 0);
+    QVERIFY(!m_keepAwake->held);
 }
 
 QTEST_GUILESS_MAIN(TestGoingLiveSteps)

@@ -26,12 +26,12 @@ public:
     std::function<int(const Request&)> status = [](const Request&) { return 200; };
 
     SpeedServer() {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
                 connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                    buffers_.remove(socket);
+                    m_buffers.remove(socket);
                     socket->deleteLater();
                 });
             }
@@ -41,13 +41,13 @@ public:
     ~SpeedServer() override {
         // Sockets announce their disconnection while they go; let them go while the
         // buffers still exist.
-        const auto sockets = server_.findChildren<QTcpSocket*>();
+        const auto sockets = m_server.findChildren<QTcpSocket*>();
         for (QTcpSocket* socket : sockets)
             socket->disconnect(this);
     }
 
     QUrl url(const QString& path = QStringLiteral("/")) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
 
     int count(const QByteArray& method) const {
@@ -59,7 +59,7 @@ public:
 
 private:
     void read(QTcpSocket* socket) {
-        QByteArray& buffer = buffers_[socket];
+        QByteArray& buffer = m_buffers[socket];
         buffer += socket->readAll();
         for (;;) {
             const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
@@ -93,6 +93,6 @@ private:
         }
     }
 
-    QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
 };

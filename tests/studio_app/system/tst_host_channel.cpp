@@ -23,7 +23,7 @@ namespace {
 class ScriptedProbe : public host::SystemProbe {
 public:
     std::deque<host::CpuTimes> times;
-    host::MemoryStatus memory_{16ull << 30, 4ull << 30};
+    host::MemoryStatus m_memory{16ull << 30, 4ull << 30};
     std::optional<host::CpuTimes> cpuTimes() override {
         if (times.empty())
             return std::nullopt;
@@ -31,7 +31,7 @@ public:
         times.pop_front();
         return next;
     }
-    std::optional<host::MemoryStatus> memory() override { return memory_; }
+    std::optional<host::MemoryStatus> memory() override { return m_memory; }
 };
 
 // The host's own channel code, bound to a messenger as the host binds it to the engine's.

@@ -20,7 +20,7 @@ public:
     ~DBusKeepAwake() override { release(); }
 
     bool acquire(const QString& reason) override {
-        if (cookie_)
+        if (m_cookie)
             return true;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
@@ -34,24 +34,24 @@ public:
         const QDBusReply<uint> reply = screenSaver.call(QStringLiteral("Inhibit"), app, reason);
         if (!reply.isValid() || reply.value() == 0)
             return false;
-        cookie_ = reply.value();
+        m_cookie = reply.value();
         return true;
     }
 
     void release() override {
-        if (!cookie_)
+        if (!m_cookie)
             return;
         QDBusInterface screenSaver{QString::fromLatin1(kService), QString::fromLatin1(kPath),
                                    QString::fromLatin1(kService), QDBusConnection::sessionBus()};
         screenSaver.setTimeout(2000);
-        screenSaver.call(QDBus::NoBlock, QStringLiteral("UnInhibit"), cookie_);
-        cookie_ = 0;
+        screenSaver.call(QDBus::NoBlock, QStringLiteral("UnInhibit"), m_cookie);
+        m_cookie = 0;
     }
 
-    bool isHeld() const override { return cookie_ != 0; }
+    bool isHeld() const override { return m_cookie != 0; }
 
 private:
-    uint cookie_ = 0;
+    uint m_cookie = 0;
 };
 
 } // namespace

@@ -12,24 +12,24 @@ public:
     ~WindowsKeepAwake() override { release(); }
 
     bool acquire(const QString&) override {
-        if (held_)
+        if (m_held)
             return true;
-        held_ =
+        m_held =
             SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED) != 0;
-        return held_;
+        return m_held;
     }
 
     void release() override {
-        if (!held_)
+        if (!m_held)
             return;
         SetThreadExecutionState(ES_CONTINUOUS);
-        held_ = false;
+        m_held = false;
     }
 
-    bool isHeld() const override { return held_; }
+    bool isHeld() const override { return m_held; }
 
 private:
-    bool held_ = false;
+    bool m_held = false;
 };
 
 } // namespace

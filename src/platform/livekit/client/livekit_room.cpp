@@ -54,43 +54,43 @@ DisconnectReason reasonOf(lk::DisconnectReason r) {
 
 LiveKitRoom::LiveKitRoom(const RoomOptions& options, QObject* parent)
     : Room(parent)
-    , options_(options) {
+    , m_options(options) {
     if (!media::gst::ensureInitialized())
         throw RoomError(QStringLiteral("GStreamer could not start"));
-    statsTimer_.setInterval(2000);
-    QObject::connect(&statsTimer_, &QTimer::timeout, this, [this] { readStats(); });
+    m_statsTimer.setInterval(2000);
+    QObject::connect(&m_statsTimer, &QTimer::timeout, this, [this] { readStats(); });
 }
 
 LiveKitRoom::~LiveKitRoom() {
-    closeSession(state_ == ConnectionState::connected);
-    publications_.clear();
+    closeSession(m_state == ConnectionState::connected);
+    m_publications.clear();
 }
 
 QString LiveKitRoom::localParticipantSid() const {
-    return QString::fromStdString(join_.participant().sid());
+    return QString::fromStdString(m_join.participant().sid());
 }
 
 QString LiveKitRoom::localParticipantIdentity() const {
-    return QString::fromStdString(join_.participant().identity());
+    return QString::fromStdString(m_join.participant().identity());
 }
 
 QString LiveKitRoom::trackSid(const QString& publicationId) const {
-    const Publication* p = publications_.find(publicationId);
+    const Publication* p = m_publications.find(publicationId);
     return p ? p->sid : QString();
 }
 
 void LiveKitRoom::setState(ConnectionState state) {
-    if (state_ == state)
+    if (m_state == state)
         return;
-    state_ = state;
+    m_state = state;
     Q_EMIT stateChanged(state);
 }
 
 QCoro::Task<void> LiveKitRoom::connect(QString serverUrl, QString token) {
-    if (state_ != ConnectionState::disconnected)
+    if (m_state != ConnectionState::disconnected)
         throw RoomError(QStringLiteral("the room is already connected"));
-    url_ = serverUrl;
-    token_ = token;
+    m_url = serverUrl;
+    m_token = token;
     setState(ConnectionState::connecting);
     QPointer<LiveKitRoom> self(this);
     try {
@@ -105,26 +105,26 @@ QCoro::Task<void> LiveKitRoom::connect(QString serverUrl, QString token) {
     if (!self)
         co_return;
     setState(ConnectionState::connected);
-    statsTimer_.start();
+    m_statsTimer.start();
 }
 
 QCoro::Task<void> LiveKitRoom::openSession() {
     QPointer<LiveKitRoom> self(this);
-    const int session = ++session_;
-    signal_ = std::make_unique<SignalClient>();
-    QObject::connect(signal_.get(), &SignalClient::message, this, &LiveKitRoom::onSignal);
-    QObject::connect(signal_.get(), &SignalClient::lost, this,
+    const int session = ++m_session;
+    m_signal = std::make_unique<SignalClient>();
+    QObject::connect(m_signal.get(), &SignalClient::message, this, &LiveKitRoom::onSignal);
+    QObject::connect(m_signal.get(), &SignalClient::lost, this,
                      [this](const QString& reason) { startReconnect(reason); });
-    join_ = co_await signal_->join(signalUrl(url_, token_, QString::fromLatin1(kSdkVersion)),
-                                   options_.joinTimeout);
-    if (!self || session != session_)
+    m_join = co_await m_signal->join(signalUrl(m_url, m_token, QString::fromLatin1(kSdkVersion)),
+                                     m_options.joinTimeout);
+    if (!self || session != m_session)
         throw RoomError(QStringLiteral("closed"));
-    signal_->startPings(join_.ping_interval(), join_.ping_timeout());
+    m_signal->startPings(m_join.ping_interval(), m_join.ping_timeout());
 
     PeerConfig config;
-    config.localAddresses = options_.iceLocalAddresses;
-    if (options_.iceLocalAddresses.isEmpty()) {
-        for (const lk::ICEServer& server : join_.ice_servers()) {
+    config.localAddresses = m_options.iceLocalAddresses;
+    if (m_options.iceLocalAddresses.isEmpty()) {
+        for (const lk::ICEServer& server : m_join.ice_servers()) {
             QStringList urls;
             for (const std::string& u : server.urls())
                 urls << QString::fromStdString(u);
@@ -138,41 +138,41 @@ QCoro::Task<void> LiveKitRoom::openSession() {
     }
     config.name = QStringLiteral("publisher");
     config.dataChannels = true;
-    publisher_ = std::make_unique<Peer>(config);
-    offerSent_ = false;
-    heldCandidates_.clear();
-    QObject::connect(publisher_.get(), &Peer::iceCandidate, this,
+    m_publisher = std::make_unique<Peer>(config);
+    m_offerSent = false;
+    m_heldCandidates.clear();
+    QObject::connect(m_publisher.get(), &Peer::iceCandidate, this,
                      [this](int mline, const QString& candidate) {
                          IceCandidate c{candidate, QString(), mline};
-                         if (offerSent_)
+                         if (m_offerSent)
                              sendTrickle(c, lk::PUBLISHER);
                          else
-                             heldCandidates_ << c;
+                             m_heldCandidates << c;
                      });
-    QObject::connect(publisher_.get(), &Peer::connectionStateChanged, this, [this](int state) {
+    QObject::connect(m_publisher.get(), &Peer::connectionStateChanged, this, [this](int state) {
         if (qEnvironmentVariableIsSet("ZOLVO_LIVEKIT_TRACE"))
             qDebug("livekit publisher state %d", state);
-        if (state == pcConnected && !join_.subscriber_primary())
+        if (state == pcConnected && !m_join.subscriber_primary())
             Q_EMIT primaryConnected();
         if (state == pcFailed)
             startReconnect(QStringLiteral("the publisher connection failed"));
     });
-    QObject::connect(publisher_.get(), &Peer::failed, this,
+    QObject::connect(m_publisher.get(), &Peer::failed, this,
                      [this](const QString& reason) { startReconnect(reason); });
 
     // Republish what was published before a reconnect.
-    publications_.rebuildOn(*publisher_);
-    if (!join_.subscriber_primary() || !publications_.empty())
+    m_publications.rebuildOn(*m_publisher);
+    if (!m_join.subscriber_primary() || !m_publications.empty())
         co_await negotiate();
-    if (!self || session != session_)
+    if (!self || session != m_session)
         throw RoomError(QStringLiteral("closed"));
-    const bool primaryUp = join_.subscriber_primary()
-                               ? subscriber_ && subscriber_->connectionState() == pcConnected
-                               : publisher_->connectionState() == pcConnected;
+    const bool primaryUp = m_join.subscriber_primary()
+                               ? m_subscriber && m_subscriber->connectionState() == pcConnected
+                               : m_publisher->connectionState() == pcConnected;
     if (!primaryUp) {
         const auto up =
             co_await media::nextSignal(this, &LiveKitRoom::primaryConnected, kPrimaryTimeout);
-        if (!self || session != session_)
+        if (!self || session != m_session)
             throw RoomError(QStringLiteral("closed"));
         if (!up)
             throw RoomError(QStringLiteral("the media connection did not come up"));
@@ -180,29 +180,29 @@ QCoro::Task<void> LiveKitRoom::openSession() {
 }
 
 void LiveKitRoom::closeSession(bool sayLeave) {
-    ++session_;
-    publications_.detachAll();
-    if (signal_) {
-        signal_->disconnect(this);
-        signal_->close(sayLeave);
-        signal_.release()->deleteLater();
+    ++m_session;
+    m_publications.detachAll();
+    if (m_signal) {
+        m_signal->disconnect(this);
+        m_signal->close(sayLeave);
+        m_signal.release()->deleteLater();
     }
-    publisher_.reset();
-    subscriber_.reset();
-    earlySubscriberCandidates_.clear();
-    heldCandidates_.clear();
-    negotiating_ = false;
+    m_publisher.reset();
+    m_subscriber.reset();
+    m_earlySubscriberCandidates.clear();
+    m_heldCandidates.clear();
+    m_negotiating = false;
     Q_EMIT negotiationIdle();
 }
 
 QCoro::Task<void> LiveKitRoom::disconnect() {
-    const bool wasUp = state_ != ConnectionState::disconnected;
-    statsTimer_.stop();
-    closeSession(state_ == ConnectionState::connected);
-    for (auto& [id, p] : publications_)
+    const bool wasUp = m_state != ConnectionState::disconnected;
+    m_statsTimer.stop();
+    closeSession(m_state == ConnectionState::connected);
+    for (auto& [id, p] : m_publications)
         if (p->track)
             p->track->disconnect(this);
-    publications_.clear();
+    m_publications.clear();
     setState(ConnectionState::disconnected);
     if (wasUp)
         Q_EMIT disconnected(DisconnectReason::clientInitiated);
@@ -210,9 +210,9 @@ QCoro::Task<void> LiveKitRoom::disconnect() {
 }
 
 void LiveKitRoom::finish(DisconnectReason reason) {
-    if (state_ == ConnectionState::disconnected)
+    if (m_state == ConnectionState::disconnected)
         return;
-    statsTimer_.stop();
+    m_statsTimer.stop();
     closeSession(false);
     setState(ConnectionState::disconnected);
     Q_EMIT disconnected(reason);
@@ -235,19 +235,19 @@ void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
         if (!c || c->candidate.isEmpty())
             break;
         if (r.trickle().target() == lk::PUBLISHER) {
-            if (publisher_)
-                publisher_->addIceCandidate(c->sdpMLineIndex, c->candidate);
-        } else if (subscriber_) {
-            subscriber_->addIceCandidate(c->sdpMLineIndex, c->candidate);
+            if (m_publisher)
+                m_publisher->addIceCandidate(c->sdpMLineIndex, c->candidate);
+        } else if (m_subscriber) {
+            m_subscriber->addIceCandidate(c->sdpMLineIndex, c->candidate);
         } else {
-            earlySubscriberCandidates_ << *c;
+            m_earlySubscriberCandidates << *c;
         }
         break;
     }
     case lk::SignalResponse::kTrackPublished: {
         const QString cid = QString::fromStdString(r.track_published().cid());
         const QString sid = QString::fromStdString(r.track_published().track().sid());
-        publications_.published(cid, sid);
+        m_publications.published(cid, sid);
         Q_EMIT trackPublishedArrived(cid, sid);
         break;
     }
@@ -255,7 +255,7 @@ void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
         const lk::RequestResponse& rr = r.request_response();
         if (rr.reason() != lk::RequestResponse::OK && rr.has_add_track()) {
             const QString cid = QString::fromStdString(rr.add_track().cid());
-            publications_.refused(cid, QString::fromStdString(rr.message()));
+            m_publications.refused(cid, QString::fromStdString(rr.message()));
             Q_EMIT trackRefused(cid, QString::fromStdString(rr.message()));
             Q_EMIT trackPublishedArrived(cid, QString());
         }
@@ -269,7 +269,7 @@ void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
         break;
     case lk::SignalResponse::kMute: {
         const QString sid = QString::fromStdString(r.mute().sid());
-        for (const QString& id : publications_.withSid(sid))
+        for (const QString& id : m_publications.withSid(sid))
             Q_EMIT publicationMuted(id, r.mute().muted());
         break;
     }
@@ -279,7 +279,7 @@ void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
                                             qualityOf(info.quality()));
         break;
     case lk::SignalResponse::kRefreshToken:
-        token_ = QString::fromStdString(r.refresh_token());
+        m_token = QString::fromStdString(r.refresh_token());
         break;
     default:
         break;
@@ -287,10 +287,10 @@ void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
 }
 
 void LiveKitRoom::startReconnect(const QString& reason) {
-    if (state_ != ConnectionState::connected)
+    if (m_state != ConnectionState::connected)
         return;
     qWarning("livekit: reconnecting: %s", qPrintable(reason));
-    statsTimer_.stop();
+    m_statsTimer.stop();
     setState(ConnectionState::reconnecting);
     Q_EMIT reconnecting();
     reconnectLoop();
@@ -298,25 +298,25 @@ void LiveKitRoom::startReconnect(const QString& reason) {
 
 QCoro::Task<void> LiveKitRoom::reconnectLoop() {
     QPointer<LiveKitRoom> self(this);
-    closeSession(signal_ && signal_->isOpen());
-    const ReconnectPolicy policy = options_.reconnect;
+    closeSession(m_signal && m_signal->isOpen());
+    const ReconnectPolicy policy = m_options.reconnect;
     for (int attempt = 0; attempt < policy.maxAttempts; ++attempt) {
         const auto delay = policy.delays.isEmpty()
                                ? 1000ms
                                : policy.delays.at(qMin(attempt, int(policy.delays.size()) - 1));
         co_await QCoro::sleepFor(delay);
-        if (!self || state_ != ConnectionState::reconnecting)
+        if (!self || m_state != ConnectionState::reconnecting)
             co_return;
         try {
             co_await openSession();
-            if (!self || state_ != ConnectionState::reconnecting)
+            if (!self || m_state != ConnectionState::reconnecting)
                 co_return;
             setState(ConnectionState::connected);
-            statsTimer_.start();
+            m_statsTimer.start();
             Q_EMIT reconnected();
             co_return;
         } catch (const std::exception& e) {
-            if (!self || state_ != ConnectionState::reconnecting)
+            if (!self || m_state != ConnectionState::reconnecting)
                 co_return;
             qWarning("livekit: reconnect attempt %d failed: %s", attempt + 1, e.what());
             closeSession(false);

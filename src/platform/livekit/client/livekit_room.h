@@ -24,7 +24,7 @@ public:
     ~LiveKitRoom() override;
 
     QCoro::Task<void> connect(QString serverUrl, QString token) override;
-    ConnectionState state() const override { return state_; }
+    ConnectionState state() const override { return m_state; }
     QString localParticipantSid() const override;
     QString localParticipantIdentity() const override;
     QCoro::Task<QString> publishVideo(media::LocalVideoTrack& track,
@@ -64,22 +64,22 @@ private:
     void dropPublication(const QString& id);
     QCoro::Task<void> readStats();
 
-    RoomOptions options_;
-    ConnectionState state_ = ConnectionState::disconnected;
-    QString url_;
-    QString token_;
-    std::unique_ptr<SignalClient> signal_;
-    std::unique_ptr<Peer> publisher_;
-    std::unique_ptr<Peer> subscriber_;
-    zolvo::lk::JoinResponse join_;
-    PublicationSet publications_;
-    QList<IceCandidate> heldCandidates_;
-    QList<IceCandidate> earlySubscriberCandidates_;
-    bool offerSent_ = false;
-    bool negotiating_ = false;
-    quint32 offerId_ = 0;
-    int session_ = 0; // bumped whenever a session is torn down
-    QTimer statsTimer_;
+    RoomOptions m_options;
+    ConnectionState m_state = ConnectionState::disconnected;
+    QString m_url;
+    QString m_token;
+    std::unique_ptr<SignalClient> m_signal;
+    std::unique_ptr<Peer> m_publisher;
+    std::unique_ptr<Peer> m_subscriber;
+    zolvo::lk::JoinResponse m_join;
+    PublicationSet m_publications;
+    QList<IceCandidate> m_heldCandidates;
+    QList<IceCandidate> m_earlySubscriberCandidates;
+    bool m_offerSent = false;
+    bool m_negotiating = false;
+    quint32 m_offerId = 0;
+    int m_session = 0; // bumped whenever a session is torn down
+    QTimer m_statsTimer;
 };
 
 } // namespace zo::livekit

@@ -40,13 +40,13 @@ quint32 randomSsrc() {
 class Builder {
 public:
     Builder(Peer& peer, MediaBranch& branch)
-        : peer_(peer)
-        , branch_(branch) {}
+        : m_peer(peer)
+        , m_branch(branch) {}
 
     GstElement* add(const char* factory, const char* name = nullptr) {
         GstElement* e = make(factory, name);
-        gst_bin_add(peer_.pipeline().bin(), e);
-        branch_.elements << e;
+        gst_bin_add(m_peer.pipeline().bin(), e);
+        m_branch.elements << e;
         return e;
     }
     void link(std::initializer_list<GstElement*> chain) {
@@ -61,8 +61,8 @@ public:
     }
 
 private:
-    Peer& peer_;
-    MediaBranch& branch_;
+    Peer& m_peer;
+    MediaBranch& m_branch;
 };
 
 GstRTPHeaderExtension* addExtension(GstElement* payloader, const char* uri, int id) {

@@ -37,26 +37,26 @@ QString descriptionText(const GstStructure* reply, const char* field) {
 Peer::Peer(const PeerConfig& config, QObject* parent)
     : QObject(parent) {
     try {
-        pipeline_ = std::make_unique<media::gst::Pipeline>(config.name, this,
-                                                           [this](GstMessage* m) { onMessage(m); });
-        webrtc_ = media::gst::makeElement("webrtcbin");
+        m_pipeline = std::make_unique<media::gst::Pipeline>(
+            config.name, this, [this](GstMessage* m) { onMessage(m); });
+        m_webrtc = media::gst::makeElement("webrtcbin");
     } catch (const std::exception& e) {
         throw RoomError(QString::fromUtf8(e.what()));
     }
-    dispatch_ = pipeline_->dispatch();
+    m_dispatch = m_pipeline->dispatch();
     // max-compat: every m-line keeps its own port (9) in one BUNDLE group, so servers that
     // ignore bundle-only sections still start our data channels.
-    g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_COMPAT, "latency", 50u,
+    g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_COMPAT, "latency", 50u,
                  nullptr);
     if (!config.stunServer.isEmpty())
-        g_object_set(webrtc_, "stun-server", config.stunServer.toUtf8().constData(), nullptr);
+        g_object_set(m_webrtc, "stun-server", config.stunServer.toUtf8().constData(), nullptr);
     for (const QString& turn : config.turnServers) {
         gboolean ok = FALSE;
-        g_signal_emit_by_name(webrtc_, "add-turn-server", turn.toUtf8().constData(), &ok);
+        g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.toUtf8().constData(), &ok);
     }
     if (!config.localAddresses.isEmpty()) {
         GObject* agent = nullptr;
-        g_object_get(webrtc_, "ice-agent", &agent, nullptr);
+        g_object_get(m_webrtc, "ice-agent", &agent, nullptr);
         for (const QString& address : config.localAddresses) {
             gboolean ok = FALSE;
             g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &ok);
@@ -64,30 +64,30 @@ Peer::Peer(const PeerConfig& config, QObject* parent)
         if (agent)
             g_object_unref(agent);
     }
-    pipeline_->add(webrtc_);
+    m_pipeline->add(m_webrtc);
 
-    g_signal_connect(webrtc_, "on-ice-candidate",
+    g_signal_connect(m_webrtc, "on-ice-candidate",
                      G_CALLBACK(+[](GstElement*, guint mline, gchar* candidate, gpointer p) {
                          auto* self = static_cast<Peer*>(p);
                          const QString text = QString::fromUtf8(candidate);
-                         self->dispatch_->post(
+                         self->m_dispatch->post(
                              [self, mline, text] { Q_EMIT self->iceCandidate(int(mline), text); });
                      }),
                      this);
-    g_signal_connect(webrtc_, "notify::connection-state",
+    g_signal_connect(m_webrtc, "notify::connection-state",
                      G_CALLBACK(+[](GstElement* element, GParamSpec*, gpointer p) {
                          auto* self = static_cast<Peer*>(p);
                          int state = 0;
                          g_object_get(element, "connection-state", &state, nullptr);
-                         self->dispatch_->post([self, state] {
-                             if (state == self->connectionState_)
+                         self->m_dispatch->post([self, state] {
+                             if (state == self->m_connectionState)
                                  return;
-                             self->connectionState_ = state;
+                             self->m_connectionState = state;
                              Q_EMIT self->connectionStateChanged(state);
                          });
                      }),
                      this);
-    if (!pipeline_->play())
+    if (!m_pipeline->play())
         throw RoomError(QStringLiteral("webrtcbin did not start"));
     if (config.dataChannels) {
         // Only possible once webrtcbin has left NULL.
@@ -96,11 +96,11 @@ Peer::Peer(const PeerConfig& config, QObject* parent)
         GstStructure* lossy = gst_structure_new("config", "ordered", G_TYPE_BOOLEAN, FALSE,
                                                 "max-retransmits", G_TYPE_INT, 0, nullptr);
         GObject* channel = nullptr;
-        g_signal_emit_by_name(webrtc_, "create-data-channel", "_reliable", reliable, &channel);
+        g_signal_emit_by_name(m_webrtc, "create-data-channel", "_reliable", reliable, &channel);
         if (channel)
             g_object_unref(channel);
         channel = nullptr;
-        g_signal_emit_by_name(webrtc_, "create-data-channel", "_lossy", lossy, &channel);
+        g_signal_emit_by_name(m_webrtc, "create-data-channel", "_lossy", lossy, &channel);
         if (channel)
             g_object_unref(channel);
         gst_structure_free(reliable);
@@ -109,16 +109,16 @@ Peer::Peer(const PeerConfig& config, QObject* parent)
 }
 
 Peer::~Peer() {
-    dispatch_->close();
-    if (webrtc_)
-        g_signal_handlers_disconnect_by_data(webrtc_, this);
-    pipeline_.reset();
+    m_dispatch->close();
+    if (m_webrtc)
+        g_signal_handlers_disconnect_by_data(m_webrtc, this);
+    m_pipeline.reset();
 }
 
 quint64 Peer::startOperation(const char* action, GstWebRTCSessionDescription* description) {
-    const quint64 id = nextOperation_++;
+    const quint64 id = m_nextOperation++;
     const bool wantsDescription = description == nullptr;
-    auto* context = new PromiseContext{dispatch_, this, id, wantsDescription};
+    auto* context = new PromiseContext{m_dispatch, this, id, wantsDescription};
     GstPromise* promise = gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* c = static_cast<PromiseContext*>(data);
@@ -148,9 +148,9 @@ quint64 Peer::startOperation(const char* action, GstWebRTCSessionDescription* de
         },
         context, [](gpointer p) { delete static_cast<PromiseContext*>(p); });
     if (description)
-        g_signal_emit_by_name(webrtc_, action, description, promise);
+        g_signal_emit_by_name(m_webrtc, action, description, promise);
     else
-        g_signal_emit_by_name(webrtc_, action, nullptr, promise);
+        g_signal_emit_by_name(m_webrtc, action, nullptr, promise);
     return id;
 }
 
@@ -210,13 +210,13 @@ QCoro::Task<void> Peer::setRemoteDescription(bool offer, QString sdp) {
 void Peer::addIceCandidate(int mlineIndex, const QString& candidate) {
     if (mlineIndex < 0)
         return;
-    g_signal_emit_by_name(webrtc_, "add-ice-candidate", guint(mlineIndex),
+    g_signal_emit_by_name(m_webrtc, "add-ice-candidate", guint(mlineIndex),
                           candidate.toUtf8().constData());
 }
 
 QCoro::Task<QHash<quint32, quint64>> Peer::sentBytes() {
-    const quint64 id = nextOperation_++;
-    auto* context = new PromiseContext{dispatch_, this, id, false};
+    const quint64 id = m_nextOperation++;
+    auto* context = new PromiseContext{m_dispatch, this, id, false};
     GstPromise* promise = gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* c = static_cast<PromiseContext*>(data);
@@ -252,7 +252,7 @@ QCoro::Task<QHash<quint32, quint64>> Peer::sentBytes() {
             gst_promise_unref(promise);
         },
         context, [](gpointer p) { delete static_cast<PromiseContext*>(p); });
-    g_signal_emit_by_name(webrtc_, "get-stats", nullptr, promise);
+    g_signal_emit_by_name(m_webrtc, "get-stats", nullptr, promise);
     QPointer<Peer> self(this);
     while (true) {
         const auto result = co_await media::nextSignal(this, &Peer::statsDone, 5s);
@@ -266,7 +266,7 @@ QCoro::Task<QHash<quint32, quint64>> Peer::sentBytes() {
 void Peer::onMessage(GstMessage* message) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         const QString text = media::gst::errorText(message);
-        qWarning("webrtc %s: %s", GST_OBJECT_NAME(pipeline_->element()), qPrintable(text));
+        qWarning("webrtc %s: %s", GST_OBJECT_NAME(m_pipeline->element()), qPrintable(text));
         Q_EMIT failed(text);
     }
 }

@@ -34,8 +34,8 @@ public:
     explicit Peer(const PeerConfig& config, QObject* parent = nullptr);
     ~Peer() override;
 
-    GstElement* webrtc() const { return webrtc_; }
-    media::gst::Pipeline& pipeline() { return *pipeline_; }
+    GstElement* webrtc() const { return m_webrtc; }
+    media::gst::Pipeline& pipeline() { return *m_pipeline; }
 
     // Each throws RoomError (refused or timed out).
     QCoro::Task<QString> createOffer();
@@ -45,7 +45,7 @@ public:
     void addIceCandidate(int mlineIndex, const QString& candidate);
 
     // webrtcbin's aggregate connection state (GstWebRTCPeerConnectionState).
-    int connectionState() const { return connectionState_; }
+    int connectionState() const { return m_connectionState; }
     // Sent-bytes counters by SSRC; empty on failure.
     QCoro::Task<QHash<quint32, quint64>> sentBytes();
 
@@ -61,11 +61,11 @@ private:
     QCoro::Task<QString> waitOperation(quint64 id);
     void onMessage(GstMessage* message);
 
-    std::unique_ptr<media::gst::Pipeline> pipeline_;
-    std::shared_ptr<media::gst::UiDispatch> dispatch_;
-    GstElement* webrtc_ = nullptr;
-    quint64 nextOperation_ = 1;
-    int connectionState_ = 0;
+    std::unique_ptr<media::gst::Pipeline> m_pipeline;
+    std::shared_ptr<media::gst::UiDispatch> m_dispatch;
+    GstElement* m_webrtc = nullptr;
+    quint64 m_nextOperation = 1;
+    int m_connectionState = 0;
 };
 
 } // namespace zo::livekit

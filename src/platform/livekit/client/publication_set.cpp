@@ -95,7 +95,7 @@ lk::AddTrackRequest addTrackRequest(const Publication& p) {
 
 std::unique_ptr<Publication> PublicationSet::make(media::LocalTrack& track) {
     auto p = std::make_unique<Publication>();
-    p->id = QStringLiteral("pub-%1").arg(next_++);
+    p->id = QStringLiteral("pub-%1").arg(m_next++);
     p->track = &track;
     p->feed = media::feedOf(track);
     return p;
@@ -103,17 +103,17 @@ std::unique_ptr<Publication> PublicationSet::make(media::LocalTrack& track) {
 
 Publication& PublicationSet::add(std::unique_ptr<Publication> publication) {
     Publication& p = *publication;
-    items_.emplace(p.id, std::move(publication));
+    m_items.emplace(p.id, std::move(publication));
     return p;
 }
 
 Publication* PublicationSet::find(const QString& id) const {
-    auto it = items_.find(id);
-    return it == items_.end() ? nullptr : it->second.get();
+    auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second.get();
 }
 
 void PublicationSet::rebuildOn(Peer& publisher) {
-    for (auto& [id, p] : items_) {
+    for (auto& [id, p] : m_items) {
         p->sid.clear();
         p->announced = false;
         buildBranch(*p, publisher);
@@ -121,7 +121,7 @@ void PublicationSet::rebuildOn(Peer& publisher) {
 }
 
 void PublicationSet::detachAll() {
-    for (auto& [id, p] : items_) {
+    for (auto& [id, p] : m_items) {
         if (p->feed && p->sinkId)
             p->feed->removeSink(p->sinkId);
         p->sinkId = 0;
@@ -130,33 +130,33 @@ void PublicationSet::detachAll() {
 }
 
 bool PublicationSet::remove(const QString& id, Peer* publisher) {
-    auto it = items_.find(id);
-    if (it == items_.end())
+    auto it = m_items.find(id);
+    if (it == m_items.end())
         return false;
     Publication& p = *it->second;
     if (p.feed && p.sinkId)
         p.feed->removeSink(p.sinkId);
     if (publisher && !p.branch.elements.isEmpty())
         removeBranch(*publisher, p.branch);
-    items_.erase(it);
+    m_items.erase(it);
     return true;
 }
 
 void PublicationSet::published(const QString& cid, const QString& sid) {
-    for (auto& [id, p] : items_)
+    for (auto& [id, p] : m_items)
         if (p->branch.cid == cid)
             p->sid = sid;
 }
 
 void PublicationSet::refused(const QString& cid, const QString& reason) {
-    for (auto& [id, p] : items_)
+    for (auto& [id, p] : m_items)
         if (p->branch.cid == cid)
             p->refusal = QStringLiteral("the server refused the track: ") + reason;
 }
 
 QStringList PublicationSet::withSid(const QString& sid) const {
     QStringList ids;
-    for (const auto& [id, p] : items_)
+    for (const auto& [id, p] : m_items)
         if (p->sid == sid)
             ids << id;
     return ids;
@@ -165,7 +165,7 @@ QStringList PublicationSet::withSid(const QString& sid) const {
 QList<std::pair<QString, qint64>> PublicationSet::bitrates(const QHash<quint32, quint64>& bytes,
                                                            qint64 nowMs) {
     QList<std::pair<QString, qint64>> rates;
-    for (auto& [id, p] : items_) {
+    for (auto& [id, p] : m_items) {
         quint64 total = 0;
         bool seen = false;
         for (quint32 ssrc : p->branch.ssrcs()) {

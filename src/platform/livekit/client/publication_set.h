@@ -49,9 +49,9 @@ public:
     std::unique_ptr<Publication> make(media::LocalTrack& track);
     Publication& add(std::unique_ptr<Publication> publication);
     Publication* find(const QString& id) const;
-    bool empty() const { return items_.empty(); }
-    Map::iterator begin() { return items_.begin(); }
-    Map::iterator end() { return items_.end(); }
+    bool empty() const { return m_items.empty(); }
+    Map::iterator begin() { return m_items.begin(); }
+    Map::iterator end() { return m_items.end(); }
 
     // A new session's publisher: every track gets a new branch there and is announced anew.
     void rebuildOn(Peer& publisher);
@@ -60,7 +60,7 @@ public:
     // Takes one out: its sink off the track's feed, its branch off `publisher` when there is
     // one; false when there is none of that id. The caller renegotiates.
     bool remove(const QString& id, Peer* publisher);
-    void clear() { items_.clear(); }
+    void clear() { m_items.clear(); }
 
     // What the server answered to the track announced as `cid`.
     void published(const QString& cid, const QString& sid);
@@ -73,8 +73,8 @@ public:
     QList<std::pair<QString, qint64>> bitrates(const QHash<quint32, quint64>& bytes, qint64 nowMs);
 
 private:
-    Map items_;
-    int next_ = 1;
+    Map m_items;
+    int m_next = 1;
 };
 
 } // namespace zo::livekit

@@ -17,31 +17,31 @@ constexpr auto kAnswerTimeout = 15s;
 
 QCoro::Task<void> LiveKitRoom::negotiate() {
     QPointer<LiveKitRoom> self(this);
-    const int session = session_;
-    while (negotiating_) {
+    const int session = m_session;
+    while (m_negotiating) {
         co_await media::nextSignal(this, &LiveKitRoom::negotiationIdle, std::chrono::seconds(60));
-        if (!self || session != session_)
+        if (!self || session != m_session)
             throw RoomError(QStringLiteral("closed"));
     }
-    negotiating_ = true;
+    m_negotiating = true;
     struct Idle {
         QPointer<LiveKitRoom> room;
         int session;
         ~Idle() {
-            if (room && room->session_ == session) {
-                room->negotiating_ = false;
+            if (room && room->m_session == session) {
+                room->m_negotiating = false;
                 Q_EMIT room->negotiationIdle();
             }
         }
     } idle{self, session};
 
-    const auto alive = [&] { return self && session == session_; };
-    const QString offer = co_await publisher_->createOffer();
+    const auto alive = [&] { return self && session == m_session; };
+    const QString offer = co_await m_publisher->createOffer();
     if (!alive())
         throw RoomError(QStringLiteral("closed"));
     const QList<SdpSection> sections = parseSdp(offer);
     QList<Publication*> announcing;
-    for (auto& [id, p] : publications_) {
+    for (auto& [id, p] : m_publications) {
         if (p->announced || p->branch.cid.isEmpty())
             continue;
         const std::optional<SdpSection> section = sectionForTrack(sections, p->branch.cid);
@@ -50,11 +50,11 @@ QCoro::Task<void> LiveKitRoom::negotiate() {
         setBranchMid(p->branch, section->mid);
         lk::SignalRequest request;
         *request.mutable_add_track() = addTrackRequest(*p);
-        signal_->send(request);
+        m_signal->send(request);
         p->announced = true;
         announcing << p.get();
     }
-    co_await publisher_->setLocalDescription(true, offer);
+    co_await m_publisher->setLocalDescription(true, offer);
     if (!alive())
         throw RoomError(QStringLiteral("closed"));
 
@@ -79,13 +79,13 @@ QCoro::Task<void> LiveKitRoom::negotiate() {
     lk::SessionDescription* description = request.mutable_offer();
     description->set_type("offer");
     description->set_sdp(offer.toStdString());
-    description->set_id(++offerId_);
-    signal_->send(request);
-    offerSent_ = true;
-    for (const IceCandidate& c : std::exchange(heldCandidates_, {}))
+    description->set_id(++m_offerId);
+    m_signal->send(request);
+    m_offerSent = true;
+    for (const IceCandidate& c : std::exchange(m_heldCandidates, {}))
         sendTrickle(c, lk::PUBLISHER);
 
-    const quint32 id = offerId_;
+    const quint32 id = m_offerId;
     QString answer;
     while (answer.isEmpty()) {
         const auto got =
@@ -98,18 +98,18 @@ QCoro::Task<void> LiveKitRoom::negotiate() {
         if (answerId == id || answerId == 0)
             answer = sdp;
     }
-    co_await publisher_->setRemoteDescription(false, answer);
+    co_await m_publisher->setRemoteDescription(false, answer);
     if (!alive())
         throw RoomError(QStringLiteral("closed"));
 }
 
 void LiveKitRoom::sendTrickle(const IceCandidate& candidate, int target) {
-    if (!signal_)
+    if (!m_signal)
         return;
     IceCandidate c = candidate;
     if (c.sdpMid.isEmpty()) {
         // webrtcbin gives the m-line index only; the server wants the mid too.
-        const Peer* peer = target == lk::PUBLISHER ? publisher_.get() : subscriber_.get();
+        const Peer* peer = target == lk::PUBLISHER ? m_publisher.get() : m_subscriber.get();
         if (peer) {
             GstWebRTCSessionDescription* local = nullptr;
             g_object_get(peer->webrtc(), "local-description", &local, nullptr);
@@ -124,58 +124,58 @@ void LiveKitRoom::sendTrickle(const IceCandidate& candidate, int target) {
     lk::SignalRequest request;
     request.mutable_trickle()->set_candidateinit(candidateToJson(c).toStdString());
     request.mutable_trickle()->set_target(lk::SignalTarget(target));
-    signal_->send(request);
+    m_signal->send(request);
 }
 
 QCoro::Task<void> LiveKitRoom::answerSubscriber(lk::SessionDescription offer) {
     QPointer<LiveKitRoom> self(this);
-    const int session = session_;
+    const int session = m_session;
     try {
-        if (!subscriber_) {
+        if (!m_subscriber) {
             PeerConfig config;
             config.name = QStringLiteral("subscriber");
-            config.localAddresses = options_.iceLocalAddresses;
-            if (publisher_) {
+            config.localAddresses = m_options.iceLocalAddresses;
+            if (m_publisher) {
                 gchar* stun = nullptr;
-                g_object_get(publisher_->webrtc(), "stun-server", &stun, nullptr);
+                g_object_get(m_publisher->webrtc(), "stun-server", &stun, nullptr);
                 config.stunServer = QString::fromUtf8(stun);
                 g_free(stun);
             }
-            subscriber_ = std::make_unique<Peer>(config);
-            QObject::connect(subscriber_.get(), &Peer::iceCandidate, this,
+            m_subscriber = std::make_unique<Peer>(config);
+            QObject::connect(m_subscriber.get(), &Peer::iceCandidate, this,
                              [this](int mline, const QString& candidate) {
                                  sendTrickle({candidate, QString(), mline}, lk::SUBSCRIBER);
                              });
-            QObject::connect(subscriber_.get(), &Peer::connectionStateChanged, this,
+            QObject::connect(m_subscriber.get(), &Peer::connectionStateChanged, this,
                              [this](int state) {
                                  if (qEnvironmentVariableIsSet("ZOLVO_LIVEKIT_TRACE"))
                                      qDebug("livekit subscriber state %d", state);
-                                 if (state == pcConnected && join_.subscriber_primary())
+                                 if (state == pcConnected && m_join.subscriber_primary())
                                      Q_EMIT primaryConnected();
-                                 if (state == pcFailed && join_.subscriber_primary())
+                                 if (state == pcFailed && m_join.subscriber_primary())
                                      startReconnect(QStringLiteral("subscriber connection failed"));
                              });
         }
-        Peer* peer = subscriber_.get();
+        Peer* peer = m_subscriber.get();
         co_await peer->setRemoteDescription(true, QString::fromStdString(offer.sdp()));
-        if (!self || session != session_)
+        if (!self || session != m_session)
             co_return;
-        for (const IceCandidate& c : std::exchange(earlySubscriberCandidates_, {}))
-            subscriber_->addIceCandidate(c.sdpMLineIndex, c.candidate);
-        const QString answer = co_await subscriber_->createAnswer();
-        if (!self || session != session_)
+        for (const IceCandidate& c : std::exchange(m_earlySubscriberCandidates, {}))
+            m_subscriber->addIceCandidate(c.sdpMLineIndex, c.candidate);
+        const QString answer = co_await m_subscriber->createAnswer();
+        if (!self || session != m_session)
             co_return;
-        co_await subscriber_->setLocalDescription(false, answer);
-        if (!self || session != session_)
+        co_await m_subscriber->setLocalDescription(false, answer);
+        if (!self || session != m_session)
             co_return;
         lk::SignalRequest request;
         request.mutable_answer()->set_type("answer");
         request.mutable_answer()->set_sdp(answer.toStdString());
         request.mutable_answer()->set_id(offer.id());
-        signal_->send(request);
+        m_signal->send(request);
     } catch (const std::exception& e) {
         qWarning("livekit: answering the subscriber offer failed: %s", e.what());
-        if (self && session == session_)
+        if (self && session == m_session)
             startReconnect(QStringLiteral("subscriber negotiation failed"));
     }
 }

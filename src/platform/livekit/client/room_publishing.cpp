@@ -10,7 +10,7 @@ namespace zo::livekit {
 using namespace std::chrono_literals;
 
 QCoro::Task<QString> LiveKitRoom::addPublication(std::unique_ptr<Publication> publication) {
-    if (state_ != ConnectionState::connected && state_ != ConnectionState::reconnecting)
+    if (m_state != ConnectionState::connected && m_state != ConnectionState::reconnecting)
         throw RoomError(QStringLiteral("the room is not connected"));
     if (!publication->feed)
         throw RoomError(QStringLiteral("the track does not come from this media layer"));
@@ -18,24 +18,24 @@ QCoro::Task<QString> LiveKitRoom::addPublication(std::unique_ptr<Publication> pu
     Publication& p = *publication;
     const QString id = p.id;
     QObject::connect(p.track, &media::LocalTrack::mutedChanged, this, [this, id](bool muted) {
-        const Publication* published = publications_.find(id);
-        if (!published || published->sid.isEmpty() || !signal_)
+        const Publication* published = m_publications.find(id);
+        if (!published || published->sid.isEmpty() || !m_signal)
             return;
         zolvo::lk::SignalRequest request;
         request.mutable_mute()->set_sid(published->sid.toStdString());
         request.mutable_mute()->set_muted(muted);
-        signal_->send(request);
+        m_signal->send(request);
     });
     QObject::connect(p.track, &QObject::destroyed, this, [this, id] { dropPublication(id); });
-    publications_.add(std::move(publication));
-    if (state_ == ConnectionState::reconnecting)
+    m_publications.add(std::move(publication));
+    if (m_state == ConnectionState::reconnecting)
         co_return id; // published with the others once the session is back
     try {
-        buildBranch(p, *publisher_);
+        buildBranch(p, *m_publisher);
         co_await negotiate();
     } catch (const std::exception& e) {
         if (self) {
-            if (Publication* failed = publications_.find(id)) {
+            if (Publication* failed = m_publications.find(id)) {
                 if (failed->track)
                     failed->track->disconnect(this);
                 dropPublication(id);
@@ -48,7 +48,7 @@ QCoro::Task<QString> LiveKitRoom::addPublication(std::unique_ptr<Publication> pu
 
 QCoro::Task<QString> LiveKitRoom::publishVideo(media::LocalVideoTrack& track,
                                                VideoPublishOptions options) {
-    std::unique_ptr<Publication> p = publications_.make(track);
+    std::unique_ptr<Publication> p = m_publications.make(track);
     p->video = true;
     p->videoOptions = options;
     co_return co_await addPublication(std::move(p));
@@ -56,15 +56,15 @@ QCoro::Task<QString> LiveKitRoom::publishVideo(media::LocalVideoTrack& track,
 
 QCoro::Task<QString> LiveKitRoom::publishAudio(media::LocalAudioTrack& track,
                                                AudioPublishOptions options) {
-    std::unique_ptr<Publication> p = publications_.make(track);
+    std::unique_ptr<Publication> p = m_publications.make(track);
     p->audioOptions = options;
     co_return co_await addPublication(std::move(p));
 }
 
 void LiveKitRoom::dropPublication(const QString& id) {
-    if (!publications_.remove(id, publisher_.get()))
+    if (!m_publications.remove(id, m_publisher.get()))
         return;
-    if (publisher_ && state_ == ConnectionState::connected) {
+    if (m_publisher && m_state == ConnectionState::connected) {
         // Renegotiate so that the server sees the section go inactive.
         [](QPointer<LiveKitRoom> room) -> QCoro::Task<void> {
             try {
@@ -78,15 +78,15 @@ void LiveKitRoom::dropPublication(const QString& id) {
 }
 
 QCoro::Task<void> LiveKitRoom::unpublish(QString publicationId) {
-    Publication* p = publications_.find(publicationId);
+    Publication* p = m_publications.find(publicationId);
     if (!p)
         throw RoomError(QStringLiteral("no such publication: ") + publicationId);
     QPointer<LiveKitRoom> self(this);
     const QString sid = p->sid;
     if (p->track)
         p->track->disconnect(this);
-    publications_.remove(publicationId, publisher_.get());
-    if (!publisher_ || state_ != ConnectionState::connected)
+    m_publications.remove(publicationId, m_publisher.get());
+    if (!m_publisher || m_state != ConnectionState::connected)
         co_return;
     co_await negotiate();
     if (!self || sid.isEmpty())
@@ -96,14 +96,14 @@ QCoro::Task<void> LiveKitRoom::unpublish(QString publicationId) {
 }
 
 QCoro::Task<void> LiveKitRoom::readStats() {
-    if (!publisher_)
+    if (!m_publisher)
         co_return;
     QPointer<LiveKitRoom> self(this);
-    const QHash<quint32, quint64> bytes = co_await publisher_->sentBytes();
+    const QHash<quint32, quint64> bytes = co_await m_publisher->sentBytes();
     if (!self || bytes.isEmpty())
         co_return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const auto& [id, bps] : publications_.bitrates(bytes, now))
+    for (const auto& [id, bps] : m_publications.bitrates(bytes, now))
         Q_EMIT publicationBitrate(id, bps);
 }
 

@@ -53,55 +53,55 @@ QUrl validateUrl(const QUrl& signal) {
 
 SignalClient::SignalClient(QObject* parent)
     : QObject(parent) {
-    connect(&socket_, &QWebSocket::binaryMessageReceived, this, &SignalClient::onBinary);
-    connect(&socket_, &QWebSocket::disconnected, this, [this] {
-        pingTimer_.stop();
-        silenceTimer_.stop();
-        if (!closing_ && joined_)
+    connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &SignalClient::onBinary);
+    connect(&m_socket, &QWebSocket::disconnected, this, [this] {
+        m_pingTimer.stop();
+        m_silenceTimer.stop();
+        if (!m_closing && m_joined)
             Q_EMIT lost(QStringLiteral("signal connection closed"));
-        else if (!joined_)
+        else if (!m_joined)
             Q_EMIT joinArrived(SignalResponse());
     });
     // A refused or failed opening ends the wait for the join at once.
-    connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError) {
-                if (!joined_)
+                if (!m_joined)
                     Q_EMIT joinArrived(SignalResponse());
             });
-    connect(&pingTimer_, &QTimer::timeout, this, &SignalClient::sendPing);
-    silenceTimer_.setSingleShot(true);
-    connect(&silenceTimer_, &QTimer::timeout, this, [this] {
-        if (closing_)
+    connect(&m_pingTimer, &QTimer::timeout, this, &SignalClient::sendPing);
+    m_silenceTimer.setSingleShot(true);
+    connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
+        if (m_closing)
             return;
         Q_EMIT lost(QStringLiteral("the server went silent"));
     });
 }
 
 SignalClient::~SignalClient() {
-    closing_ = true;
-    socket_.abort();
+    m_closing = true;
+    m_socket.abort();
 }
 
 bool SignalClient::isOpen() const {
-    return socket_.state() == QAbstractSocket::ConnectedState;
+    return m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
 QCoro::Task<zolvo::lk::JoinResponse> SignalClient::join(QUrl url,
                                                         std::chrono::milliseconds timeout) {
     QPointer<SignalClient> self(this);
-    socket_.open(url);
+    m_socket.open(url);
     const auto result = co_await media::nextSignal(this, &SignalClient::joinArrived, timeout);
     if (!self)
         throw RoomError(QStringLiteral("closed"));
     if (result && result->has_join())
         co_return result->join();
-    joined_ = false;
+    m_joined = false;
     QString reason;
     if (result && result->has_leave())
         reason = QStringLiteral("the server refused the join (reason %1)")
                      .arg(int(result->leave().reason()));
-    const QString socketError = socket_.errorString();
-    socket_.abort();
+    const QString socketError = m_socket.errorString();
+    m_socket.abort();
     if (reason.isEmpty()) {
         // A refused upgrade says nothing over the socket; the validate address says why.
         QNetworkAccessManager network;
@@ -124,17 +124,18 @@ void SignalClient::onBinary(const QByteArray& data) {
         qWarning("livekit: unreadable signal message (%d bytes)", int(data.size()));
         return;
     }
-    if (silenceTimer_.interval() > 0)
-        silenceTimer_.start();
-    if (!joined_) {
+    if (m_silenceTimer.interval() > 0)
+        m_silenceTimer.start();
+    if (!m_joined) {
         // What follows the join (the subscriber offer, candidates) is handed on at once, even
         // before the joining coroutine resumes.
-        joined_ = response.has_join();
+        m_joined = response.has_join();
         Q_EMIT joinArrived(response);
         return;
     }
     if (response.has_pong_resp())
-        lastRtt_ = QDateTime::currentMSecsSinceEpoch() - response.pong_resp().last_ping_timestamp();
+        m_lastRtt =
+            QDateTime::currentMSecsSinceEpoch() - response.pong_resp().last_ping_timestamp();
     Q_EMIT message(response);
 }
 
@@ -143,16 +144,16 @@ void SignalClient::send(const SignalRequest& request) {
         return;
     std::string bytes;
     request.SerializeToString(&bytes);
-    socket_.sendBinaryMessage(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    m_socket.sendBinaryMessage(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 void SignalClient::startPings(int intervalSeconds, int timeoutSeconds) {
     if (intervalSeconds <= 0)
         return;
-    pingTimer_.start(intervalSeconds * 1000);
+    m_pingTimer.start(intervalSeconds * 1000);
     if (timeoutSeconds > 0) {
-        silenceTimer_.setInterval(timeoutSeconds * 1000);
-        silenceTimer_.start();
+        m_silenceTimer.setInterval(timeoutSeconds * 1000);
+        m_silenceTimer.start();
     }
 }
 
@@ -163,25 +164,25 @@ void SignalClient::sendPing() {
     send(legacy);
     SignalRequest ping;
     ping.mutable_ping_req()->set_timestamp(now);
-    ping.mutable_ping_req()->set_rtt(lastRtt_);
+    ping.mutable_ping_req()->set_rtt(m_lastRtt);
     send(ping);
 }
 
 void SignalClient::close(bool sayLeave) {
-    closing_ = true;
-    pingTimer_.stop();
-    silenceTimer_.stop();
+    m_closing = true;
+    m_pingTimer.stop();
+    m_silenceTimer.stop();
     if (sayLeave && isOpen()) {
         SignalRequest leave;
         leave.mutable_leave()->set_reason(zolvo::lk::CLIENT_INITIATED);
         leave.mutable_leave()->set_action(zolvo::lk::LeaveRequest::DISCONNECT);
         send(leave);
-        socket_.flush();
+        m_socket.flush();
     }
     if (isOpen())
-        socket_.close(QWebSocketProtocol::CloseCodeNormal);
+        m_socket.close(QWebSocketProtocol::CloseCodeNormal);
     else
-        socket_.abort();
+        m_socket.abort();
 }
 
 } // namespace zo::livekit

@@ -46,12 +46,12 @@ private:
     void onBinary(const QByteArray& data);
     void sendPing();
 
-    QWebSocket socket_;
-    QTimer pingTimer_;
-    QTimer silenceTimer_;
-    bool joined_ = false;
-    bool closing_ = false;
-    qint64 lastRtt_ = 0;
+    QWebSocket m_socket;
+    QTimer m_pingTimer;
+    QTimer m_silenceTimer;
+    bool m_joined = false;
+    bool m_closing = false;
+    qint64 m_lastRtt = 0;
 };
 
 } // namespace zo::livekit

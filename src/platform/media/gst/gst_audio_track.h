@@ -25,19 +25,19 @@ public:
     explicit GstAudioTrack(Setup setup, QObject* parent = nullptr);
     ~GstAudioTrack() override;
 
-    QString deviceId() const override { return setup_.options.deviceId; }
-    MicrophoneOptions options() const override { return setup_.options; }
+    QString deviceId() const override { return m_setup.options.deviceId; }
+    MicrophoneOptions options() const override { return m_setup.options; }
     QCoro::Task<bool> switchDevice(QString deviceId) override;
 
     // Whether the voice processing asked for is applied (webrtcdsp present).
-    bool processingApplied() const { return processingApplied_; }
+    bool processingApplied() const { return m_processingApplied; }
 
 Q_SIGNALS:
     void startResult(const QString& error);
 
 private:
-    Setup setup_;
-    bool processingApplied_ = false;
+    Setup m_setup;
+    bool m_processingApplied = false;
 };
 
 } // namespace zo::media

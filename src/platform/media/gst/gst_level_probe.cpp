@@ -8,8 +8,8 @@ namespace zo::media {
 
 GstLevelProbe::GstLevelProbe(std::shared_ptr<TrackFeed> feed, bool monitor, QObject* parent)
     : LevelProbe(parent)
-    , feed_(std::move(feed)) {
-    meter_.pipeline =
+    , m_feed(std::move(feed)) {
+    m_meter.pipeline =
         std::make_unique<gst::Pipeline>(QStringLiteral("level"), this, [this](GstMessage* message) {
             if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT)
                 return;
@@ -23,11 +23,11 @@ GstLevelProbe::GstLevelProbe(std::shared_ptr<TrackFeed> feed, bool monitor, QObj
     GstElement* sink = gst::makeElement("fakesink");
     g_object_set(meter, "interval", guint64(150 * GST_MSECOND), "post-messages", TRUE, nullptr);
     g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-    gst_bin_add_many(meter_.pipeline->bin(), src, convert, meter, sink, nullptr);
+    gst_bin_add_many(m_meter.pipeline->bin(), src, convert, meter, sink, nullptr);
     gst::linkChain({src, convert, meter, sink});
-    if (!meter_.pipeline->play())
+    if (!m_meter.pipeline->play())
         throw MediaError(QStringLiteral("the level probe did not start"));
-    meter_.sinkId = feed_->addSink(src);
+    m_meter.sinkId = m_feed->addSink(src);
     setMonitor(monitor);
 }
 
@@ -56,21 +56,21 @@ double GstLevelProbe::peakOf(const GstStructure* s) {
 }
 
 void GstLevelProbe::setMonitor(bool on) {
-    monitor_ = on;
-    if (on && !playback_.pipeline && meter_.pipeline)
+    m_monitor = on;
+    if (on && !m_playback.pipeline && m_meter.pipeline)
         startMonitor();
     else if (!on)
-        stopBranch(playback_);
+        stopBranch(m_playback);
 }
 
 void GstLevelProbe::startMonitor() {
     // No sound output (no sound server, no card) leaves the probe measuring without playing.
     try {
-        playback_.pipeline = std::make_unique<gst::Pipeline>(
+        m_playback.pipeline = std::make_unique<gst::Pipeline>(
             QStringLiteral("monitor"), this, [this](GstMessage* message) {
                 if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
                     qWarning("monitor playback: %s", qPrintable(gst::errorText(message)));
-                    stopBranch(playback_);
+                    stopBranch(m_playback);
                 }
             });
         GstElement* src = TrackFeed::makeSink();
@@ -79,27 +79,27 @@ void GstLevelProbe::startMonitor() {
         GstElement* resample = gst::makeElement("audioresample");
         GstElement* sink = gst::makeElement("autoaudiosink");
         g_object_set(sink, "sync", FALSE, nullptr);
-        gst_bin_add_many(playback_.pipeline->bin(), src, queue, convert, resample, sink, nullptr);
+        gst_bin_add_many(m_playback.pipeline->bin(), src, queue, convert, resample, sink, nullptr);
         gst::linkChain({src, queue, convert, resample, sink});
-        if (!playback_.pipeline->play())
+        if (!m_playback.pipeline->play())
             throw MediaError(QStringLiteral("no sound output"));
-        playback_.sinkId = feed_->addSink(src);
+        m_playback.sinkId = m_feed->addSink(src);
     } catch (const MediaError& e) {
         qWarning("monitor playback: %s", qPrintable(e.message()));
-        stopBranch(playback_);
+        stopBranch(m_playback);
     }
 }
 
 void GstLevelProbe::stopBranch(Branch& branch) {
     if (branch.sinkId)
-        feed_->removeSink(branch.sinkId);
+        m_feed->removeSink(branch.sinkId);
     branch.sinkId = 0;
     branch.pipeline.reset();
 }
 
 void GstLevelProbe::stop() {
-    stopBranch(playback_);
-    stopBranch(meter_);
+    stopBranch(m_playback);
+    stopBranch(m_meter);
 }
 
 } // namespace zo::media

@@ -18,7 +18,7 @@ public:
     GstLevelProbe(std::shared_ptr<TrackFeed> feed, bool monitor, QObject* parent = nullptr);
     ~GstLevelProbe() override;
 
-    bool monitor() const override { return monitor_; }
+    bool monitor() const override { return m_monitor; }
     void setMonitor(bool on) override;
     void stop() override;
 
@@ -33,10 +33,10 @@ private:
     void startMonitor();
     void stopBranch(Branch& branch);
 
-    std::shared_ptr<TrackFeed> feed_;
-    Branch meter_;
-    Branch playback_;
-    bool monitor_ = false;
+    std::shared_ptr<TrackFeed> m_feed;
+    Branch m_meter;
+    Branch m_playback;
+    bool m_monitor = false;
 };
 
 } // namespace zo::media

@@ -63,8 +63,8 @@ class GstMediaDevices final : public MediaDevices {
 public:
     GstMediaDevices(const MediaOptions& options, QObject* parent)
         : MediaDevices(parent)
-        , options_(options)
-        , dispatch_(gst::UiDispatch::create(this)) {
+        , m_options(options)
+        , m_dispatch(gst::UiDispatch::create(this)) {
         if (!gst::ensureInitialized())
             throw MediaError(QStringLiteral("GStreamer could not start"));
         startMonitor();
@@ -72,15 +72,15 @@ public:
     }
 
     ~GstMediaDevices() override {
-        dispatch_->close();
-        if (monitor_) {
-            GstBus* bus = gst_device_monitor_get_bus(monitor_);
+        m_dispatch->close();
+        if (m_monitor) {
+            GstBus* bus = gst_device_monitor_get_bus(m_monitor);
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
             gst_object_unref(bus);
-            gst_device_monitor_stop(monitor_);
-            gst_object_unref(monitor_);
+            gst_device_monitor_stop(m_monitor);
+            gst_object_unref(m_monitor);
         }
-        for (GstDevice* d : std::as_const(devices_))
+        for (GstDevice* d : std::as_const(m_devices))
             gst_object_unref(d);
     }
 
@@ -96,7 +96,7 @@ public:
         if (!info || info->kind != DeviceKind::videoInput)
             throw MediaError(QStringLiteral("no such camera: ") + id);
         GstVideoTrack::Setup setup;
-        setup.id = QStringLiteral("camera-%1").arg(++trackCount_);
+        setup.id = QStringLiteral("camera-%1").arg(++m_trackCount);
         setup.source = TrackSource::camera;
         setup.deviceId = id;
         setup.label = info->label;
@@ -115,7 +115,7 @@ public:
 
     QCoro::Task<std::unique_ptr<LocalAudioTrack>>
     openMicrophone(MicrophoneOptions options) override {
-        QString id = options.deviceId.isEmpty() ? selectedInput_ : options.deviceId;
+        QString id = options.deviceId.isEmpty() ? m_selectedInput : options.deviceId;
         const QList<MediaDeviceInfo> mics = audioInputs();
         if (id.isEmpty() && !mics.isEmpty())
             id = mics.first().deviceId;
@@ -123,7 +123,7 @@ public:
         if (!info || info->kind != DeviceKind::audioInput)
             throw MediaError(QStringLiteral("no such microphone: ") + id);
         GstAudioTrack::Setup setup;
-        setup.id = QStringLiteral("microphone-%1").arg(++trackCount_);
+        setup.id = QStringLiteral("microphone-%1").arg(++m_trackCount);
         setup.source = TrackSource::microphone;
         setup.label = info->label;
         setup.options = options;
@@ -135,7 +135,7 @@ public:
         };
         auto track = std::make_unique<GstAudioTrack>(std::move(setup));
         co_await track->waitStarted(kOpenTimeout);
-        microphones_ << QPointer<GstAudioTrack>(track.get());
+        m_microphones << QPointer<GstAudioTrack>(track.get());
         co_return track;
     }
 
@@ -143,9 +143,9 @@ public:
         const MediaDeviceInfo* info = find(deviceId);
         if (!info || info->kind != DeviceKind::audioInput)
             co_return false;
-        selectedInput_ = deviceId;
+        m_selectedInput = deviceId;
         bool ok = true;
-        const auto open = microphones_;
+        const auto open = m_microphones;
         for (const QPointer<GstAudioTrack>& mic : open) {
             if (mic && !mic->isEnded() && mic->deviceId() != deviceId) {
                 const bool moved = co_await mic->switchDevice(deviceId);
@@ -157,10 +157,10 @@ public:
         co_return ok;
     }
 
-    QString selectedAudioInput() const override { return selectedInput_; }
+    QString selectedAudioInput() const override { return m_selectedInput; }
 
     void setVirtual(bool on) {
-        options_.virtualDevices = on;
+        m_options.virtualDevices = on;
         refresh();
     }
 
@@ -233,7 +233,7 @@ private:
             throw MediaError(QStringLiteral("no such screen or window: ") + options.sourceId);
         const int fps = qMax(1, qRound(options.frameRate));
         GstVideoTrack::Setup setup;
-        setup.id = QStringLiteral("screen-%1").arg(++trackCount_);
+        setup.id = QStringLiteral("screen-%1").arg(++m_trackCount);
         setup.source = TrackSource::screenShare;
         setup.deviceId = options.sourceId;
         setup.label = target->name;
@@ -249,7 +249,7 @@ private:
 
     QCoro::Task<std::unique_ptr<LocalAudioTrack>> openSystemSound() {
         GstAudioTrack::Setup setup;
-        setup.id = QStringLiteral("system-sound-%1").arg(++trackCount_);
+        setup.id = QStringLiteral("system-sound-%1").arg(++m_trackCount);
         setup.source = TrackSource::screenShareAudio;
         setup.label = QStringLiteral("Sonido de la computadora");
         setup.options = MicrophoneOptions{QString(), false, false, false, false};
@@ -261,21 +261,21 @@ private:
     }
 
     GstElement* makeVideoSource(const QString& deviceId, QSize size, int fps) {
-        if (deviceId == QLatin1String(sources::kVirtualCameraId) && options_.virtualDevices) {
-            if (!options_.virtualCameraClip.isEmpty())
-                return sources::clipCamera(options_.virtualCameraClip, fps);
+        if (deviceId == QLatin1String(sources::kVirtualCameraId) && m_options.virtualDevices) {
+            if (!m_options.virtualCameraClip.isEmpty())
+                return sources::clipCamera(m_options.virtualCameraClip, fps);
             return sources::virtualCamera(size, fps);
         }
-        GstDevice* device = devices_.value(deviceId);
+        GstDevice* device = m_devices.value(deviceId);
         if (!device)
             throw MediaError(QStringLiteral("the camera is gone: ") + deviceId);
         return sources::deviceVideo(device);
     }
 
     GstElement* makeAudioSource(const QString& deviceId) {
-        if (deviceId == QLatin1String(sources::kVirtualMicrophoneId) && options_.virtualDevices)
+        if (deviceId == QLatin1String(sources::kVirtualMicrophoneId) && m_options.virtualDevices)
             return sources::virtualMicrophone();
-        GstDevice* device = devices_.value(deviceId);
+        GstDevice* device = m_devices.value(deviceId);
         if (!device)
             throw MediaError(QStringLiteral("the microphone is gone: ") + deviceId);
         return sources::deviceAudio(device);
@@ -283,26 +283,26 @@ private:
 
     QList<MediaDeviceInfo> ofKind(DeviceKind kind) const {
         QList<MediaDeviceInfo> out;
-        for (const MediaDeviceInfo& d : list_)
+        for (const MediaDeviceInfo& d : m_list)
             if (d.kind == kind)
                 out << d;
         return out;
     }
 
     const MediaDeviceInfo* find(const QString& id) const {
-        for (const MediaDeviceInfo& d : list_)
+        for (const MediaDeviceInfo& d : m_list)
             if (d.deviceId == id)
                 return &d;
         return nullptr;
     }
 
     void startMonitor() {
-        monitor_ = gst_device_monitor_new();
+        m_monitor = gst_device_monitor_new();
         gst::CapsPtr video(gst_caps_from_string("video/x-raw; image/jpeg"));
         gst::CapsPtr audio(gst_caps_from_string("audio/x-raw"));
-        gst_device_monitor_add_filter(monitor_, "Video/Source", video.get());
-        gst_device_monitor_add_filter(monitor_, "Audio/Source", audio.get());
-        GstBus* bus = gst_device_monitor_get_bus(monitor_);
+        gst_device_monitor_add_filter(m_monitor, "Video/Source", video.get());
+        gst_device_monitor_add_filter(m_monitor, "Audio/Source", audio.get());
+        GstBus* bus = gst_device_monitor_get_bus(m_monitor);
         gst_bus_set_sync_handler(
             bus,
             [](GstBus*, GstMessage* message, gpointer data) {
@@ -310,13 +310,13 @@ private:
                 if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED ||
                     type == GST_MESSAGE_DEVICE_CHANGED) {
                     auto* self = static_cast<GstMediaDevices*>(data);
-                    self->dispatch_->post([self] { self->refresh(); });
+                    self->m_dispatch->post([self] { self->refresh(); });
                 }
                 return GST_BUS_DROP;
             },
             this, nullptr);
         gst_object_unref(bus);
-        if (!gst_device_monitor_start(monitor_))
+        if (!gst_device_monitor_start(m_monitor))
             qWarning("media: the device monitor did not start; only virtual devices are listed");
     }
 
@@ -324,7 +324,7 @@ private:
     void refresh() {
         QHash<QString, GstDevice*> devices;
         QList<MediaDeviceInfo> list;
-        if (options_.virtualDevices) {
+        if (m_options.virtualDevices) {
             list << MediaDeviceInfo{QLatin1String(sources::kVirtualCameraId),
                                     QStringLiteral("Cámara virtual de Zolvo"),
                                     DeviceKind::videoInput, true};
@@ -332,7 +332,7 @@ private:
                                     QStringLiteral("Micrófono virtual de Zolvo"),
                                     DeviceKind::audioInput, true};
         }
-        GList* found = monitor_ ? gst_device_monitor_get_devices(monitor_) : nullptr;
+        GList* found = m_monitor ? gst_device_monitor_get_devices(m_monitor) : nullptr;
         for (GList* l = found; l; l = l->next) {
             auto* device = GST_DEVICE(l->data);
             const bool video = gst_device_has_classes(device, "Video/Source");
@@ -353,25 +353,25 @@ private:
             devices.insert(id, device);
         }
         g_list_free(found);
-        for (GstDevice* d : std::as_const(devices_))
+        for (GstDevice* d : std::as_const(m_devices))
             gst_object_unref(d);
-        devices_ = devices;
-        const bool changed = list != list_;
-        list_ = list;
-        if (changed && refreshed_)
+        m_devices = devices;
+        const bool changed = list != m_list;
+        m_list = list;
+        if (changed && m_refreshed)
             Q_EMIT devicesChanged();
-        refreshed_ = true;
+        m_refreshed = true;
     }
 
-    MediaOptions options_;
-    std::shared_ptr<gst::UiDispatch> dispatch_;
-    GstDeviceMonitor* monitor_ = nullptr;
-    QHash<QString, GstDevice*> devices_;
-    QList<MediaDeviceInfo> list_;
-    QList<QPointer<GstAudioTrack>> microphones_;
-    QString selectedInput_;
-    int trackCount_ = 0;
-    bool refreshed_ = false;
+    MediaOptions m_options;
+    std::shared_ptr<gst::UiDispatch> m_dispatch;
+    GstDeviceMonitor* m_monitor = nullptr;
+    QHash<QString, GstDevice*> m_devices;
+    QList<MediaDeviceInfo> m_list;
+    QList<QPointer<GstAudioTrack>> m_microphones;
+    QString m_selectedInput;
+    int m_trackCount = 0;
+    bool m_refreshed = false;
 };
 
 } // namespace

@@ -20,36 +20,36 @@ namespace zo::media {
 template <typename Self, typename Interface>
 class GstTrack : public Interface, public FeedSource {
 public:
-    QString id() const override { return id_; }
-    TrackSource source() const override { return trackSource_; }
-    QString label() const override { return label_; }
-    void setLabel(const QString& label) { label_ = label; }
-    bool isMuted() const override { return muted_; }
+    QString id() const override { return m_id; }
+    TrackSource source() const override { return m_trackSource; }
+    QString label() const override { return m_label; }
+    void setLabel(const QString& label) { m_label = label; }
+    bool isMuted() const override { return m_muted; }
     void setMuted(bool muted) override {
-        if (muted_ == muted)
+        if (m_muted == muted)
             return;
-        muted_ = muted;
-        feed_->setMuted(muted);
+        m_muted = muted;
+        m_feed->setMuted(muted);
         Q_EMIT this->mutedChanged(muted);
     }
     void stop() override {
-        if (ended_)
+        if (m_ended)
             return;
-        pipeline_.reset();
+        m_pipeline.reset();
         finish(capture("stopped"));
     }
-    bool isEnded() const override { return ended_; }
-    std::shared_ptr<TrackFeed> feed() const override { return feed_; }
+    bool isEnded() const override { return m_ended; }
+    std::shared_ptr<TrackFeed> feed() const override { return m_feed; }
 
     // Completes when the first sample arrived; throws MediaError on failure or after timeout.
     QCoro::Task<void> waitStarted(std::chrono::milliseconds timeout) {
-        if (started_)
+        if (m_started)
             co_return;
-        if (ended_)
+        if (m_ended)
             throw MediaError(capture("stopped"));
         const auto result = co_await nextSignal(self(), &Self::startResult, timeout);
         if (!result)
-            throw MediaError(capture("gave ") + QLatin1String(nothing_));
+            throw MediaError(capture("gave ") + QLatin1String(m_nothing));
         if (!result->isEmpty())
             throw MediaError(*result);
     }
@@ -66,23 +66,23 @@ protected:
     // says what a capture that never started gave ("no sound").
     GstTrack(const char* kind, const char* nothing, Identity identity, QObject* parent)
         : Interface(parent)
-        , id_(std::move(identity.id))
-        , trackSource_(identity.source)
-        , label_(std::move(identity.label))
-        , kind_(kind)
-        , nothing_(nothing) {
-        pipeline_ =
-            std::make_unique<gst::Pipeline>(QString(QLatin1String(kind) + QLatin1Char('-') + id_),
+        , m_id(std::move(identity.id))
+        , m_trackSource(identity.source)
+        , m_label(std::move(identity.label))
+        , m_kind(kind)
+        , m_nothing(nothing) {
+        m_pipeline =
+            std::make_unique<gst::Pipeline>(QString(QLatin1String(kind) + QLatin1Char('-') + m_id),
                                             this, [this](GstMessage* m) { onMessage(m); });
-        dispatch_ = pipeline_->dispatch();
+        m_dispatch = m_pipeline->dispatch();
     }
     // Tracks stop their pipeline first in their own destructors: its streaming threads may
     // still reach their members.
-    ~GstTrack() override { pipeline_.reset(); }
+    ~GstTrack() override { m_pipeline.reset(); }
 
     // "the audio capture " + what.
     QString capture(const char* what) const {
-        return QStringLiteral("the ") + QLatin1String(kind_) + QStringLiteral(" capture ") +
+        return QStringLiteral("the ") + QLatin1String(m_kind) + QStringLiteral(" capture ") +
                QLatin1String(what);
     }
 
@@ -91,7 +91,7 @@ protected:
         g_signal_connect(sink, "new-sample", G_CALLBACK(onFeedSample), this);
     }
     void play() {
-        if (!pipeline_->play())
+        if (!m_pipeline->play())
             throw MediaError(capture("did not start"));
     }
 
@@ -101,32 +101,33 @@ protected:
     bool replaceSource(GstElement* next, const std::function<void()>& beforeLink = {}) {
         if (!next)
             return false;
-        gst_element_set_state(source_, GST_STATE_NULL);
-        gst_element_unlink(source_, convert_);
-        gst_bin_remove(pipeline_->bin(), source_);
-        source_ = next;
-        gst_bin_add(pipeline_->bin(), source_);
+        gst_element_set_state(m_source, GST_STATE_NULL);
+        gst_element_unlink(m_source, m_convert);
+        gst_bin_remove(m_pipeline->bin(), m_source);
+        m_source = next;
+        gst_bin_add(m_pipeline->bin(), m_source);
         if (beforeLink)
             beforeLink();
-        return gst_element_link(source_, convert_) && gst_element_sync_state_with_parent(source_);
+        return gst_element_link(m_source, m_convert) &&
+               gst_element_sync_state_with_parent(m_source);
     }
 
-    std::shared_ptr<TrackFeed> feed_ = std::make_shared<TrackFeed>();
-    std::unique_ptr<gst::Pipeline> pipeline_;
-    std::shared_ptr<gst::UiDispatch> dispatch_; // outlives pipeline_ for streaming threads
-    GstElement* source_ = nullptr;
-    GstElement* convert_ = nullptr; // the first element after the source
-    bool started_ = false;
-    bool ended_ = false;
+    std::shared_ptr<TrackFeed> m_feed = std::make_shared<TrackFeed>();
+    std::unique_ptr<gst::Pipeline> m_pipeline;
+    std::shared_ptr<gst::UiDispatch> m_dispatch; // outlives m_pipeline for streaming threads
+    GstElement* m_source = nullptr;
+    GstElement* m_convert = nullptr; // the first element after the source
+    bool m_started = false;
+    bool m_ended = false;
 
 private:
     Self* self() { return static_cast<Self*>(this); }
 
     void finish(const QString& reason) {
-        if (ended_)
+        if (m_ended)
             return;
-        ended_ = true;
-        if (!started_)
+        m_ended = true;
+        if (!m_started)
             Q_EMIT self()->startResult(reason);
         Q_EMIT this->ended();
     }
@@ -134,11 +135,11 @@ private:
     void onMessage(GstMessage* message) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             const QString text = gst::errorText(message);
-            qWarning("%s track %s: %s", kind_, qPrintable(this->id()), qPrintable(text));
-            pipeline_.reset();
+            qWarning("%s track %s: %s", m_kind, qPrintable(this->id()), qPrintable(text));
+            m_pipeline.reset();
             finish(text);
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-            pipeline_.reset();
+            m_pipeline.reset();
             finish(capture("ended"));
         }
     }
@@ -148,13 +149,13 @@ private:
         GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
         if (!sample)
             return GST_FLOW_OK;
-        const bool first = !track->feed_->lastSample();
-        track->feed_->deliver(sample, gst_element_get_base_time(sink));
+        const bool first = !track->m_feed->lastSample();
+        track->m_feed->deliver(sample, gst_element_get_base_time(sink));
         gst_sample_unref(sample);
         if (first) {
-            track->dispatch_->post([track] {
-                if (!track->started_) {
-                    track->started_ = true;
+            track->m_dispatch->post([track] {
+                if (!track->m_started) {
+                    track->m_started = true;
                     Q_EMIT track->self()->startResult(QString());
                 }
             });
@@ -162,12 +163,12 @@ private:
         return GST_FLOW_OK;
     }
 
-    QString id_;
-    TrackSource trackSource_;
-    QString label_;
-    const char* kind_;
-    const char* nothing_;
-    bool muted_ = false;
+    QString m_id;
+    TrackSource m_trackSource;
+    QString m_label;
+    const char* m_kind;
+    const char* m_nothing;
+    bool m_muted = false;
 };
 
 } // namespace zo::media

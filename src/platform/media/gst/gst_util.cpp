@@ -30,11 +30,11 @@ std::shared_ptr<UiDispatch> UiDispatch::create(QObject* target) {
 }
 
 void UiDispatch::post(std::function<void()> fn) {
-    std::lock_guard lock(mutex_);
-    if (!target_)
+    std::lock_guard lock(m_mutex);
+    if (!m_target)
         return;
     QMetaObject::invokeMethod(
-        target_,
+        m_target,
         [self = shared_from_this(), fn = std::move(fn)] {
             if (self->isOpen())
                 fn();
@@ -43,13 +43,13 @@ void UiDispatch::post(std::function<void()> fn) {
 }
 
 void UiDispatch::close() {
-    std::lock_guard lock(mutex_);
-    target_ = nullptr;
+    std::lock_guard lock(m_mutex);
+    m_target = nullptr;
 }
 
 bool UiDispatch::isOpen() const {
-    std::lock_guard lock(mutex_);
-    return target_ != nullptr;
+    std::lock_guard lock(m_mutex);
+    return m_target != nullptr;
 }
 
 namespace {
@@ -75,37 +75,37 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
 } // namespace
 
 Pipeline::Pipeline(const QString& name, QObject* target, MessageHandler onMessage, int mask)
-    : dispatch_(UiDispatch::create(target)) {
+    : m_dispatch(UiDispatch::create(target)) {
     if (!ensureInitialized())
         throw MediaError(QStringLiteral("GStreamer could not start"));
-    pipeline_ = gst_pipeline_new(name.toUtf8().constData());
+    m_pipeline = gst_pipeline_new(name.toUtf8().constData());
     GstClock* clock = gst_system_clock_obtain();
-    gst_pipeline_use_clock(GST_PIPELINE(pipeline_), clock);
+    gst_pipeline_use_clock(GST_PIPELINE(m_pipeline), clock);
     gst_object_unref(clock);
-    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
     gst_bus_set_sync_handler(bus, onBusMessage,
-                             new BusContext{dispatch_, std::move(onMessage), mask},
+                             new BusContext{m_dispatch, std::move(onMessage), mask},
                              [](gpointer p) { delete static_cast<BusContext*>(p); });
     gst_object_unref(bus);
 }
 
 Pipeline::~Pipeline() {
-    dispatch_->close();
-    if (pipeline_) {
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
+    m_dispatch->close();
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
         gst_object_unref(bus);
-        gst_object_unref(pipeline_);
+        gst_object_unref(m_pipeline);
     }
 }
 
 bool Pipeline::play() {
-    return gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 void Pipeline::stop() {
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
 }
 
 QString errorText(GstMessage* message) {

@@ -60,22 +60,22 @@ QImage imageFromSample(GstSample* sample) {
 
 GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
     : GstTrack("video", "no picture", {setup.id, setup.source, setup.label}, parent)
-    , setup_(std::move(setup)) {
-    source_ = setup_.makeSource(setup_.deviceId, setup_.size, setup_.frameRate);
-    if (!source_)
-        throw MediaError(QStringLiteral("no video source for ") + setup_.deviceId);
-    convert_ = gst::makeElement("videoconvert");
+    , m_setup(std::move(setup)) {
+    m_source = m_setup.makeSource(m_setup.deviceId, m_setup.size, m_setup.frameRate);
+    if (!m_source)
+        throw MediaError(QStringLiteral("no video source for ") + m_setup.deviceId);
+    m_convert = gst::makeElement("videoconvert");
     GstElement* scale = gst::makeElement("videoscale");
     GstElement* rate = gst::makeElement("videorate");
-    formatCaps_ = gst::makeElement("capsfilter");
+    m_formatCaps = gst::makeElement("capsfilter");
     GstElement* tee = gst::makeElement("tee");
     GstElement* feedQueue = gst::makeElement("queue");
     GstElement* feedSink = gst::makeElement("appsink");
     GstElement* previewQueue = gst::makeElement("queue");
-    previewValve_ = gst::makeElement("valve");
+    m_previewValve = gst::makeElement("valve");
     GstElement* previewScale = gst::makeElement("videoscale");
     GstElement* previewConvert = gst::makeElement("videoconvert");
-    previewCaps_ = gst::makeElement("capsfilter");
+    m_previewCaps = gst::makeElement("capsfilter");
     GstElement* previewSink = gst::makeElement("appsink");
 
     for (GstElement* q : {feedQueue, previewQueue})
@@ -86,7 +86,7 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
     // convert between the default matrices it assumes for the two sizes (caps often carry
     // no colorimetry), a full-frame conversion for nothing.
     g_object_set(scale, "matrix-mode", 3 /* none */, "chroma-mode", 3 /* none */, nullptr);
-    g_object_set(previewValve_, "drop", TRUE, nullptr);
+    g_object_set(m_previewValve, "drop", TRUE, nullptr);
     for (GstElement* sink : {feedSink, previewSink})
         g_object_set(sink, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "emit-signals", TRUE,
                      "async", FALSE, nullptr);
@@ -95,13 +95,13 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
     applyFormatCaps(false);
     applyPreviewCaps(false);
 
-    gst_bin_add_many(pipeline_->bin(), source_, convert_, scale, rate, formatCaps_, tee, feedQueue,
-                     feedSink, previewQueue, previewValve_, previewScale, previewConvert,
-                     previewCaps_, previewSink, nullptr);
-    gst::linkChain({source_, convert_, scale, rate, formatCaps_, tee, feedQueue, feedSink});
-    gst::linkChain({tee, previewQueue, previewValve_, previewScale, previewConvert, previewCaps_,
+    gst_bin_add_many(m_pipeline->bin(), m_source, m_convert, scale, rate, m_formatCaps, tee,
+                     feedQueue, feedSink, previewQueue, m_previewValve, previewScale,
+                     previewConvert, m_previewCaps, previewSink, nullptr);
+    gst::linkChain({m_source, m_convert, scale, rate, m_formatCaps, tee, feedQueue, feedSink});
+    gst::linkChain({tee, previewQueue, m_previewValve, previewScale, previewConvert, m_previewCaps,
                     previewSink});
-    gst::ObjectPtr<GstPad> sourceOut(gst_element_get_static_pad(convert_, "sink"));
+    gst::ObjectPtr<GstPad> sourceOut(gst_element_get_static_pad(m_convert, "sink"));
     gst_pad_add_probe(sourceOut.get(), GST_PAD_PROBE_TYPE_BUFFER, onSourceBuffer, this, nullptr);
     gst::ObjectPtr<GstPad> previewIn(gst_element_get_static_pad(previewScale, "sink"));
     gst_pad_add_probe(previewIn.get(), GST_PAD_PROBE_TYPE_BUFFER, onPreviewBuffer, this, nullptr);
@@ -109,7 +109,7 @@ GstVideoTrack::GstVideoTrack(Setup setup, QObject* parent)
 }
 
 GstVideoTrack::~GstVideoTrack() {
-    pipeline_.reset();
+    m_pipeline.reset();
 }
 
 namespace {
@@ -125,29 +125,29 @@ void setSourceCaps(GstElement* source, GstCaps* caps) {
 } // namespace
 
 void GstVideoTrack::applyFormatCaps(bool running) {
-    gst::CapsPtr caps(rawCaps(setup_.size, setup_.frameRate));
+    gst::CapsPtr caps(rawCaps(m_setup.size, m_setup.frameRate));
     if (running) {
-        const std::lock_guard lock(pendingMutex_);
-        pendingFormat_ = std::move(caps);
+        const std::lock_guard lock(m_pendingMutex);
+        m_pendingFormat = std::move(caps);
         return;
     }
-    g_object_set(formatCaps_, "caps", caps.get(), nullptr);
-    setSourceCaps(source_, caps.get());
+    g_object_set(m_formatCaps, "caps", caps.get(), nullptr);
+    setSourceCaps(m_source, caps.get());
 }
 
 void GstVideoTrack::applyPreviewCaps(bool running) {
     const QSize size =
-        fitInside(setup_.size, previewMax_.isEmpty() ? QSize(320, 320) : previewMax_);
+        fitInside(m_setup.size, m_previewMax.isEmpty() ? QSize(320, 320) : m_previewMax);
     gst::CapsPtr caps(gst_caps_new_simple(
         "video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, size.width(), "height",
         G_TYPE_INT, size.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
     if (running) {
-        const std::lock_guard lock(pendingMutex_);
-        pendingPreview_ = std::move(caps);
+        const std::lock_guard lock(m_pendingMutex);
+        m_pendingPreview = std::move(caps);
     } else {
-        g_object_set(previewCaps_, "caps", caps.get(), nullptr);
+        g_object_set(m_previewCaps, "caps", caps.get(), nullptr);
     }
-    g_object_set(previewValve_, "drop", previewMax_.isEmpty(), nullptr);
+    g_object_set(m_previewValve, "drop", m_previewMax.isEmpty(), nullptr);
 }
 
 // On the source's streaming thread, before a buffer enters the conversion: the elements
@@ -156,11 +156,11 @@ GstPadProbeReturn GstVideoTrack::onSourceBuffer(GstPad* pad, GstPadProbeInfo*, g
     auto* self = static_cast<GstVideoTrack*>(data);
     gst::CapsPtr caps;
     {
-        const std::lock_guard lock(self->pendingMutex_);
-        caps = std::move(self->pendingFormat_);
+        const std::lock_guard lock(self->m_pendingMutex);
+        caps = std::move(self->m_pendingFormat);
     }
     if (caps) {
-        g_object_set(self->formatCaps_, "caps", caps.get(), nullptr);
+        g_object_set(self->m_formatCaps, "caps", caps.get(), nullptr);
         // The source now linked (a device switch replaces it under the running track).
         gst::ObjectPtr<GstPad> peer(gst_pad_get_peer(pad));
         gst::ObjectPtr<GstElement> source(peer ? gst_pad_get_parent_element(peer.get()) : nullptr);
@@ -175,48 +175,48 @@ GstPadProbeReturn GstVideoTrack::onPreviewBuffer(GstPad*, GstPadProbeInfo*, gpoi
     auto* self = static_cast<GstVideoTrack*>(data);
     gst::CapsPtr caps;
     {
-        const std::lock_guard lock(self->pendingMutex_);
-        caps = std::move(self->pendingPreview_);
+        const std::lock_guard lock(self->m_pendingMutex);
+        caps = std::move(self->m_pendingPreview);
     }
     if (caps)
-        g_object_set(self->previewCaps_, "caps", caps.get(), nullptr);
+        g_object_set(self->m_previewCaps, "caps", caps.get(), nullptr);
     return GST_PAD_PROBE_OK;
 }
 
 bool GstVideoTrack::setCaptureFormat(QSize size, int frameRate) {
-    if (ended_ || size.isEmpty() || frameRate <= 0)
+    if (m_ended || size.isEmpty() || frameRate <= 0)
         return false;
-    setup_.size = QSize(size.width() & ~1, size.height() & ~1);
-    setup_.frameRate = frameRate;
+    m_setup.size = QSize(size.width() & ~1, size.height() & ~1);
+    m_setup.frameRate = frameRate;
     applyFormatCaps();
     applyPreviewCaps();
     return true;
 }
 
 void GstVideoTrack::setPreviewSize(QSize maxSize) {
-    if (ended_)
+    if (m_ended)
         return;
-    previewMax_ = maxSize;
+    m_previewMax = maxSize;
     applyPreviewCaps();
 }
 
 QCoro::Task<bool> GstVideoTrack::switchDevice(QString deviceId) {
-    if (ended_)
+    if (m_ended)
         co_return false;
     GstElement* next = nullptr;
     try {
-        next = setup_.makeSource(deviceId, setup_.size, setup_.frameRate);
+        next = m_setup.makeSource(deviceId, m_setup.size, m_setup.frameRate);
     } catch (const MediaError&) {
         co_return false;
     }
     if (!replaceSource(next, [this] { applyFormatCaps(false); }))
         co_return false;
-    setup_.deviceId = deviceId;
+    m_setup.deviceId = deviceId;
     co_return true;
 }
 
 QCoro::Task<QImage> GstVideoTrack::captureFrame() {
-    gst::SamplePtr sample = feed_->lastSample();
+    gst::SamplePtr sample = m_feed->lastSample();
     if (!sample)
         co_return QImage();
     GstSample* raw = sample.release();
@@ -242,8 +242,8 @@ GstFlowReturn GstVideoTrack::onPreviewSample(GstElement* sink, gpointer data) {
                           QImage::Format_RGB32);
         QImage image = view.copy();
         gst_video_frame_unmap(&frame);
-        self->dispatch_->post([self, image = std::move(image)] {
-            if (!self->previewMax_.isEmpty())
+        self->m_dispatch->post([self, image = std::move(image)] {
+            if (!self->m_previewMax.isEmpty())
                 Q_EMIT self->previewFrame(image);
         });
     }

@@ -32,10 +32,10 @@ public:
     explicit GstVideoTrack(Setup setup, QObject* parent = nullptr);
     ~GstVideoTrack() override;
 
-    QString deviceId() const override { return setup_.deviceId; }
+    QString deviceId() const override { return m_setup.deviceId; }
 
-    QSize size() const override { return setup_.size; }
-    int frameRate() const override { return setup_.frameRate; }
+    QSize size() const override { return m_setup.size; }
+    int frameRate() const override { return m_setup.frameRate; }
     bool setCaptureFormat(QSize size, int frameRate) override;
     QCoro::Task<bool> switchDevice(QString deviceId) override;
     QCoro::Task<QImage> captureFrame() override;
@@ -54,14 +54,14 @@ private:
     static GstPadProbeReturn onPreviewBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstFlowReturn onPreviewSample(GstElement* sink, gpointer self);
 
-    Setup setup_;
-    GstElement* formatCaps_ = nullptr;
-    GstElement* previewValve_ = nullptr;
-    GstElement* previewCaps_ = nullptr;
-    std::mutex pendingMutex_;
-    gst::CapsPtr pendingFormat_;  // for formatCaps_ and the source's own capsfilter
-    gst::CapsPtr pendingPreview_; // for previewCaps_
-    QSize previewMax_;
+    Setup m_setup;
+    GstElement* m_formatCaps = nullptr;
+    GstElement* m_previewValve = nullptr;
+    GstElement* m_previewCaps = nullptr;
+    std::mutex m_pendingMutex;
+    gst::CapsPtr m_pendingFormat;  // for m_formatCaps and the source's own capsfilter
+    gst::CapsPtr m_pendingPreview; // for m_previewCaps
+    QSize m_previewMax;
 };
 
 // The largest size of the same shape as `source` that fits in `box` (even sides).

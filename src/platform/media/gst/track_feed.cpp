@@ -3,10 +3,10 @@
 namespace zo::media {
 
 TrackFeed::~TrackFeed() {
-    for (auto& [id, sink] : sinks_)
+    for (auto& [id, sink] : m_sinks)
         gst_object_unref(sink);
-    if (last_)
-        gst_sample_unref(last_);
+    if (m_last)
+        gst_sample_unref(m_last);
 }
 
 GstElement* TrackFeed::makeSink() {
@@ -18,67 +18,67 @@ GstElement* TrackFeed::makeSink() {
 }
 
 TrackFeed::SinkId TrackFeed::addSink(GstElement* appsrc) {
-    std::lock_guard lock(mutex_);
-    if (last_) {
-        if (GstCaps* caps = gst_sample_get_caps(last_))
+    std::lock_guard lock(m_mutex);
+    if (m_last) {
+        if (GstCaps* caps = gst_sample_get_caps(m_last))
             gst_app_src_set_caps(GST_APP_SRC(appsrc), caps);
     }
-    const SinkId id = nextId_++;
-    sinks_.emplace(id, GST_ELEMENT(gst_object_ref(appsrc)));
+    const SinkId id = m_nextId++;
+    m_sinks.emplace(id, GST_ELEMENT(gst_object_ref(appsrc)));
     return id;
 }
 
 void TrackFeed::removeSink(SinkId id) {
     GstElement* sink = nullptr;
     {
-        std::lock_guard lock(mutex_);
-        auto it = sinks_.find(id);
-        if (it == sinks_.end())
+        std::lock_guard lock(m_mutex);
+        auto it = m_sinks.find(id);
+        if (it == m_sinks.end())
             return;
         sink = it->second;
-        sinks_.erase(it);
+        m_sinks.erase(it);
     }
     gst_object_unref(sink);
 }
 
 int TrackFeed::sinkCount() const {
-    std::lock_guard lock(mutex_);
-    return int(sinks_.size());
+    std::lock_guard lock(m_mutex);
+    return int(m_sinks.size());
 }
 
 void TrackFeed::setMuted(bool muted) {
-    std::lock_guard lock(mutex_);
-    muted_ = muted;
+    std::lock_guard lock(m_mutex);
+    m_muted = muted;
 }
 
 bool TrackFeed::isMuted() const {
-    std::lock_guard lock(mutex_);
-    return muted_;
+    std::lock_guard lock(m_mutex);
+    return m_muted;
 }
 
 gst::SamplePtr TrackFeed::lastSample() const {
-    std::lock_guard lock(mutex_);
-    return gst::SamplePtr(last_ ? gst_sample_ref(last_) : nullptr);
+    std::lock_guard lock(m_mutex);
+    return gst::SamplePtr(m_last ? gst_sample_ref(m_last) : nullptr);
 }
 
 gst::CapsPtr TrackFeed::caps() const {
-    std::lock_guard lock(mutex_);
-    GstCaps* caps = last_ ? gst_sample_get_caps(last_) : nullptr;
+    std::lock_guard lock(m_mutex);
+    GstCaps* caps = m_last ? gst_sample_get_caps(m_last) : nullptr;
     return gst::CapsPtr(caps ? gst_caps_ref(caps) : nullptr);
 }
 
 void TrackFeed::deliver(GstSample* sample, GstClockTime sourceBaseTime) {
-    std::lock_guard lock(mutex_);
-    if (last_)
-        gst_sample_unref(last_);
-    last_ = gst_sample_ref(sample);
-    if (muted_ || sinks_.empty())
+    std::lock_guard lock(m_mutex);
+    if (m_last)
+        gst_sample_unref(m_last);
+    m_last = gst_sample_ref(sample);
+    if (m_muted || m_sinks.empty())
         return;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
         return;
     const GstClockTime captured = sourceBaseTime + GST_BUFFER_PTS(buffer);
-    for (auto& [id, sink] : sinks_) {
+    for (auto& [id, sink] : m_sinks) {
         // The receiving pipeline's base time is set once it plays; until then, and for
         // samples captured before it started, there is no running time to give.
         GstState state = GST_STATE_NULL;

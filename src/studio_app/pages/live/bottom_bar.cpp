@@ -40,62 +40,62 @@ const SButton::Options goLiveOptions{.kind = SButton::Kind::live,
 
 LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
     : QWidget(parent)
-    , desk_(&desk) {
+    , m_desk(&desk) {
     StudioController& studio = desk.studio();
-    mixer_ = new QWidget(this);
-    auto* mixerCol = new QVBoxLayout(mixer_);
+    m_mixer = new QWidget(this);
+    auto* mixerCol = new QVBoxLayout(m_mixer);
     mixerCol->setContentsMargins(0, 0, 0, 0);
     mixerCol->setSpacing(8);
     mixerCol->addWidget(new SText(
-        {.text = QStringLiteral("Mezclador de audio"), .size = 14, .weight = 700}, mixer_));
+        {.text = QStringLiteral("Mezclador de audio"), .size = 14, .weight = 700}, m_mixer));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(10);
-    mic_ = new ChannelCard(
+    m_mic = new ChannelCard(
         icon::mic,
-        {.toggleMute = [this] { desk_->studio().toggleMute(); },
+        {.toggleMute = [this] { m_desk->studio().toggleMute(); },
          .setDb =
              [this](double db) {
-                 StudioController& s = desk_->studio();
+                 StudioController& s = m_desk->studio();
                  s.setMix(s.mix().copyWith({.micDb = db}));
              },
-         .settings = [this] { desk_->hub().go(StudioSection::settings); },
+         .settings = [this] { m_desk->hub().go(StudioSection::settings); },
          .fillMenu =
              [this](QMenu* m) {
-                 StudioController& s = desk_->studio();
+                 StudioController& s = m_desk->studio();
                  for (const media::MediaDeviceInfo& mic : s.microphones()) {
                      const QString id = mic.deviceId;
                      const bool chosen = s.microphoneId() == id;
                      connect(m->addAction((chosen ? QStringLiteral("✓ ") : QString()) +
                                           StudioController::shortName(mic.label)),
                              &QAction::triggered, this,
-                             [this, id] { desk_->studio().selectMicrophone(id); });
+                             [this, id] { m_desk->studio().selectMicrophone(id); });
                  }
                  m->addSeparator();
                  connect(m->addAction(QStringLiteral("Volumen original (0 dB)")),
                          &QAction::triggered, this, [this] {
-                             StudioController& s = desk_->studio();
+                             StudioController& s = m_desk->studio();
                              s.setMix(s.mix().copyWith({.micDb = 0.0}));
                          });
              },
          .activate = {},
          .toggleExpanded = {}},
-        mixer_);
-    music_ = new ChannelCard(
+        m_mixer);
+    m_music = new ChannelCard(
         icon::music_note,
         {.toggleMute =
              [this] {
-                 StudioController& s = desk_->studio();
+                 StudioController& s = m_desk->studio();
                  s.setMusicMuted(!s.mix().musicMuted());
              },
          .setDb =
              [this](double db) {
-                 StudioController& s = desk_->studio();
+                 StudioController& s = m_desk->studio();
                  s.setMix(s.mix().copyWith({.musicDb = db}));
              },
          .settings = [this] { showMusicHelp(); },
          .fillMenu =
              [this](QMenu* m) {
-                 const bool capturing = desk_->studio().musicTrack() != nullptr;
+                 const bool capturing = m_desk->studio().musicTrack() != nullptr;
                  connect(m->addAction(capturing ? QStringLiteral("Apagar música de fondo")
                                                 : QStringLiteral("Activar música de fondo")),
                          &QAction::triggered, this, [this] { toggleMusic(); });
@@ -103,104 +103,105 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
                          [this] { showMusicHelp(); });
                  connect(m->addAction(QStringLiteral("Volumen sugerido (-18 dB)")),
                          &QAction::triggered, this, [this] {
-                             StudioController& s = desk_->studio();
+                             StudioController& s = m_desk->studio();
                              s.setMix(s.mix().copyWith({.musicDb = -18.0}));
                          });
              },
          .activate = [this] { toggleMusic(); },
          .toggleExpanded =
              [this] {
-                 expanded_ = !expanded_;
+                 m_expanded = !m_expanded;
                  sync();
              }},
-        mixer_);
-    cards->addWidget(mic_, 1);
-    cards->addWidget(music_, 1);
+        m_mixer);
+    cards->addWidget(m_mic, 1);
+    cards->addWidget(m_music, 1);
     mixerCol->addLayout(cards);
 
-    buttons_ = new QWidget(this);
-    auto* row = new QHBoxLayout(buttons_);
+    m_buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    micButton_ = new RoundButton({icon::mic, QStringLiteral("Micrófono")}, buttons_);
-    cameraButton_ = new RoundButton({icon::videocam, QStringLiteral("Cámara")}, buttons_);
-    screenButton_ =
-        new RoundButton({icon::screen_share, QStringLiteral("Compartir\npantalla")}, buttons_);
-    effectsButton_ = new RoundButton({icon::auto_awesome, QStringLiteral("Efectos")}, buttons_);
-    productButton_ = new RoundButton({icon::push_pin, QStringLiteral("Fijar producto")}, buttons_);
+    m_micButton = new RoundButton({icon::mic, QStringLiteral("Micrófono")}, m_buttons);
+    m_cameraButton = new RoundButton({icon::videocam, QStringLiteral("Cámara")}, m_buttons);
+    m_screenButton =
+        new RoundButton({icon::screen_share, QStringLiteral("Compartir\npantalla")}, m_buttons);
+    m_effectsButton = new RoundButton({icon::auto_awesome, QStringLiteral("Efectos")}, m_buttons);
+    m_productButton =
+        new RoundButton({icon::push_pin, QStringLiteral("Fijar producto")}, m_buttons);
     for (RoundButton* b :
-         {micButton_, cameraButton_, screenButton_, effectsButton_, productButton_})
+         {m_micButton, m_cameraButton, m_screenButton, m_effectsButton, m_productButton})
         row->addWidget(b, 1);
-    effectsButton_->setAction([this] { desk_->openLook(LookTool::effects); });
-    productButton_->setAction([this] { pinOrUnpin(); });
+    m_effectsButton->setAction([this] { m_desk->openLook(LookTool::effects); });
+    m_productButton->setAction([this] { pinOrUnpin(); });
 
-    goLive_ = new SButton(
+    m_goLive = new SButton(
         goLiveOptions,
         [this] {
-            if (desk_->studio().phase() == StudioPhase::onAir)
+            if (m_desk->studio().phase() == StudioPhase::onAir)
                 endLive(this);
             else
                 goLive(this);
         },
         this);
-    connect(&studio.micLevel(), &StudioLevel::changed, mic_, &ChannelCard::setLevel);
-    connect(&studio.musicLevel(), &StudioLevel::changed, music_, &ChannelCard::setLevel);
+    connect(&studio.micLevel(), &StudioLevel::changed, m_mic, &ChannelCard::setLevel);
+    connect(&studio.musicLevel(), &StudioLevel::changed, m_music, &ChannelCard::setLevel);
     setMinimumHeight(150);
     sync();
 }
 
 void LiveBottomBar::sync() {
-    StudioController& s = desk_->studio();
+    StudioController& s = m_desk->studio();
     const auto mic = s.microphone();
-    mic_->setState({.name = mic ? QStringLiteral("Micrófono (") +
-                                      StudioController::shortName(mic->label) + QStringLiteral(")")
-                                : QStringLiteral("Micrófono"),
-                    .hasTrack = s.micTrack() != nullptr,
-                    .muted = s.micMuted(),
-                    .db = s.mix().micDb(),
-                    .capturing = true,
-                    .expanded = expanded_});
+    m_mic->setState({.name = mic ? QStringLiteral("Micrófono (") +
+                                       StudioController::shortName(mic->label) + QStringLiteral(")")
+                                 : QStringLiteral("Micrófono"),
+                     .hasTrack = s.micTrack() != nullptr,
+                     .muted = s.micMuted(),
+                     .db = s.mix().micDb(),
+                     .capturing = true,
+                     .expanded = m_expanded});
     const bool capturing = s.musicTrack() != nullptr;
-    music_->setState({.name = QStringLiteral("Música de fondo"),
-                      .hasTrack = capturing,
-                      .muted = s.mix().musicMuted() || !capturing,
-                      .db = s.mix().musicDb(),
-                      .capturing = capturing,
-                      .expanded = expanded_});
-    mic_->setLevel(s.micLevel().value());
-    music_->setLevel(s.musicLevel().value());
+    m_music->setState({.name = QStringLiteral("Música de fondo"),
+                       .hasTrack = capturing,
+                       .muted = s.mix().musicMuted() || !capturing,
+                       .db = s.mix().musicDb(),
+                       .capturing = capturing,
+                       .expanded = m_expanded});
+    m_mic->setLevel(s.micLevel().value());
+    m_music->setLevel(s.musicLevel().value());
 
-    micButton_->setLook({s.micMuted() ? icon::mic_off : icon::mic, QStringLiteral("Micrófono"),
-                         false, s.micMuted()});
-    micButton_->setAction(s.micTrack()
-                              ? std::function<void()>([this] { desk_->studio().toggleMute(); })
-                              : std::function<void()>{});
-    cameraButton_->setLook({s.cameraOn() ? icon::videocam : icon::videocam_off,
-                            QStringLiteral("Cámara"), false, !s.cameraOn()});
-    cameraButton_->setAction(s.cameraTrack()
-                                 ? std::function<void()>([this] { desk_->studio().toggleCamera(); })
-                                 : std::function<void()>{});
+    m_micButton->setLook({s.micMuted() ? icon::mic_off : icon::mic, QStringLiteral("Micrófono"),
+                          false, s.micMuted()});
+    m_micButton->setAction(s.micTrack()
+                               ? std::function<void()>([this] { m_desk->studio().toggleMute(); })
+                               : std::function<void()>{});
+    m_cameraButton->setLook({s.cameraOn() ? icon::videocam : icon::videocam_off,
+                             QStringLiteral("Cámara"), false, !s.cameraOn()});
+    m_cameraButton->setAction(
+        s.cameraTrack() ? std::function<void()>([this] { m_desk->studio().toggleCamera(); })
+                        : std::function<void()>{});
     const bool sharing = s.screenTrack() != nullptr;
-    screenButton_->setLook(
+    m_screenButton->setLook(
         {sharing ? icon::stop_screen_share : icon::screen_share,
          sharing ? QStringLiteral("Dejar de\ncompartir") : QStringLiteral("Compartir\npantalla"),
          sharing, false});
-    screenButton_->setAction([this] {
-        if (!desk_->studio().screenTrack()) {
-            desk_->chooseScene(Scene::screen);
+    m_screenButton->setAction([this] {
+        if (!m_desk->studio().screenTrack()) {
+            m_desk->chooseScene(Scene::screen);
             return;
         }
-        desk_->stopSharing();
+        m_desk->stopSharing();
     });
-    effectsButton_->setLook(
+    m_effectsButton->setLook(
         {icon::auto_awesome, QStringLiteral("Efectos"), !s.look().isPlain(), false});
     const bool pinned = s.pinned().has_value();
-    productButton_->setLook(
+    m_productButton->setLook(
         {icon::push_pin,
          pinned ? QStringLiteral("Quitar producto") : QStringLiteral("Fijar producto"),
          pinned || s.queuedPin().has_value(), false});
 
-    const livepage::GoLiveLook look = livepage::goLiveLook(desk_->view(), desk_->siteName());
+    const livepage::GoLiveLook look = livepage::goLiveLook(m_desk->view(), m_desk->siteName());
     const char16_t glyph = look.icon == livepage::GoLiveIcon::broadcast ? icon::sensors
                            : look.icon == livepage::GoLiveIcon::stop    ? icon::stop
                                                                         : char16_t(0);
@@ -210,16 +211,16 @@ void LiveBottomBar::sync() {
     options.busy = glyph == 0; // connecting or ending: a spinner, not tappable
     options.tooltip = look.tooltip;
     options.dimmed = look.dimmed;
-    goLive_->setOptions(options);
-    const int height = std::max({mixer_->sizeHint().height(), buttons_->sizeHint().height(), 66});
+    m_goLive->setOptions(options);
+    const int height = std::max({m_mixer->sizeHint().height(), m_buttons->sizeHint().height(), 66});
     if (sizeHint().height() != height + 24)
         updateGeometry();
     place();
 }
 
 void LiveBottomBar::toggleMusic() {
-    const bool on = desk_->studio().musicTrack() == nullptr;
-    desk_->setMusic(on);
+    const bool on = m_desk->studio().musicTrack() == nullptr;
+    m_desk->setMusic(on);
 }
 
 void LiveBottomBar::showMusicHelp() {
@@ -238,8 +239,8 @@ void LiveBottomBar::showMusicHelp() {
 }
 
 void LiveBottomBar::pinOrUnpin() {
-    if (desk_->studio().pinned()) {
-        desk_->run([](StudioController& s) { return s.unpin(); });
+    if (m_desk->studio().pinned()) {
+        m_desk->run([](StudioController& s) { return s.unpin(); });
         return;
     }
     [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
@@ -257,11 +258,11 @@ void LiveBottomBar::pinOrUnpin() {
             desk->showError(*error);
         else if (desk->studio().phase() != StudioPhase::onAir)
             desk->showNotice(pinQueued);
-    }(desk_);
+    }(m_desk);
 }
 
 QSize LiveBottomBar::sizeHint() const {
-    const int height = std::max({mixer_->sizeHint().height(), buttons_->sizeHint().height(), 66});
+    const int height = std::max({m_mixer->sizeHint().height(), m_buttons->sizeHint().height(), 66});
     return {1200, height + 24};
 }
 
@@ -274,13 +275,13 @@ void LiveBottomBar::place() {
     const int free = std::max(0, area.width() - kMixerGap - kButtonsGap - kGoLiveWidth);
     const int mixerW = free * 13 / 23;
     const int buttonsW = free - mixerW;
-    const int mixerH = std::min(area.height(), mixer_->sizeHint().height());
-    mixer_->setGeometry(area.left(), area.top() + (area.height() - mixerH) / 2, mixerW, mixerH);
-    const int buttonsH = buttons_->sizeHint().height();
-    buttons_->setGeometry(area.left() + mixerW + kMixerGap,
-                          area.top() + (area.height() - buttonsH) / 2, buttonsW, buttonsH);
-    goLive_->setGeometry(area.right() + 1 - kGoLiveWidth, area.top() + (area.height() - 66) / 2,
-                         kGoLiveWidth, 66);
+    const int mixerH = std::min(area.height(), m_mixer->sizeHint().height());
+    m_mixer->setGeometry(area.left(), area.top() + (area.height() - mixerH) / 2, mixerW, mixerH);
+    const int buttonsH = m_buttons->sizeHint().height();
+    m_buttons->setGeometry(area.left() + mixerW + kMixerGap,
+                           area.top() + (area.height() - buttonsH) / 2, buttonsW, buttonsH);
+    m_goLive->setGeometry(area.right() + 1 - kGoLiveWidth, area.top() + (area.height() - 66) / 2,
+                          kGoLiveWidth, 66);
 }
 
 } // namespace zo

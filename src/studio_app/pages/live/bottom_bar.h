@@ -21,15 +21,15 @@ public:
     void sync();
     QSize sizeHint() const override;
 
-    bool expanded() const { return expanded_; }
-    ChannelCard* micCard() const { return mic_; }
-    ChannelCard* musicCard() const { return music_; }
-    ui::RoundButton* micButton() const { return micButton_; }
-    ui::RoundButton* cameraButton() const { return cameraButton_; }
-    ui::RoundButton* screenButton() const { return screenButton_; }
-    ui::RoundButton* effectsButton() const { return effectsButton_; }
-    ui::RoundButton* productButton() const { return productButton_; }
-    ui::SButton* goLiveButton() const { return goLive_; }
+    bool expanded() const { return m_expanded; }
+    ChannelCard* micCard() const { return m_mic; }
+    ChannelCard* musicCard() const { return m_music; }
+    ui::RoundButton* micButton() const { return m_micButton; }
+    ui::RoundButton* cameraButton() const { return m_cameraButton; }
+    ui::RoundButton* screenButton() const { return m_screenButton; }
+    ui::RoundButton* effectsButton() const { return m_effectsButton; }
+    ui::RoundButton* productButton() const { return m_productButton; }
+    ui::SButton* goLiveButton() const { return m_goLive; }
 
     static inline const QString musicHelpTitle = QStringLiteral("Música de fondo");
     static inline const QString musicHelp = QStringLiteral(
@@ -48,18 +48,18 @@ private:
     void showMusicHelp();
     void pinOrUnpin();
 
-    LiveDesk* desk_;
-    bool expanded_ = true;
-    QWidget* mixer_;
-    ChannelCard* mic_;
-    ChannelCard* music_;
-    QWidget* buttons_;
-    ui::RoundButton* micButton_;
-    ui::RoundButton* cameraButton_;
-    ui::RoundButton* screenButton_;
-    ui::RoundButton* effectsButton_;
-    ui::RoundButton* productButton_;
-    ui::SButton* goLive_;
+    LiveDesk* m_desk;
+    bool m_expanded = true;
+    QWidget* m_mixer;
+    ChannelCard* m_mic;
+    ChannelCard* m_music;
+    QWidget* m_buttons;
+    ui::RoundButton* m_micButton;
+    ui::RoundButton* m_cameraButton;
+    ui::RoundButton* m_screenButton;
+    ui::RoundButton* m_effectsButton;
+    ui::RoundButton* m_productButton;
+    ui::SButton* m_goLive;
 };
 
 } // namespace zo

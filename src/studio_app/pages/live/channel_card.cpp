@@ -27,133 +27,133 @@ using namespace zo::ui;
 
 ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     : QWidget(parent)
-    , icon_(icon)
-    , actions_(std::move(actions)) {
+    , m_icon(icon)
+    , m_actions(std::move(actions)) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(8);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new IconBadge(icon_, &Tokens::accent, 28, this));
-    name_ = new SText({.text = QString(), .size = 13.5, .weight = 700}, this);
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    head->addWidget(name_, 1);
-    if (actions_.toggleExpanded) {
-        expand_ = new IconButton(icon::expand_more, QStringLiteral("Achicar el mezclador"),
-                                 actions_.toggleExpanded, {.size = 28}, this);
-        head->addWidget(expand_);
+    head->addWidget(new IconBadge(m_icon, &Tokens::accent, 28, this));
+    m_name = new SText({.text = QString(), .size = 13.5, .weight = 700}, this);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    head->addWidget(m_name, 1);
+    if (m_actions.toggleExpanded) {
+        m_expand = new IconButton(icon::expand_more, QStringLiteral("Achicar el mezclador"),
+                                  m_actions.toggleExpanded, {.size = 28}, this);
+        head->addWidget(m_expand);
     }
     col->addLayout(head);
 
-    meterRow_ = new QWidget(this);
-    auto* meter = new QHBoxLayout(meterRow_);
+    m_meterRow = new QWidget(this);
+    auto* meter = new QHBoxLayout(m_meterRow);
     meter->setContentsMargins(0, 0, 0, 0);
     meter->setSpacing(8);
-    barsHost_ = new QWidget(meterRow_);
-    barsHost_->setFixedHeight(12);
-    barsHost_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    barsHost_->installEventFilter(this);
-    meter->addWidget(barsHost_, 1);
-    db_ = new SText({.text = QString(),
-                     .size = 12.5,
-                     .weight = 700,
-                     .color = &Tokens::mutedText,
-                     .align = Qt::AlignRight | Qt::AlignVCenter,
-                     .tabular = true},
-                    meterRow_);
-    db_->setFixedWidth(46);
-    meter->addWidget(db_);
-    col->addWidget(meterRow_);
+    m_barsHost = new QWidget(m_meterRow);
+    m_barsHost->setFixedHeight(12);
+    m_barsHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_barsHost->installEventFilter(this);
+    meter->addWidget(m_barsHost, 1);
+    m_db = new SText({.text = QString(),
+                      .size = 12.5,
+                      .weight = 700,
+                      .color = &Tokens::mutedText,
+                      .align = Qt::AlignRight | Qt::AlignVCenter,
+                      .tabular = true},
+                     m_meterRow);
+    m_db->setFixedWidth(46);
+    meter->addWidget(m_db);
+    col->addWidget(m_meterRow);
 
-    offRow_ = new QWidget(this);
-    auto* off = new QHBoxLayout(offRow_);
+    m_offRow = new QWidget(this);
+    auto* off = new QHBoxLayout(m_offRow);
     off->setContentsMargins(0, 0, 0, 0);
     off->setSpacing(8);
     // Two lines beside "Activar" on a narrow card rather than an ellipsis.
     auto* offText = new SText(
         {.text = offLine, .size = 12.5, .color = &Tokens::mutedText, .wrap = true, .maxLines = 2},
-        offRow_);
+        m_offRow);
     QSizePolicy offPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     offPolicy.setHeightForWidth(true);
     offText->setSizePolicy(offPolicy);
     off->addWidget(offText, 1);
-    activate_ = new MiniButton(QStringLiteral("Activar"), actions_.activate, SButton::Kind::soft, 0,
-                               offRow_);
-    off->addWidget(activate_);
-    col->addWidget(offRow_);
+    m_activate = new MiniButton(QStringLiteral("Activar"), m_actions.activate, SButton::Kind::soft,
+                                0, m_offRow);
+    off->addWidget(m_activate);
+    col->addWidget(m_offRow);
 
-    controls_ = new QWidget(this);
-    auto* row = new QHBoxLayout(controls_);
+    m_controls = new QWidget(this);
+    auto* row = new QHBoxLayout(m_controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    mute_ = new IconButton(icon::volume_up, QStringLiteral("Silenciar"), actions_.toggleMute,
-                           {.size = 32}, controls_);
-    row->addWidget(mute_);
-    slider_ = new StudioSlider(
+    m_mute = new IconButton(icon::volume_up, QStringLiteral("Silenciar"), m_actions.toggleMute,
+                            {.size = 32}, m_controls);
+    row->addWidget(m_mute);
+    m_slider = new StudioSlider(
         kMinDb, kMaxDb, 0,
         [this](int v) {
-            if (actions_.setDb)
-                actions_.setDb(double(v));
+            if (m_actions.setDb)
+                m_actions.setDb(double(v));
         },
-        QStringLiteral("Nivel"), controls_);
-    row->addWidget(slider_, 1);
-    settings_ = new IconButton(icon::settings, QStringLiteral("Ajustes"), actions_.settings,
-                               {.size = 32}, controls_);
-    row->addWidget(settings_);
-    more_ = new IconButton(
+        QStringLiteral("Nivel"), m_controls);
+    row->addWidget(m_slider, 1);
+    m_settings = new IconButton(icon::settings, QStringLiteral("Ajustes"), m_actions.settings,
+                                {.size = 32}, m_controls);
+    row->addWidget(m_settings);
+    m_more = new IconButton(
         icon::more_horiz, QStringLiteral("Más"),
         [this] {
             QMenu* m = menu();
-            m->popup(more_->mapToGlobal(QPoint(0, more_->height() + 4)));
+            m->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 4)));
         },
-        {.size = 32}, controls_);
-    row->addWidget(more_);
-    col->addWidget(controls_);
-    setState(state_);
+        {.size = 32}, m_controls);
+    row->addWidget(m_more);
+    col->addWidget(m_controls);
+    setState(m_state);
 }
 
 QMenu* ChannelCard::menu() const {
     auto* m = new QMenu(const_cast<ChannelCard*>(this));
     m->setAttribute(Qt::WA_DeleteOnClose);
-    if (actions_.fillMenu)
-        actions_.fillMenu(m);
+    if (m_actions.fillMenu)
+        m_actions.fillMenu(m);
     return m;
 }
 
 void ChannelCard::setState(const State& s) {
-    const bool first = name_->text().isEmpty();
-    if (!first && s == state_)
+    const bool first = m_name->text().isEmpty();
+    if (!first && s == m_state)
         return;
-    state_ = s;
-    name_->setText(s.name);
-    meterRow_->setVisible(s.capturing);
-    offRow_->setVisible(!s.capturing);
-    db_->setText(dbLabel(s.db));
-    controls_->setVisible(s.expanded);
+    m_state = s;
+    m_name->setText(s.name);
+    m_meterRow->setVisible(s.capturing);
+    m_offRow->setVisible(!s.capturing);
+    m_db->setText(dbLabel(s.db));
+    m_controls->setVisible(s.expanded);
     {
-        const QSignalBlocker block(slider_);
-        slider_->setValue(std::clamp(int(std::lround(s.db)), kMinDb, kMaxDb));
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(std::clamp(int(std::lround(s.db)), kMinDb, kMaxDb));
     }
     // Muted: a red volume-off icon, and the button turns the sound back on.
-    mute_->setAction(s.hasTrack ? actions_.toggleMute : std::function<void()>{});
-    mute_->setIcon(s.muted ? icon::volume_off : icon::volume_up,
-                   s.muted ? Ink(&Tokens::danger) : Ink(&Tokens::mutedText));
-    mute_->setTip(s.muted ? QStringLiteral("Activar") : QStringLiteral("Silenciar"));
-    if (expand_) {
-        expand_->setTip(s.expanded ? QStringLiteral("Achicar el mezclador")
-                                   : QStringLiteral("Agrandar el mezclador"));
-        expand_->setIcon(s.expanded ? icon::expand_more : icon::expand_less);
+    m_mute->setAction(s.hasTrack ? m_actions.toggleMute : std::function<void()>{});
+    m_mute->setIcon(s.muted ? icon::volume_off : icon::volume_up,
+                    s.muted ? Ink(&Tokens::danger) : Ink(&Tokens::mutedText));
+    m_mute->setTip(s.muted ? QStringLiteral("Activar") : QStringLiteral("Silenciar"));
+    if (m_expand) {
+        m_expand->setTip(s.expanded ? QStringLiteral("Achicar el mezclador")
+                                    : QStringLiteral("Agrandar el mezclador"));
+        m_expand->setIcon(s.expanded ? icon::expand_more : icon::expand_less);
     }
-    if (bars_)
-        bars_->setMuted(s.muted);
+    if (m_bars)
+        m_bars->setMuted(s.muted);
     update();
 }
 
 void ChannelCard::setLevel(double level) {
-    level_ = level;
-    if (bars_)
-        bars_->setLevel(level);
+    m_level = level;
+    if (m_bars)
+        m_bars->setLevel(level);
 }
 
 void ChannelCard::resizeEvent(QResizeEvent*) {
@@ -162,28 +162,28 @@ void ChannelCard::resizeEvent(QResizeEvent*) {
 
 bool ChannelCard::eventFilter(QObject* o, QEvent* e) {
     // As many bars as fit the meter's width.
-    if (o == barsHost_ && e->type() == QEvent::Resize)
+    if (o == m_barsHost && e->type() == QEvent::Resize)
         rebuildBars();
     return QWidget::eventFilter(o, e);
 }
 
 void ChannelCard::rebuildBars() {
-    const int count = stage::levelBarCount(barsHost_->width());
-    if (bars_ && bars_->property("count").toInt() == count) {
-        bars_->setGeometry(0, 0, barsHost_->width(), 12);
+    const int count = stage::levelBarCount(m_barsHost->width());
+    if (m_bars && m_bars->property("count").toInt() == count) {
+        m_bars->setGeometry(0, 0, m_barsHost->width(), 12);
         return;
     }
-    delete bars_;
-    bars_ = new LevelBars({.level = level_,
-                           .count = count,
-                           .barWidth = 4,
-                           .height = 12,
-                           .gap = 2,
-                           .muted = state_.muted},
-                          barsHost_);
-    bars_->setProperty("count", count);
-    bars_->setGeometry(0, 0, barsHost_->width(), 12);
-    bars_->show();
+    delete m_bars;
+    m_bars = new LevelBars({.level = m_level,
+                            .count = count,
+                            .barWidth = 4,
+                            .height = 12,
+                            .gap = 2,
+                            .muted = m_state.muted},
+                           m_barsHost);
+    m_bars->setProperty("count", count);
+    m_bars->setGeometry(0, 0, m_barsHost->width(), 12);
+    m_bars->show();
 }
 
 void ChannelCard::paintEvent(QPaintEvent*) {

@@ -44,7 +44,7 @@ public:
     ChannelCard(char16_t icon, Actions actions, QWidget* parent = nullptr);
 
     void setState(const State& state);
-    const State& state() const { return state_; }
+    const State& state() const { return m_state; }
     // The meter (0..1); cheap, called every 150 ms.
     void setLevel(double level);
 
@@ -52,13 +52,13 @@ public:
     static constexpr int kMaxDb = 12;
     static inline const QString offLine = QStringLiteral("Apagada · el sonido de tu compu");
 
-    ui::LevelBars* meter() const { return bars_; }
-    ui::SText* dbText() const { return db_; }
-    ui::StudioSlider* slider() const { return slider_; }
-    ui::IconButton* muteButton() const { return mute_; }
-    ui::IconButton* expandButton() const { return expand_; }
-    QWidget* controlRow() const { return controls_; }
-    ui::MiniButton* activateButton() const { return activate_; }
+    ui::LevelBars* meter() const { return m_bars; }
+    ui::SText* dbText() const { return m_db; }
+    ui::StudioSlider* slider() const { return m_slider; }
+    ui::IconButton* muteButton() const { return m_mute; }
+    ui::IconButton* expandButton() const { return m_expand; }
+    QWidget* controlRow() const { return m_controls; }
+    ui::MiniButton* activateButton() const { return m_activate; }
     QMenu* menu() const;
 
 protected:
@@ -69,23 +69,23 @@ protected:
 private:
     void rebuildBars();
 
-    char16_t icon_;
-    Actions actions_;
-    State state_;
-    double level_ = 0;
-    ui::SText* name_;
-    ui::IconButton* expand_ = nullptr;
-    QWidget* meterRow_;
-    QWidget* barsHost_;
-    ui::LevelBars* bars_ = nullptr;
-    ui::SText* db_;
-    QWidget* offRow_;
-    ui::MiniButton* activate_;
-    QWidget* controls_;
-    ui::IconButton* mute_;
-    ui::StudioSlider* slider_;
-    ui::IconButton* settings_;
-    ui::IconButton* more_;
+    char16_t m_icon;
+    Actions m_actions;
+    State m_state;
+    double m_level = 0;
+    ui::SText* m_name;
+    ui::IconButton* m_expand = nullptr;
+    QWidget* m_meterRow;
+    QWidget* m_barsHost;
+    ui::LevelBars* m_bars = nullptr;
+    ui::SText* m_db;
+    QWidget* m_offRow;
+    ui::MiniButton* m_activate;
+    QWidget* m_controls;
+    ui::IconButton* m_mute;
+    ui::StudioSlider* m_slider;
+    ui::IconButton* m_settings;
+    ui::IconButton* m_more;
 };
 
 } // namespace zo

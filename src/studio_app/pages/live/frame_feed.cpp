@@ -14,26 +14,26 @@ FrameFeed::~FrameFeed() {
 }
 
 void FrameFeed::setTrack(media::LocalVideoTrack* track) {
-    if (track == track_)
+    if (track == m_track)
         return;
-    if (track_) {
-        disconnect(connection_);
-        if (!track_->isEnded())
-            track_->setPreviewSize({});
+    if (m_track) {
+        disconnect(m_connection);
+        if (!m_track->isEnded())
+            m_track->setPreviewSize({});
     }
-    track_ = track;
-    latest_ = {};
-    asked_ = {};
-    if (track_) {
-        connection_ =
-            connect(track_, &media::LocalVideoTrack::previewFrame, this, &FrameFeed::deliver);
+    m_track = track;
+    m_latest = {};
+    m_asked = {};
+    if (m_track) {
+        m_connection =
+            connect(m_track, &media::LocalVideoTrack::previewFrame, this, &FrameFeed::deliver);
         apply();
     }
     Q_EMIT frameArrived();
 }
 
 void FrameFeed::deliver(const QImage& frame) {
-    latest_ = frame;
+    m_latest = frame;
     Q_EMIT frameArrived();
 }
 
@@ -41,16 +41,16 @@ void FrameFeed::want(QObject* view, QSize devicePixels) {
     if (!view)
         return;
     if (devicePixels.isEmpty()) {
-        if (wants_.remove(view) == 0)
+        if (m_wants.remove(view) == 0)
             return;
     } else {
-        const bool known = wants_.contains(view);
-        if (known && wants_.value(view) == devicePixels)
+        const bool known = m_wants.contains(view);
+        if (known && m_wants.value(view) == devicePixels)
             return;
-        wants_.insert(view, devicePixels);
+        m_wants.insert(view, devicePixels);
         if (!known) {
             connect(view, &QObject::destroyed, this, [this](QObject* gone) {
-                wants_.remove(gone);
+                m_wants.remove(gone);
                 apply();
             });
         }
@@ -60,16 +60,16 @@ void FrameFeed::want(QObject* view, QSize devicePixels) {
 
 void FrameFeed::apply() {
     QSize largest;
-    for (const QSize& s : std::as_const(wants_))
+    for (const QSize& s : std::as_const(m_wants))
         largest = largest.expandedTo(s);
     QSize ask;
-    if (track_ && !largest.isEmpty())
-        ask = stage::coverSize(track_->size(), largest);
-    if (ask == asked_)
+    if (m_track && !largest.isEmpty())
+        ask = stage::coverSize(m_track->size(), largest);
+    if (ask == m_asked)
         return;
-    asked_ = ask;
-    if (track_ && !track_->isEnded())
-        track_->setPreviewSize(ask);
+    m_asked = ask;
+    if (m_track && !m_track->isEnded())
+        m_track->setPreviewSize(ask);
 }
 
 } // namespace zo

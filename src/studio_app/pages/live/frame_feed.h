@@ -23,10 +23,10 @@ public:
     // The track whose frames to hand on (not owned); null for none. The last frame is
     // dropped when the track changes.
     void setTrack(media::LocalVideoTrack* track);
-    media::LocalVideoTrack* track() const { return track_; }
+    media::LocalVideoTrack* track() const { return m_track; }
 
     // The latest preview frame; null before the first one.
-    const QImage& latest() const { return latest_; }
+    const QImage& latest() const { return m_latest; }
     // Hands a frame on as if the track had delivered it (stills, tests, benchmarks).
     void deliver(const QImage& frame);
 
@@ -34,7 +34,7 @@ public:
     // request ends with the view.
     void want(QObject* view, QSize devicePixels);
     // The size the track is asked for now (empty: no frames).
-    QSize asked() const { return asked_; }
+    QSize asked() const { return m_asked; }
 
 Q_SIGNALS:
     void frameArrived();
@@ -42,11 +42,11 @@ Q_SIGNALS:
 private:
     void apply();
 
-    QPointer<media::LocalVideoTrack> track_;
-    QMetaObject::Connection connection_;
-    QImage latest_;
-    QHash<QObject*, QSize> wants_;
-    QSize asked_;
+    QPointer<media::LocalVideoTrack> m_track;
+    QMetaObject::Connection m_connection;
+    QImage m_latest;
+    QHash<QObject*, QSize> m_wants;
+    QSize m_asked;
 };
 
 } // namespace zo

@@ -8,27 +8,27 @@ namespace zo {
 
 LiveCatalog::LiveCatalog(StudioApi& api, QObject* parent)
     : QObject(parent)
-    , api_(&api) {}
+    , m_api(&api) {}
 
 std::optional<StudioProduct> LiveCatalog::product(const QString& listingId) const {
-    const auto it = products_.constFind(listingId);
-    if (it == products_.constEnd())
+    const auto it = m_products.constFind(listingId);
+    if (it == m_products.constEnd())
         return std::nullopt;
     return *it;
 }
 
 std::optional<QString> LiveCatalog::image(const QString& listingId) const {
-    const auto it = products_.constFind(listingId);
-    if (it == products_.constEnd())
+    const auto it = m_products.constFind(listingId);
+    if (it == m_products.constEnd())
         return std::nullopt;
-    return api_->listingImage(it->cover());
+    return m_api->listingImage(it->cover());
 }
 
 QCoro::Task<> LiveCatalog::load() {
     QPointer<LiveCatalog> self(this);
     QList<StudioProduct> loaded;
     try {
-        auto request = api_->products();
+        auto request = m_api->products();
         loaded = co_await std::move(request);
     } catch (...) {
         // The page keeps what it had; a later load may fix it.
@@ -43,7 +43,7 @@ void LiveCatalog::setProducts(const QList<StudioProduct>& products) {
     QMap<QString, StudioProduct> next;
     for (const StudioProduct& p : products)
         next.insert(p.id, p);
-    products_ = std::move(next);
+    m_products = std::move(next);
     Q_EMIT changed();
 }
 

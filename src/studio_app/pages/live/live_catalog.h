@@ -24,7 +24,7 @@ public:
     explicit LiveCatalog(StudioApi& api, QObject* parent = nullptr);
 
     // Listing id → product; empty until the first load.
-    const QMap<QString, StudioProduct>& products() const { return products_; }
+    const QMap<QString, StudioProduct>& products() const { return m_products; }
     std::optional<StudioProduct> product(const QString& listingId) const;
     // The public address of the product's first photo; none for an unknown product or one
     // without photos.
@@ -39,8 +39,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    StudioApi* api_;
-    QMap<QString, StudioProduct> products_;
+    StudioApi* m_api;
+    QMap<QString, StudioProduct> m_products;
 };
 
 } // namespace zo

@@ -51,28 +51,28 @@ TabNote noteFor(LiveTab tab) {
 
 ChecklistEntry::ChecklistEntry(std::function<void()> tap, QWidget* parent)
     : Control(QAccessible::Button, parent)
-    , tap_(std::move(tap)) {
+    , m_tap(std::move(tap)) {
     setInteractive(true);
     setFixedHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void ChecklistEntry::setItem(const livepage::ChecklistItem& item) {
-    if (item == item_)
+    if (item == m_item)
         return;
-    item_ = item;
+    m_item = item;
     setAccessibleName(item.name);
     update();
     notifyAccessible();
 }
 
 QString ChecklistEntry::accessibleText() const {
-    return item_.name + QStringLiteral(": ") + item_.detail;
+    return m_item.name + QStringLiteral(": ") + m_item.detail;
 }
 
 void ChecklistEntry::onActivate() {
-    if (tap_)
-        tap_();
+    if (m_tap)
+        m_tap();
 }
 
 void ChecklistEntry::paintEvent(QPaintEvent*) {
@@ -85,16 +85,16 @@ void ChecklistEntry::paintEvent(QPaintEvent*) {
         p.setBrush(t.colors.panelSelected);
         p.drawRoundedRect(r, 10, 10);
     }
-    const QColor mark = item_.done ? theme().colors.success : theme().colors.warning;
+    const QColor mark = m_item.done ? theme().colors.success : theme().colors.warning;
     const QRectF circle(6, (height() - 24) / 2.0, 24, 24);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(mark, 0.18));
     p.drawEllipse(circle);
-    paintIcon(p, circle, item_.done ? icon::check : icon::priority_high, mark, 16);
+    paintIcon(p, circle, m_item.done ? icon::check : icon::priority_high, mark, 16);
     const qreal x = circle.right() + 10;
-    drawLine(p, QRectF(x, 5, width() - x - 4, 20), item_.name, bodyFont(13.5, 700), t.colors.text);
-    drawLine(p, QRectF(x, 25, width() - x - 4, 18), item_.detail, bodyFont(12.5),
-             item_.done ? t.colors.mutedText : mark);
+    drawLine(p, QRectF(x, 5, width() - x - 4, 20), m_item.name, bodyFont(13.5, 700), t.colors.text);
+    drawLine(p, QRectF(x, 25, width() - x - 4, 18), m_item.detail, bodyFont(12.5),
+             m_item.done ? t.colors.mutedText : mark);
     paintFocusRing(p, r, 10);
 }
 
@@ -102,8 +102,8 @@ void ChecklistEntry::paintEvent(QPaintEvent*) {
 
 ChecklistPanel::ChecklistPanel(LiveDesk& desk, std::function<void()> showProducts, QWidget* parent)
     : QWidget(parent)
-    , desk_(&desk)
-    , showProducts_(std::move(showProducts)) {
+    , m_desk(&desk)
+    , m_showProducts(std::move(showProducts)) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(14, 14 + 28, 14, 12);
     grid->setHorizontalSpacing(8);
@@ -111,23 +111,23 @@ ChecklistPanel::ChecklistPanel(LiveDesk& desk, std::function<void()> showProduct
     for (int i = 0; i < 4; ++i) {
         auto* entry = new ChecklistEntry(
             [this, i] {
-                if (i >= entries_.size())
+                if (i >= m_entries.size())
                     return;
-                switch (entries_.at(i)->item().tap) {
+                switch (m_entries.at(i)->item().tap) {
                 case livepage::ChecklistItem::Tap::settings:
-                    desk_->hub().go(StudioSection::settings);
+                    m_desk->hub().go(StudioSection::settings);
                     break;
                 case livepage::ChecklistItem::Tap::title:
                     askTitle();
                     break;
                 case livepage::ChecklistItem::Tap::products:
-                    if (showProducts_)
-                        showProducts_();
+                    if (m_showProducts)
+                        m_showProducts();
                     break;
                 }
             },
             this);
-        entries_.append(entry);
+        m_entries.append(entry);
         grid->addWidget(entry, i / 2, i % 2);
     }
     grid->setColumnStretch(0, 1);
@@ -136,29 +136,29 @@ ChecklistPanel::ChecklistPanel(LiveDesk& desk, std::function<void()> showProduct
 }
 
 void ChecklistPanel::sync() {
-    const livepage::Checklist now = livepage::checklist(desk_->view());
-    if (now == checklist_)
+    const livepage::Checklist now = livepage::checklist(m_desk->view());
+    if (now == m_checklist)
         return;
-    checklist_ = now;
-    for (int i = 0; i < entries_.size() && i < now.items.size(); ++i)
-        entries_[i]->setItem(now.items.at(i));
+    m_checklist = now;
+    for (int i = 0; i < m_entries.size() && i < now.items.size(); ++i)
+        m_entries[i]->setItem(now.items.at(i));
     update();
 }
 
 void ChecklistPanel::askTitle() {
-    if (desk_->studio().phase() == StudioPhase::onAir)
+    if (m_desk->studio().phase() == StudioPhase::onAir)
         return;
     [](QPointer<ChecklistPanel> self) -> QCoro::Task<> {
         AskTextOptions o;
         o.title = QStringLiteral("Título del vivo");
-        o.subtitle = QStringLiteral("Es lo primero que ve la gente en ") + self->desk_->siteName();
-        o.initial = self->desk_->studio().title();
+        o.subtitle = QStringLiteral("Es lo primero que ve la gente en ") + self->m_desk->siteName();
+        o.initial = self->m_desk->studio().title();
         o.hint = QStringLiteral("Ej.: Nuevas zapatillas de trekking");
         o.maxLength = 80;
         auto asking = askText(self, o);
         const std::optional<QString> text = co_await std::move(asking);
         if (self && text)
-            self->desk_->studio().setTitle(*text);
+            self->m_desk->studio().setTitle(*text);
     }(this);
 }
 
@@ -167,20 +167,20 @@ void ChecklistPanel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const Theme& t = Theme::of(this);
     t.card().paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    const bool onAir = checklist_.onAir;
+    const bool onAir = m_checklist.onAir;
     const Tokens& c = Theme::of(this).colors;
-    const QColor mark = onAir ? c.live : checklist_.ready ? c.success : c.warning;
+    const QColor mark = onAir ? c.live : m_checklist.ready ? c.success : c.warning;
     const QRectF circle(16, 14, 22, 22);
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(mark, 0.18));
     p.drawEllipse(circle);
     paintIcon(p, circle,
-              onAir              ? icon::sensors
-              : checklist_.ready ? icon::check
-                                 : icon::priority_high,
+              onAir               ? icon::sensors
+              : m_checklist.ready ? icon::check
+                                  : icon::priority_high,
               mark, 15);
     drawLine(p, QRectF(circle.right() + 10, 12, width() - circle.right() - 26, 26),
-             checklist_.headline, titleFont(16, 800), t.colors.text);
+             m_checklist.headline, titleFont(16, 800), t.colors.text);
 }
 
 // ---- LiveColumn ----
@@ -188,21 +188,21 @@ void ChecklistPanel::paintEvent(QPaintEvent*) {
 LiveColumn::LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs, LiveTabMemory memory,
                        QWidget* parent)
     : QWidget(parent)
-    , desk_(&desk)
-    , memory_(memory ? std::move(memory) : newLiveTabMemory()) {
+    , m_desk(&desk)
+    , m_memory(memory ? std::move(memory) : newLiveTabMemory()) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 0);
     col->setSpacing(12);
-    checklist_ = new ChecklistPanel(
+    m_checklist = new ChecklistPanel(
         desk, [this] { select(LiveTab::products); }, this);
-    col->addWidget(checklist_);
-    tabs_ = new STabs(
+    col->addWidget(m_checklist);
+    m_tabs = new STabs(
         {.labels = {QStringLiteral("Chat"), QStringLiteral("Productos"), QStringLiteral("Ofertas"),
                     QStringLiteral("Pedidos")},
-         .index = int(*memory_)},
+         .index = int(*m_memory)},
         [this](int index) { select(LiveTab(index)); }, this);
-    col->addWidget(tabs_);
-    stack_ = new QStackedLayout;
+    col->addWidget(m_tabs);
+    m_stack = new QStackedLayout;
     for (LiveTab tab : {LiveTab::chat, LiveTab::products, LiveTab::offers, LiveTab::orders}) {
         const auto found = tabs.find(tab);
         QWidget* content = nullptr;
@@ -212,25 +212,25 @@ LiveColumn::LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs, L
             const TabNote note = noteFor(tab);
             content = new EmptyNote(note.icon, note.title, note.text, nullptr, this);
         }
-        stack_->addWidget(content);
+        m_stack->addWidget(content);
     }
-    col->addLayout(stack_, 1);
-    stack_->setCurrentIndex(int(*memory_));
+    col->addLayout(m_stack, 1);
+    m_stack->setCurrentIndex(int(*m_memory));
 }
 
 QWidget* LiveColumn::currentTab() const {
-    return stack_->currentWidget();
+    return m_stack->currentWidget();
 }
 
 void LiveColumn::select(LiveTab tab) {
-    *memory_ = tab;
-    if (tabs_->index() != int(tab))
-        tabs_->setIndex(int(tab));
-    stack_->setCurrentIndex(int(tab));
+    *m_memory = tab;
+    if (m_tabs->index() != int(tab))
+        m_tabs->setIndex(int(tab));
+    m_stack->setCurrentIndex(int(tab));
 }
 
 void LiveColumn::sync() {
-    checklist_->sync();
+    m_checklist->sync();
 }
 
 } // namespace zo

@@ -43,7 +43,7 @@ class ChecklistEntry : public ui::Control {
 public:
     ChecklistEntry(std::function<void()> tap, QWidget* parent = nullptr);
     void setItem(const livepage::ChecklistItem& item);
-    const livepage::ChecklistItem& item() const { return item_; }
+    const livepage::ChecklistItem& item() const { return m_item; }
     QSize sizeHint() const override { return {200, 48}; }
     QString accessibleText() const override;
 
@@ -52,8 +52,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    livepage::ChecklistItem item_;
-    std::function<void()> tap_;
+    livepage::ChecklistItem m_item;
+    std::function<void()> m_tap;
 };
 
 class ChecklistPanel : public QWidget {
@@ -61,8 +61,8 @@ class ChecklistPanel : public QWidget {
 public:
     ChecklistPanel(LiveDesk& desk, std::function<void()> showProducts, QWidget* parent = nullptr);
     void sync();
-    const livepage::Checklist& checklist() const { return checklist_; }
-    QList<ChecklistEntry*> entries() const { return entries_; }
+    const livepage::Checklist& checklist() const { return m_checklist; }
+    QList<ChecklistEntry*> entries() const { return m_entries; }
     // Asks for the live's title (not on air).
     void askTitle();
 
@@ -70,10 +70,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    LiveDesk* desk_;
-    std::function<void()> showProducts_;
-    livepage::Checklist checklist_;
-    QList<ChecklistEntry*> entries_;
+    LiveDesk* m_desk;
+    std::function<void()> m_showProducts;
+    livepage::Checklist m_checklist;
+    QList<ChecklistEntry*> m_entries;
 };
 
 class LiveColumn : public QWidget {
@@ -83,17 +83,17 @@ public:
     LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs = defaultLiveTabs(),
                LiveTabMemory memory = newLiveTabMemory(), QWidget* parent = nullptr);
     void sync();
-    ChecklistPanel* checklist() const { return checklist_; }
-    ui::STabs* tabs() const { return tabs_; }
+    ChecklistPanel* checklist() const { return m_checklist; }
+    ui::STabs* tabs() const { return m_tabs; }
     QWidget* currentTab() const;
     void select(LiveTab tab);
 
 private:
-    LiveDesk* desk_;
-    ChecklistPanel* checklist_;
-    ui::STabs* tabs_;
-    QStackedLayout* stack_;
-    LiveTabMemory memory_;
+    LiveDesk* m_desk;
+    ChecklistPanel* m_checklist;
+    ui::STabs* m_tabs;
+    QStackedLayout* m_stack;
+    LiveTabMemory m_memory;
 };
 
 } // namespace zo

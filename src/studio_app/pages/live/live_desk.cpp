@@ -20,56 +20,56 @@ class ControllerLookHost : public LookHost {
 public:
     ControllerLookHost(StudioController& studio, FrameFeed& camera, QObject* parent)
         : LookHost(parent)
-        , studio_(&studio)
-        , camera_(&camera) {
-        connect(studio_, &StudioController::changed, this, &LookHost::changed);
+        , m_studio(&studio)
+        , m_camera(&camera) {
+        connect(m_studio, &StudioController::changed, this, &LookHost::changed);
     }
-    VideoLook look() const override { return studio_ ? studio_->look() : VideoLook(); }
+    VideoLook look() const override { return m_studio ? m_studio->look() : VideoLook(); }
     void setLook(const VideoLook& look) override {
-        if (studio_)
-            studio_->setLook(look);
+        if (m_studio)
+            m_studio->setLook(look);
     }
     StageContent cameraStage() const override {
         StageContent c;
-        if (!studio_)
+        if (!m_studio)
             return c;
         c.scene = Scene::camera;
-        c.camera = stage::cameraState(studio_->opening(), studio_->cameraTrack() != nullptr,
-                                      studio_->cameraOn());
-        c.mirror = studio_->mirrorPreview();
-        c.look = studio_->look();
+        c.camera = stage::cameraState(m_studio->opening(), m_studio->cameraTrack() != nullptr,
+                                      m_studio->cameraOn());
+        c.mirror = m_studio->mirrorPreview();
+        c.look = m_studio->look();
         return c;
     }
     bool vertical() const override {
-        return !studio_ || studio_->orientation() == StudioOrientation::vertical;
+        return !m_studio || m_studio->orientation() == StudioOrientation::vertical;
     }
-    FrameFeed* camera() const override { return camera_; }
+    FrameFeed* camera() const override { return m_camera; }
 
 private:
-    QPointer<StudioController> studio_;
-    FrameFeed* camera_;
+    QPointer<StudioController> m_studio;
+    FrameFeed* m_camera;
 };
 
 } // namespace
 
 LiveDesk::LiveDesk(StudioHub& hub, QWidget* page, PriceOfferDialog priceOffer)
     : QObject(page)
-    , hub_(&hub)
-    , page_(page)
-    , catalog_(hub.api())
-    , look_(new ControllerLookHost(hub.studio(), camera_, this))
-    , priceOffer_(std::move(priceOffer)) {
+    , m_hub(&hub)
+    , m_page(page)
+    , m_catalog(hub.api())
+    , m_look(new ControllerLookHost(hub.studio(), m_camera, this))
+    , m_priceOffer(std::move(priceOffer)) {
     refresh();
 }
 
 StudioController& LiveDesk::studio() const {
-    return hub_->studio();
+    return m_hub->studio();
 }
 
 void LiveDesk::refresh() {
-    view_ = livepage::StudioView::of(studio());
-    camera_.setTrack(studio().cameraTrack());
-    screen_.setTrack(studio().screenTrack());
+    m_view = livepage::StudioView::of(studio());
+    m_camera.setTrack(studio().cameraTrack());
+    m_screen.setTrack(studio().screenTrack());
 }
 
 QList<PickerProduct> LiveDesk::pickerProducts() const {
@@ -80,7 +80,7 @@ QList<PickerProduct> LiveDesk::pickerProducts() const {
         PickerProduct p;
         p.id = l.id;
         p.listingTitle = l.title;
-        const std::optional<StudioProduct> product = catalog_.product(l.id);
+        const std::optional<StudioProduct> product = m_catalog.product(l.id);
         p.title = product && !product->title.isEmpty() ? product->title
                   : !l.title.isEmpty()                 ? l.title
                                                        : QStringLiteral("Producto");
@@ -88,7 +88,7 @@ QList<PickerProduct> LiveDesk::pickerProducts() const {
             p.price = product->price->format();
         else if (l.price)
             p.price = l.price->format();
-        p.imageUrl = catalog_.image(l.id).value_or(QString());
+        p.imageUrl = m_catalog.image(l.id).value_or(QString());
         p.onScreen = (pinned && pinned->listingId == l.id) || s.queuedPin() == l.id;
         out.append(p);
     }
@@ -96,17 +96,17 @@ QList<PickerProduct> LiveDesk::pickerProducts() const {
 }
 
 QString LiveDesk::siteName() const {
-    return hub_->session().config().siteDomain();
+    return m_hub->session().config().siteDomain();
 }
 
 void LiveDesk::showError(const QString& text) const {
-    if (page_)
-        ui::toast(page_, text, true);
+    if (m_page)
+        ui::toast(m_page, text, true);
 }
 
 void LiveDesk::showNotice(const QString& text) const {
-    if (page_)
-        ui::toast(page_, text);
+    if (m_page)
+        ui::toast(m_page, text);
 }
 
 void LiveDesk::showOutcome(const std::optional<QString>& error) const {
@@ -123,18 +123,18 @@ QCoro::Task<> LiveDesk::shareScreen() {
     } catch (...) {
         // The permission to record the screen may be given meanwhile: the toast offers to
         // look again.
-        if (self && page_)
-            ui::toast(page_, screensUnreadable, true, {ui::kRetryLabel, [self] {
-                                                           if (self)
-                                                               self->shareScreen();
-                                                       }});
+        if (self && m_page)
+            ui::toast(m_page, screensUnreadable, true, {ui::kRetryLabel, [self] {
+                                                            if (self)
+                                                                self->shareScreen();
+                                                        }});
         co_return;
     }
-    if (!self || !page_)
+    if (!self || !m_page)
         co_return;
-    auto picking = pickScreen(page_, sources);
+    auto picking = pickScreen(m_page, sources);
     const std::optional<media::CaptureSource> chosen = co_await std::move(picking);
-    if (!self || !chosen || !page_)
+    if (!self || !chosen || !m_page)
         co_return;
     auto sharing = studio().startScreenShare(*chosen);
     const std::optional<QString> error = co_await std::move(sharing);
@@ -197,9 +197,9 @@ QCoro::Task<> LiveDesk::pickAndShow(QString title, QString line) {
 }
 
 QCoro::Task<std::optional<QString>> LiveDesk::pickProduct(QString title, QString line) {
-    if (!page_)
+    if (!m_page)
         co_return std::nullopt;
-    auto picking = zo::pickProduct(page_, pickerProducts(), title, line);
+    auto picking = zo::pickProduct(m_page, pickerProducts(), title, line);
     co_return co_await std::move(picking);
 }
 
@@ -210,7 +210,7 @@ PriceOfferDraft LiveDesk::priceOfferDraft(const QString& listingId) const {
         if (p.listingId == listingId)
             live = p;
     }
-    const std::optional<StudioProduct> product = catalog_.product(listingId);
+    const std::optional<StudioProduct> product = m_catalog.product(listingId);
     if (product && product->price)
         draft.price = product->price;
     else if (live)
@@ -223,20 +223,20 @@ PriceOfferDraft LiveDesk::priceOfferDraft(const QString& listingId) const {
 }
 
 QCoro::Task<> LiveDesk::openPriceOffer(PriceOfferDraft draft) {
-    if (!page_)
+    if (!m_page)
         co_return;
-    if (priceOffer_) {
-        auto opening = priceOffer_(page_, draft);
+    if (m_priceOffer) {
+        auto opening = m_priceOffer(m_page, draft);
         co_await std::move(opening);
         co_return;
     }
-    hub_->go(StudioSection::offers, draft);
+    m_hub->go(StudioSection::offers, draft);
 }
 
 QCoro::Task<> LiveDesk::openLook(LookTool tool) {
-    if (!page_)
+    if (!m_page)
         co_return;
-    auto dialog = showLookDialog(page_, tool, look_);
+    auto dialog = showLookDialog(m_page, tool, m_look);
     co_await std::move(dialog);
 }
 

@@ -41,17 +41,17 @@ public:
     // dialog the offers area provides, if any.
     LiveDesk(StudioHub& hub, QWidget* page, PriceOfferDialog priceOffer = {});
 
-    StudioHub& hub() const { return *hub_; }
+    StudioHub& hub() const { return *m_hub; }
     StudioController& studio() const;
-    LiveCatalog& catalog() { return catalog_; }
-    FrameFeed& camera() { return camera_; }
-    FrameFeed& screen() { return screen_; }
-    LookHost& lookHost() const { return *look_; }
-    QWidget* page() const { return page_; }
+    LiveCatalog& catalog() { return m_catalog; }
+    FrameFeed& camera() { return m_camera; }
+    FrameFeed& screen() { return m_screen; }
+    LookHost& lookHost() const { return *m_look; }
+    QWidget* page() const { return m_page; }
 
     // Reads the controller again: the view below, and the feeds on its open tracks.
     void refresh();
-    const livepage::StudioView& view() const { return view_; }
+    const livepage::StudioView& view() const { return m_view; }
 
     // The products the picker offers: the showable listings with the catalogue's names,
     // prices and pictures.
@@ -91,14 +91,14 @@ public:
     static inline const QString sceneProductTitle = QStringLiteral("¿Qué producto mostrás?");
 
 private:
-    StudioHub* hub_;
-    QPointer<QWidget> page_;
-    LiveCatalog catalog_;
-    FrameFeed camera_;
-    FrameFeed screen_;
-    LookHost* look_;
-    PriceOfferDialog priceOffer_;
-    livepage::StudioView view_;
+    StudioHub* m_hub;
+    QPointer<QWidget> m_page;
+    LiveCatalog m_catalog;
+    FrameFeed m_camera;
+    FrameFeed m_screen;
+    LookHost* m_look;
+    PriceOfferDialog m_priceOffer;
+    livepage::StudioView m_view;
 };
 
 } // namespace zo

@@ -21,40 +21,40 @@ namespace zo {
 LivePage::LivePage(QWidget* parent, LivePageSetup setup)
     : QWidget(parent) {
     StudioHub& hub = StudioScope::of(this, [this] { scheduleSync(); });
-    desk_ = new LiveDesk(hub, this, std::move(setup.priceOffer));
+    m_desk = new LiveDesk(hub, this, std::move(setup.priceOffer));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scenesScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scenes_ = new ScenesPanel(*desk_);
-    scroll->setWidget(scenes_);
-    stage_ = new StagePanel(*desk_, this);
-    column_ = new LiveColumn(*desk_, std::move(setup.tabs), std::move(setup.chosenTab), this);
-    bottom_ = new LiveBottomBar(*desk_, this);
+    m_scenes = new ScenesPanel(*m_desk);
+    scroll->setWidget(m_scenes);
+    m_stage = new StagePanel(*m_desk, this);
+    m_column = new LiveColumn(*m_desk, std::move(setup.tabs), std::move(setup.chosenTab), this);
+    m_bottom = new LiveBottomBar(*m_desk, this);
 
     connect(&hub.studio(), &StudioController::changed, this, &LivePage::scheduleSync);
     connect(&hub.prefs(), &StudioPrefs::changed, this, &LivePage::scheduleSync);
-    connect(&desk_->catalog(), &LiveCatalog::changed, this, &LivePage::scheduleSync);
-    desk_->catalog().load();
+    connect(&m_desk->catalog(), &LiveCatalog::changed, this, &LivePage::scheduleSync);
+    m_desk->catalog().load();
     syncNow();
 }
 
 void LivePage::scheduleSync() {
-    if (syncPending_)
+    if (m_syncPending)
         return;
-    syncPending_ = true;
+    m_syncPending = true;
     QTimer::singleShot(0, this, [this] { syncNow(); });
 }
 
 void LivePage::syncNow() {
-    syncPending_ = false;
-    desk_->refresh();
-    scenes_->sync();
-    stage_->sync();
-    column_->sync();
-    bottom_->sync();
+    m_syncPending = false;
+    m_desk->refresh();
+    m_scenes->sync();
+    m_stage->sync();
+    m_column->sync();
+    m_bottom->sync();
     place();
 }
 
@@ -64,15 +64,15 @@ void LivePage::resizeEvent(QResizeEvent*) {
 
 void LivePage::place() {
     const int w = width();
-    const int bottomH = bottom_->sizeHint().height();
+    const int bottomH = m_bottom->sizeHint().height();
     const int top = height() - bottomH;
     const int left = stage::scenesPanelWidth(w);
     const int right = stage::liveColumnWidth(w);
     QWidget* scroll = findChild<QWidget*>(QStringLiteral("scenesScroll"));
     scroll->setGeometry(0, 0, left, top);
-    stage_->setGeometry(left + 1, 0, std::max(0, w - left - right - 2), top);
-    column_->setGeometry(w - right, 0, right, top);
-    bottom_->setGeometry(0, top, w, bottomH);
+    m_stage->setGeometry(left + 1, 0, std::max(0, w - left - right - 2), top);
+    m_column->setGeometry(w - right, 0, right, top);
+    m_bottom->setGeometry(0, top, w, bottomH);
 }
 
 void LivePage::paintEvent(QPaintEvent*) {
@@ -80,7 +80,7 @@ void LivePage::paintEvent(QPaintEvent*) {
     const ui::Theme& t = ui::Theme::of(this);
     p.fillRect(rect(), t.colors.background);
     const int w = width();
-    const int top = bottom_->geometry().top();
+    const int top = m_bottom->geometry().top();
     const int left = stage::scenesPanelWidth(w);
     const int right = stage::liveColumnWidth(w);
     // Divider lines: right of the scenes, left of the live column, above the bottom bar.

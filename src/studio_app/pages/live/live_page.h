@@ -30,11 +30,11 @@ public:
     // Must be created under the studio shell (StudioScope).
     explicit LivePage(QWidget* parent, LivePageSetup setup = {});
 
-    LiveDesk& desk() const { return *desk_; }
-    ScenesPanel* scenes() const { return scenes_; }
-    StagePanel* stage() const { return stage_; }
-    LiveColumn* column() const { return column_; }
-    LiveBottomBar* bottomBar() const { return bottom_; }
+    LiveDesk& desk() const { return *m_desk; }
+    ScenesPanel* scenes() const { return m_scenes; }
+    StagePanel* stage() const { return m_stage; }
+    LiveColumn* column() const { return m_column; }
+    LiveBottomBar* bottomBar() const { return m_bottom; }
 
     // Reads everything again now (changes are otherwise gathered and drawn once per turn of
     // the event loop).
@@ -48,12 +48,12 @@ private:
     void scheduleSync();
     void place();
 
-    LiveDesk* desk_;
-    ScenesPanel* scenes_;
-    StagePanel* stage_;
-    LiveColumn* column_;
-    LiveBottomBar* bottom_;
-    bool syncPending_ = false;
+    LiveDesk* m_desk;
+    ScenesPanel* m_scenes;
+    StagePanel* m_stage;
+    LiveColumn* m_column;
+    LiveBottomBar* m_bottom;
+    bool m_syncPending = false;
 };
 
 } // namespace zo

@@ -82,52 +82,52 @@ LookSlider::LookSlider(const QString& label, int minimum, int maximum,
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(new SText({.text = label, .size = 14, .weight = 600}, this), 1);
-    value_ = new SText({.text = QString(),
-                        .size = 14,
-                        .weight = 700,
-                        .color = &Tokens::accent,
-                        .align = Qt::AlignRight,
-                        .tabular = true},
-                       this);
+    m_value = new SText({.text = QString(),
+                         .size = 14,
+                         .weight = 700,
+                         .color = &Tokens::accent,
+                         .align = Qt::AlignRight,
+                         .tabular = true},
+                        this);
     // A fixed width at the right, so that the slider does not move while the value changes.
-    value_->setFixedWidth(56);
-    top->addWidget(value_);
+    m_value->setFixedWidth(56);
+    top->addWidget(m_value);
     col->addLayout(top);
-    slider_ = new StudioSlider(minimum, maximum, minimum, std::move(onChange), label, this);
-    col->addWidget(slider_);
+    m_slider = new StudioSlider(minimum, maximum, minimum, std::move(onChange), label, this);
+    col->addWidget(m_slider);
 }
 
 void LookSlider::display(int value, const QString& text) {
-    const QSignalBlocker block(slider_);
-    slider_->setValue(std::clamp(value, slider_->minimum(), slider_->maximum()));
-    value_->setText(text);
+    const QSignalBlocker block(m_slider);
+    m_slider->setValue(std::clamp(value, m_slider->minimum(), m_slider->maximum()));
+    m_value->setText(text);
 }
 
 QString LookSlider::valueText() const {
-    return value_->text();
+    return m_value->text();
 }
 
 FilterTile::FilterTile(const QString& key, const QString& name, LookHost* host, QWidget* parent)
     : Control(QAccessible::RadioButton, parent)
-    , key_(key)
-    , name_(name)
-    , host_(host) {
+    , m_key(key)
+    , m_name(name)
+    , m_host(host) {
     setInteractive(true);
     setAccessibleName(name);
     setFixedSize(sizeHint());
-    if (host_ && host_->camera()) {
-        connect(host_->camera(), &FrameFeed::frameArrived, this, [this] { update(); });
-        host_->camera()->want(this, QSize(140, 72) * devicePixelRatioF());
+    if (m_host && m_host->camera()) {
+        connect(m_host->camera(), &FrameFeed::frameArrived, this, [this] { update(); });
+        m_host->camera()->want(this, QSize(140, 72) * devicePixelRatioF());
     }
 }
 
 bool FilterTile::isChecked() const {
-    return host_ && lookFilter(host_->look().filter()).key == key_;
+    return m_host && lookFilter(m_host->look().filter()).key == m_key;
 }
 
 void FilterTile::onActivate() {
-    if (host_)
-        host_->setLook(host_->look().copyWith({.filter = key_}));
+    if (m_host)
+        m_host->setLook(m_host->look().copyWith({.filter = m_key}));
 }
 
 void FilterTile::paintEvent(QPaintEvent*) {
@@ -147,16 +147,16 @@ void FilterTile::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipPath(clip);
     p.fillRect(thumb, QColor::fromRgba(picture::backdrop));
-    const StageContent camera = host_ ? host_->cameraStage() : StageContent{};
-    const QImage frame = host_ && host_->camera() ? host_->camera()->latest() : QImage();
+    const StageContent camera = m_host ? m_host->cameraStage() : StageContent{};
+    const QImage frame = m_host && m_host->camera() ? m_host->camera()->latest() : QImage();
     if (camera.camera == stage::CameraState::on && !frame.isNull()) {
         const qreal dpr = devicePixelRatioF();
         stage::FrameRequest request;
         request.box =
             QSize(int(std::ceil(thumb.width() * dpr)), int(std::ceil(thumb.height() * dpr)));
         request.mirror = camera.mirror;
-        request.look = VideoLook().copyWith({.filter = key_});
-        stage::PreparedFrame prepared = cache_.get(frame, request);
+        request.look = VideoLook().copyWith({.filter = m_key});
+        stage::PreparedFrame prepared = m_cache.get(frame, request);
         prepared.target = QRectF(prepared.target.topLeft() / dpr, prepared.target.size() / dpr);
         drawPrepared(p, thumb, prepared);
     } else {
@@ -164,15 +164,15 @@ void FilterTile::paintEvent(QPaintEvent*) {
     }
     p.restore();
     const qreal below = thumb.bottom() + 2;
-    drawLine(p, QRectF(10, below, width() - 20, height() - below - 2), name_, bodyFont(13, 700),
+    drawLine(p, QRectF(10, below, width() - 20, height() - below - 2), m_name, bodyFont(13, 700),
              current ? t.colors.text : t.colors.mutedText, Qt::AlignCenter);
     paintFocusRing(p, card, 12);
 }
 
 LookDialogBody::LookDialogBody(LookTool tool, LookHost* host, QWidget* parent)
     : QWidget(parent)
-    , tool_(tool)
-    , host_(host) {
+    , m_tool(tool)
+    , m_host(host) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(22);
@@ -182,12 +182,12 @@ LookDialogBody::LookDialogBody(LookTool tool, LookHost* host, QWidget* parent)
     style.border = false;
     style.margin = 0;
     style.surround = Theme::of(parent).colors.panel;
-    stage_ = new StageView(host ? host->camera() : nullptr, nullptr, style, this);
+    m_stage = new StageView(host ? host->camera() : nullptr, nullptr, style, this);
     const bool vertical = host ? host->vertical() : true;
-    stage_->setVertical(vertical);
-    stage_->setFixedSize(230, vertical ? int(std::round(230 * 16 / 9.0))
-                                       : int(std::round(230 * 9 / 16.0)));
-    row->addWidget(stage_, 0, Qt::AlignTop);
+    m_stage->setVertical(vertical);
+    m_stage->setFixedSize(230, vertical ? int(std::round(230 * 16 / 9.0))
+                                        : int(std::round(230 * 9 / 16.0)));
+    row->addWidget(m_stage, 0, Qt::AlignTop);
 
     auto* controls = new QWidget(this);
     auto* col = new QVBoxLayout(controls);
@@ -195,31 +195,31 @@ LookDialogBody::LookDialogBody(LookTool tool, LookHost* host, QWidget* parent)
     col->setSpacing(14);
     switch (tool) {
     case LookTool::crop: {
-        zoom_ = new LookSlider(
+        m_zoom = new LookSlider(
             QStringLiteral("Acercar"), 100, 300,
             [this](int v) {
-                if (host_)
-                    host_->setLook(host_->look().copyWith({.zoom = v / 100.0}));
+                if (m_host)
+                    m_host->setLook(m_host->look().copyWith({.zoom = v / 100.0}));
             },
             controls);
         const auto position = [this](bool horizontal) {
             return [this, horizontal](int v) {
-                if (!host_)
+                if (!m_host)
                     return;
-                const VideoLook current = host_->look();
+                const VideoLook current = m_host->look();
                 if (current.zoom() == 1.0) {
                     sync(); // nothing to move while the picture is not zoomed
                     return;
                 }
-                host_->setLook(horizontal ? current.copyWith({.x = v / 100.0})
-                                          : current.copyWith({.y = v / 100.0}));
+                m_host->setLook(horizontal ? current.copyWith({.x = v / 100.0})
+                                           : current.copyWith({.y = v / 100.0}));
             };
         };
-        x_ = new LookSlider(QStringLiteral("Horizontal"), -100, 100, position(true), controls);
-        y_ = new LookSlider(QStringLiteral("Vertical"), -100, 100, position(false), controls);
-        col->addWidget(zoom_);
-        col->addWidget(x_);
-        col->addWidget(y_);
+        m_x = new LookSlider(QStringLiteral("Horizontal"), -100, 100, position(true), controls);
+        m_y = new LookSlider(QStringLiteral("Vertical"), -100, 100, position(false), controls);
+        col->addWidget(m_zoom);
+        col->addWidget(m_x);
+        col->addWidget(m_y);
         col->addWidget(new SText({.text = QStringLiteral("Primero acercá; después mové la imagen "
                                                          "para elegir qué parte se ve."),
                                   .size = 13,
@@ -242,8 +242,8 @@ LookDialogBody::LookDialogBody(LookTool tool, LookHost* host, QWidget* parent)
     }
     col->addStretch(1);
     row->addWidget(controls, 1);
-    if (host_)
-        connect(host_, &LookHost::changed, this, &LookDialogBody::sync);
+    if (m_host)
+        connect(m_host, &LookHost::changed, this, &LookDialogBody::sync);
     sync();
 }
 
@@ -256,20 +256,20 @@ QWidget* LookDialogBody::adjustControls() {
         return new LookSlider(
             label, -100, 100,
             [this, field](int v) {
-                if (!host_)
+                if (!m_host)
                     return;
                 LookChange change;
                 change.*field = v;
-                host_->setLook(host_->look().copyWith(change));
+                m_host->setLook(m_host->look().copyWith(change));
             },
             box);
     };
-    brightness_ = make(QStringLiteral("Brillo"), &LookChange::brightness);
-    contrast_ = make(QStringLiteral("Contraste"), &LookChange::contrast);
-    saturation_ = make(QStringLiteral("Saturación"), &LookChange::saturation);
-    col->addWidget(brightness_);
-    col->addWidget(contrast_);
-    col->addWidget(saturation_);
+    m_brightness = make(QStringLiteral("Brillo"), &LookChange::brightness);
+    m_contrast = make(QStringLiteral("Contraste"), &LookChange::contrast);
+    m_saturation = make(QStringLiteral("Saturación"), &LookChange::saturation);
+    col->addWidget(m_brightness);
+    col->addWidget(m_contrast);
+    col->addWidget(m_saturation);
     return box;
 }
 
@@ -282,7 +282,7 @@ QWidget* LookDialogBody::filterGrid() {
     constexpr int columns = 3;
     int i = 0;
     for (const LookFilter& f : lookFilters()) {
-        grid->addWidget(new FilterTile(f.key, f.name, host_, box), i / columns, i % columns,
+        grid->addWidget(new FilterTile(f.key, f.name, m_host, box), i / columns, i % columns,
                         Qt::AlignLeft);
         ++i;
     }
@@ -291,31 +291,33 @@ QWidget* LookDialogBody::filterGrid() {
 }
 
 void LookDialogBody::sync() {
-    if (!host_)
+    if (!m_host)
         return;
-    const VideoLook current = host_->look();
-    StageContent content = host_->cameraStage();
+    const VideoLook current = m_host->look();
+    StageContent content = m_host->cameraStage();
     content.forceCamera = true;
     content.applyLook = true;
     content.look = current;
-    stage_->setVertical(host_->vertical());
-    stage_->setContent(content);
-    if (zoom_) {
-        zoom_->display(int(std::lround(current.zoom() * 100)), zoomText(current.zoom()));
-        x_->display(int(std::lround(current.x() * 100)), positionText(current.x(), current.zoom()));
-        y_->display(int(std::lround(current.y() * 100)), positionText(current.y(), current.zoom()));
+    m_stage->setVertical(m_host->vertical());
+    m_stage->setContent(content);
+    if (m_zoom) {
+        m_zoom->display(int(std::lround(current.zoom() * 100)), zoomText(current.zoom()));
+        m_x->display(int(std::lround(current.x() * 100)),
+                     positionText(current.x(), current.zoom()));
+        m_y->display(int(std::lround(current.y() * 100)),
+                     positionText(current.y(), current.zoom()));
     }
-    if (brightness_) {
-        brightness_->display(current.brightness(), adjustText(current.brightness()));
-        contrast_->display(current.contrast(), adjustText(current.contrast()));
-        saturation_->display(current.saturation(), adjustText(current.saturation()));
+    if (m_brightness) {
+        m_brightness->display(current.brightness(), adjustText(current.brightness()));
+        m_contrast->display(current.contrast(), adjustText(current.contrast()));
+        m_saturation->display(current.saturation(), adjustText(current.saturation()));
     }
     for (FilterTile* tile : tiles())
         tile->update();
 }
 
 LookSlider* LookDialogBody::slider(const QString& label) const {
-    for (LookSlider* s : {zoom_, x_, y_, brightness_, contrast_, saturation_}) {
+    for (LookSlider* s : {m_zoom, m_x, m_y, m_brightness, m_contrast, m_saturation}) {
         if (s && s->slider()->accessibleName() == label)
             return s;
     }

@@ -61,11 +61,11 @@ public:
     // Shows a value (clamped to the range) and its text without reporting a change.
     void display(int value, const QString& text);
     QString valueText() const;
-    ui::StudioSlider* slider() const { return slider_; }
+    ui::StudioSlider* slider() const { return m_slider; }
 
 private:
-    ui::SText* value_;
-    ui::StudioSlider* slider_;
+    ui::SText* m_value;
+    ui::StudioSlider* m_slider;
 };
 
 // A filter's tile: the live camera with only that filter, and the filter's name.
@@ -73,24 +73,24 @@ class FilterTile : public ui::Control {
     Q_OBJECT
 public:
     FilterTile(const QString& key, const QString& name, LookHost* host, QWidget* parent = nullptr);
-    QString key() const { return key_; }
+    QString key() const { return m_key; }
     // The camera picture: 72 high, 6 in from the card's edges; the name below it.
     static constexpr qreal thumbHeight = 72;
     QRectF thumbRect() const { return QRectF(6, 6, width() - 12, thumbHeight); }
     QSize sizeHint() const override { return {140, int(6 + thumbHeight + 34)}; }
     bool isChecked() const override;
     bool isCheckable() const override { return true; }
-    QString accessibleText() const override { return name_; }
+    QString accessibleText() const override { return m_name; }
 
 protected:
     void onActivate() override;
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QString key_;
-    QString name_;
-    QPointer<LookHost> host_;
-    stage::FrameCache cache_;
+    QString m_key;
+    QString m_name;
+    QPointer<LookHost> m_host;
+    stage::FrameCache m_cache;
 };
 
 // The body of a look dialog: the small stage on the left, the tool's controls on the right.
@@ -100,7 +100,7 @@ public:
     LookDialogBody(LookTool tool, LookHost* host, QWidget* parent = nullptr);
     // Reads the look and the camera again.
     void sync();
-    StageView* stage() const { return stage_; }
+    StageView* stage() const { return m_stage; }
     LookSlider* slider(const QString& label) const;
     QList<FilterTile*> tiles() const;
 
@@ -108,15 +108,15 @@ private:
     QWidget* adjustControls();
     QWidget* filterGrid();
 
-    LookTool tool_;
-    QPointer<LookHost> host_;
-    StageView* stage_;
-    LookSlider* zoom_ = nullptr;
-    LookSlider* x_ = nullptr;
-    LookSlider* y_ = nullptr;
-    LookSlider* brightness_ = nullptr;
-    LookSlider* contrast_ = nullptr;
-    LookSlider* saturation_ = nullptr;
+    LookTool m_tool;
+    QPointer<LookHost> m_host;
+    StageView* m_stage;
+    LookSlider* m_zoom = nullptr;
+    LookSlider* m_x = nullptr;
+    LookSlider* m_y = nullptr;
+    LookSlider* m_brightness = nullptr;
+    LookSlider* m_contrast = nullptr;
+    LookSlider* m_saturation = nullptr;
 };
 
 // Opens the dialog for a tool; completes when it is closed.

@@ -53,16 +53,16 @@ class SourceTile : public Control {
 public:
     SourceTile(media::CaptureSource source, std::function<void()> tapped, QWidget* parent)
         : Control(QAccessible::Button, parent)
-        , source_(std::move(source))
-        , tapped_(std::move(tapped)) {
+        , m_source(std::move(source))
+        , m_tapped(std::move(tapped)) {
         setInteractive(true);
-        setAccessibleName(source_.name);
+        setAccessibleName(m_source.name);
         setFixedSize(222, int(222 * 9 / 16.0) + 12 + 30);
     }
-    const media::CaptureSource& source() const { return source_; }
+    const media::CaptureSource& source() const { return m_source; }
 
 protected:
-    void onActivate() override { tapped_(); }
+    void onActivate() override { m_tapped(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -78,19 +78,19 @@ protected:
         p.save();
         p.setClipPath(clip);
         p.fillRect(thumb, Qt::black);
-        if (source_.thumbnail.isNull())
+        if (m_source.thumbnail.isNull())
             paintIcon(p, thumb, icon::monitor, t.colors.faintText, 34);
         else
-            paintImage(p, thumb, source_.thumbnail, 0, false);
+            paintImage(p, thumb, m_source.thumbnail, 0, false);
         p.restore();
         drawLine(p, QRectF(12, thumb.bottom() + 6, width() - 24, height() - thumb.bottom() - 10),
-                 source_.name, bodyFont(13, 600), t.colors.text);
+                 m_source.name, bodyFont(13, 600), t.colors.text);
         paintFocusRing(p, card, 12);
     }
 
 private:
-    media::CaptureSource source_;
-    std::function<void()> tapped_;
+    media::CaptureSource m_source;
+    std::function<void()> m_tapped;
 };
 
 // One product row: picture, title, price, "En pantalla", chevron.
@@ -98,33 +98,33 @@ class ProductRow : public Control {
 public:
     ProductRow(PickerProduct product, std::function<void()> tapped, QWidget* parent)
         : Control(QAccessible::Button, parent)
-        , product_(std::move(product))
-        , tapped_(std::move(tapped)) {
+        , m_product(std::move(product))
+        , m_tapped(std::move(tapped)) {
         setInteractive(true);
-        setAccessibleName(product_.title);
+        setAccessibleName(m_product.title);
         setFixedHeight(52 + 16);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 12, 8);
         row->setSpacing(12);
-        auto* image =
-            new NetImage({.url = product_.imageUrl, .width = 52, .height = 52, .radius = 10}, this);
+        auto* image = new NetImage(
+            {.url = m_product.imageUrl, .width = 52, .height = 52, .radius = 10}, this);
         image->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(image);
         auto* col = new QVBoxLayout;
         col->setSpacing(2);
-        auto* title = new SText({.text = product_.title, .size = 14, .weight = 700}, this);
+        auto* title = new SText({.text = m_product.title, .size = 14, .weight = 700}, this);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(title);
-        if (!product_.price.isEmpty()) {
+        if (!m_product.price.isEmpty()) {
             auto* price = new SText(
-                {.text = product_.price, .size = 13, .weight = 700, .color = &Tokens::accent},
+                {.text = m_product.price, .size = 13, .weight = 700, .color = &Tokens::accent},
                 this);
             price->setAttribute(Qt::WA_TransparentForMouseEvents);
             col->addWidget(price);
         }
         row->addLayout(col, 1);
-        if (product_.onScreen) {
+        if (m_product.onScreen) {
             auto* pill = new SPill({.text = QStringLiteral("En pantalla"),
                                     .color = &Tokens::success,
                                     .dot = true,
@@ -134,10 +134,10 @@ public:
             row->addWidget(pill);
         }
     }
-    const PickerProduct& product() const { return product_; }
+    const PickerProduct& product() const { return m_product; }
 
 protected:
-    void onActivate() override { tapped_(); }
+    void onActivate() override { m_tapped(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -152,8 +152,8 @@ protected:
     }
 
 private:
-    PickerProduct product_;
-    std::function<void()> tapped_;
+    PickerProduct m_product;
+    std::function<void()> m_tapped;
 };
 
 // The tiles of one section; a tile closes the dialog with its place among all sources

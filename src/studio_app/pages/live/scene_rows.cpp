@@ -42,33 +42,33 @@ using namespace zo::ui;
 SceneCard::SceneCard(LiveDesk& desk, QString key, std::function<void(QMenu*)> fillMenu,
                      QWidget* parent)
     : Control(QAccessible::RadioButton, parent)
-    , desk_(&desk)
-    , key_(std::move(key))
-    , fillMenu_(std::move(fillMenu)) {
+    , m_desk(&desk)
+    , m_key(std::move(key))
+    , m_fillMenu(std::move(fillMenu)) {
     setInteractive(true);
-    setAccessibleName(Scenes::title(key_));
+    setAccessibleName(Scenes::title(m_key));
     setFixedHeight(66);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    more_ = new IconButton(
+    m_more = new IconButton(
         icon::more_vert, QStringLiteral("Más"),
-        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); },
+        [this] { menu()->popup(m_more->mapToGlobal(QPoint(0, m_more->height()))); },
         {.size = 28, .outlined = false}, this);
     const auto repaint = [this] { update(); };
-    if (key_ == Scene::camera || key_ == Scene::cameraProduct) {
+    if (m_key == Scene::camera || m_key == Scene::cameraProduct) {
         connect(&desk.camera(), &FrameFeed::frameArrived, this, repaint);
         desk.camera().want(this, QSize(74, 50) * devicePixelRatioF());
     }
-    if (key_ == Scene::screen) {
+    if (m_key == Scene::screen) {
         connect(&desk.screen(), &FrameFeed::frameArrived, this, repaint);
         desk.screen().want(this, QSize(74, 50) * devicePixelRatioF());
     }
 }
 
 void SceneCard::setState(const QString& subtitle, bool current) {
-    if (subtitle == subtitle_ && current == current_)
+    if (subtitle == m_subtitle && current == m_current)
         return;
-    subtitle_ = subtitle;
-    current_ = current;
+    m_subtitle = subtitle;
+    m_current = current;
     update();
     notifyAccessible(QAccessible::StateChanged);
 }
@@ -76,18 +76,18 @@ void SceneCard::setState(const QString& subtitle, bool current) {
 QMenu* SceneCard::menu() const {
     auto* m = new QMenu(const_cast<SceneCard*>(this));
     m->setAttribute(Qt::WA_DeleteOnClose);
-    if (fillMenu_)
-        fillMenu_(m);
+    if (m_fillMenu)
+        m_fillMenu(m);
     return m;
 }
 
 void SceneCard::onActivate() {
-    desk_->chooseScene(key_);
+    m_desk->chooseScene(m_key);
 }
 
 void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
     const Theme& t = theme();
-    const StudioController& studio = desk_->studio();
+    const StudioController& studio = m_desk->studio();
     QPainterPath clip;
     clip.addRoundedRect(r, 8, 8);
     p.save();
@@ -95,7 +95,7 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
     p.fillRect(r, QColor::fromRgba(picture::backdrop));
     const qreal dpr = devicePixelRatioF();
     const auto camera = [&](const QRectF& box) {
-        const QImage frame = desk_->camera().latest();
+        const QImage frame = m_desk->camera().latest();
         if (!studio.cameraTrack() || !studio.cameraOn() || frame.isNull()) {
             paintIcon(p, box, icon::videocam, t.colors.faintText, 20);
             return;
@@ -104,13 +104,13 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
         request.box = QSize(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
         request.mirror = studio.mirrorPreview();
         request.applyLook = false;
-        stage::PreparedFrame prepared = camera_.get(frame, request);
+        stage::PreparedFrame prepared = m_camera.get(frame, request);
         prepared.target = QRectF(prepared.target.topLeft() / dpr, prepared.target.size() / dpr);
         drawPrepared(p, box, prepared);
     };
     const auto product = [&](const QRectF& box) {
         const std::optional<StageProduct> shown =
-            livepage::stageProduct(desk_->view(), desk_->catalog());
+            livepage::stageProduct(m_desk->view(), m_desk->catalog());
         const QImage image = shown && !shown->imageUrl.isEmpty()
                                  ? cachedImage(this, QUrl(shown->imageUrl))
                                  : QImage();
@@ -122,15 +122,15 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
             paintImage(p, box, image, 0, true);
         }
     };
-    if (key_ == Scene::camera) {
+    if (m_key == Scene::camera) {
         camera(r);
-    } else if (key_ == Scene::product) {
+    } else if (m_key == Scene::product) {
         product(r);
-    } else if (key_ == Scene::cameraProduct) {
+    } else if (m_key == Scene::cameraProduct) {
         camera(QRectF(r.left(), r.top(), r.width() / 2, r.height()));
         product(QRectF(r.center().x(), r.top(), r.width() / 2, r.height()));
-    } else if (key_ == Scene::screen) {
-        const QImage frame = desk_->screen().latest();
+    } else if (m_key == Scene::screen) {
+        const QImage frame = m_desk->screen().latest();
         if (!studio.screenTrack() || frame.isNull()) {
             paintIcon(p, r, icon::monitor, t.colors.faintText, 20);
         } else {
@@ -139,11 +139,11 @@ void SceneCard::paintThumb(QPainter& p, const QRectF& r) {
             request.applyLook = false;
             request.cover = false;
             p.fillRect(r, Qt::black);
-            stage::PreparedFrame prepared = screen_.get(frame, request);
+            stage::PreparedFrame prepared = m_screen.get(frame, request);
             prepared.target = QRectF(prepared.target.topLeft() / dpr, prepared.target.size() / dpr);
             drawPrepared(p, r, prepared);
         }
-    } else if (key_ == Scene::pause) {
+    } else if (m_key == Scene::pause) {
         QLinearGradient g(r.topLeft(), r.bottomRight());
         g.setColorAt(0, QColor::fromRgba(picture::pauseTop));
         g.setColorAt(1, QColor::fromRgba(picture::pauseBottom));
@@ -161,8 +161,8 @@ void SceneCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const Theme& t = theme();
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    CardStyle style = t.card({}, {}, current_);
-    if (!current_ && hovered())
+    CardStyle style = t.card({}, {}, m_current);
+    if (!m_current && hovered())
         style.fill = t.colors.panelSelected;
     style.radius = 12;
     style.paint(p, card);
@@ -170,9 +170,9 @@ void SceneCard::paintEvent(QPaintEvent*) {
     paintThumb(p, thumb);
     const qreal x = thumb.right() + 12;
     const qreal w = width() - x - 40;
-    drawLine(p, QRectF(x, 13, w, 20), Scenes::title(key_), bodyFont(14, 700), t.colors.text);
-    drawLine(p, QRectF(x, 34, w, 18), subtitle_, bodyFont(12.5), t.colors.mutedText);
-    more_->move(width() - 8 - more_->width(), (height() - more_->height()) / 2);
+    drawLine(p, QRectF(x, 13, w, 20), Scenes::title(m_key), bodyFont(14, 700), t.colors.text);
+    drawLine(p, QRectF(x, 34, w, 18), m_subtitle, bodyFont(12.5), t.colors.mutedText);
+    m_more->move(width() - 8 - m_more->width(), (height() - m_more->height()) / 2);
     paintFocusRing(p, card, 12);
 }
 
@@ -182,80 +182,80 @@ SourceRow::SourceRow(QString key, char16_t icon, std::function<void()> flip,
                      std::function<void(QMenu*)> fillMenu, std::function<void(int)> move,
                      QWidget* parent)
     : QWidget(parent)
-    , key_(std::move(key))
-    , icon_(icon)
-    , fillMenu_(std::move(fillMenu))
-    , move_(std::move(move)) {
+    , m_key(std::move(key))
+    , m_icon(icon)
+    , m_fillMenu(std::move(fillMenu))
+    , m_move(std::move(move)) {
     setFixedHeight(46);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 6, 0);
     row->setSpacing(6);
     // The handle: drag it up or down, or Alt+Up / Alt+Down while it has the focus.
-    handle_ = new IconButton(
+    m_handle = new IconButton(
         icon::drag_indicator, QStringLiteral("Mover"), [] {}, {.size = 26, .outlined = false},
         this);
-    handle_->setCursor(Qt::SizeVerCursor);
-    handle_->installEventFilter(this);
-    row->addWidget(handle_);
+    m_handle->setCursor(Qt::SizeVerCursor);
+    m_handle->installEventFilter(this);
+    row->addWidget(m_handle);
     row->addSpacing(34); // the source's icon is painted here
     row->addStretch(1);
-    eye_ = new IconButton(icon::visibility, QStringLiteral("Ocultar"), std::move(flip),
-                          {.size = 30, .outlined = false}, this);
-    row->addWidget(eye_);
-    more_ = new IconButton(
+    m_eye = new IconButton(icon::visibility, QStringLiteral("Ocultar"), std::move(flip),
+                           {.size = 30, .outlined = false}, this);
+    row->addWidget(m_eye);
+    m_more = new IconButton(
         icon::more_vert, QStringLiteral("Más"),
-        [this] { menu()->popup(more_->mapToGlobal(QPoint(0, more_->height()))); },
+        [this] { menu()->popup(m_more->mapToGlobal(QPoint(0, m_more->height()))); },
         {.size = 30, .outlined = false}, this);
-    row->addWidget(more_);
-    setAccessibleName(key_);
+    row->addWidget(m_more);
+    setAccessibleName(m_key);
 }
 
 void SourceRow::setState(const State& state) {
-    state_ = state;
+    m_state = state;
     setAccessibleName(state.name);
-    eye_->setIcon(state.visible ? icon::visibility : icon::visibility_off,
-                  state.visible ? Ink(&Tokens::mutedText) : Ink(&Tokens::faintText));
-    eye_->setTip(state.visible ? QStringLiteral("Ocultar") : QStringLiteral("Mostrar"));
+    m_eye->setIcon(state.visible ? icon::visibility : icon::visibility_off,
+                   state.visible ? Ink(&Tokens::mutedText) : Ink(&Tokens::faintText));
+    m_eye->setTip(state.visible ? QStringLiteral("Ocultar") : QStringLiteral("Mostrar"));
     update();
 }
 
 QMenu* SourceRow::menu() const {
     auto* m = new QMenu(const_cast<SourceRow*>(this));
     m->setAttribute(Qt::WA_DeleteOnClose);
-    if (fillMenu_)
-        fillMenu_(m);
+    if (m_fillMenu)
+        m_fillMenu(m);
     return m;
 }
 
 bool SourceRow::eventFilter(QObject* o, QEvent* e) {
-    if (o != handle_ || !move_)
+    if (o != m_handle || !m_move)
         return QWidget::eventFilter(o, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
-        dragStartY_ = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
+        m_dragStartY = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
         return true;
     case QEvent::MouseMove:
-        if (dragStartY_ >= 0) {
+        if (m_dragStartY >= 0) {
             // One place per row height dragged.
-            const int dy = int(static_cast<QMouseEvent*>(e)->globalPosition().y()) - dragStartY_;
+            const int dy = int(static_cast<QMouseEvent*>(e)->globalPosition().y()) - m_dragStartY;
             if (std::abs(dy) >= height()) {
-                dragStartY_ += dy > 0 ? height() : -height();
-                move_(dy > 0 ? 1 : -1);
+                m_dragStartY += dy > 0 ? height() : -height();
+                m_move(dy > 0 ? 1 : -1);
             }
         }
         return true;
     case QEvent::MouseButtonRelease:
-        dragStartY_ = -1;
+        m_dragStartY = -1;
         return true;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->modifiers() & Qt::AltModifier) {
             if (k->key() == Qt::Key_Up) {
-                move_(-1);
+                m_move(-1);
                 return true;
             }
             if (k->key() == Qt::Key_Down) {
-                move_(1);
+                m_move(1);
                 return true;
             }
         }
@@ -275,15 +275,15 @@ void SourceRow::paintEvent(QPaintEvent*) {
     p.setPen(QPen(t.colors.line, 1));
     p.setBrush(t.colors.inset);
     p.drawRoundedRect(card, 10, 10);
-    const qreal iconX = handle_->geometry().right() + 8;
+    const qreal iconX = m_handle->geometry().right() + 8;
     const QRectF badge(iconX, (height() - 28) / 2.0, 28, 28);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(t.colors.accent, state_.visible ? 0.16 : 0.08));
+    p.setBrush(alpha(t.colors.accent, m_state.visible ? 0.16 : 0.08));
     p.drawRoundedRect(badge, 8, 8);
-    paintIcon(p, badge, icon_, state_.visible ? t.colors.accent : t.colors.faintText, 17);
+    paintIcon(p, badge, m_icon, m_state.visible ? t.colors.accent : t.colors.faintText, 17);
     const qreal x = badge.right() + 10;
-    drawLine(p, QRectF(x, 0, eye_->geometry().left() - x - 6, height()), state_.name,
-             bodyFont(13.5, 600), state_.visible ? t.colors.text : t.colors.faintText);
+    drawLine(p, QRectF(x, 0, m_eye->geometry().left() - x - 6, height()), m_state.name,
+             bodyFont(13.5, 600), m_state.visible ? t.colors.text : t.colors.faintText);
 }
 
 // ---- ScenesPanel ----

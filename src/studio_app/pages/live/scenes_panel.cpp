@@ -61,7 +61,7 @@ QAction* inactive(QMenu* menu, const QString& text) {
 
 ScenesPanel::ScenesPanel(LiveDesk& desk, QWidget* parent)
     : QWidget(parent)
-    , desk_(&desk) {
+    , m_desk(&desk) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(10);
@@ -71,9 +71,9 @@ ScenesPanel::ScenesPanel(LiveDesk& desk, QWidget* parent)
         addSceneMenu()->popup(addScene->mapToGlobal(QPoint(0, addScene->height() + 4)));
     });
     col->addWidget(new SectionTitle(QStringLiteral("Escenas"), {addScene}, 16, this));
-    scenes_ = new QVBoxLayout;
-    scenes_->setSpacing(8);
-    col->addLayout(scenes_);
+    m_scenes = new QVBoxLayout;
+    m_scenes->setSpacing(8);
+    col->addLayout(m_scenes);
     col->addSpacing(10);
     auto* addSource = new MiniButton(QStringLiteral("Agregar fuente"), {}, SButton::Kind::outline,
                                      icon::add, this);
@@ -81,17 +81,17 @@ ScenesPanel::ScenesPanel(LiveDesk& desk, QWidget* parent)
         addSourceMenu()->popup(addSource->mapToGlobal(QPoint(0, addSource->height() + 4)));
     });
     col->addWidget(new SectionTitle(QStringLiteral("Fuentes"), {addSource}, 16, this));
-    sources_ = new QVBoxLayout;
-    sources_->setSpacing(6);
-    col->addLayout(sources_);
+    m_sources = new QVBoxLayout;
+    m_sources->setSpacing(6);
+    col->addLayout(m_sources);
     col->addStretch(1);
     sync();
 }
 
 QList<SceneCard*> ScenesPanel::sceneCards() const {
     QList<SceneCard*> out;
-    for (int i = 0; i < scenes_->count(); ++i) {
-        if (auto* c = qobject_cast<SceneCard*>(scenes_->itemAt(i)->widget()))
+    for (int i = 0; i < m_scenes->count(); ++i) {
+        if (auto* c = qobject_cast<SceneCard*>(m_scenes->itemAt(i)->widget()))
             out.append(c);
     }
     return out;
@@ -99,8 +99,8 @@ QList<SceneCard*> ScenesPanel::sceneCards() const {
 
 QList<SourceRow*> ScenesPanel::sourceRows() const {
     QList<SourceRow*> out;
-    for (int i = 0; i < sources_->count(); ++i) {
-        if (auto* r = qobject_cast<SourceRow*>(sources_->itemAt(i)->widget()))
+    for (int i = 0; i < m_sources->count(); ++i) {
+        if (auto* r = qobject_cast<SourceRow*>(m_sources->itemAt(i)->widget()))
             out.append(r);
     }
     return out;
@@ -123,19 +123,19 @@ SourceRow* ScenesPanel::sourceRow(const QString& key) const {
 }
 
 void ScenesPanel::sync() {
-    const StudioController& studio = desk_->studio();
-    StudioPrefs& prefs = desk_->hub().prefs();
+    const StudioController& studio = m_desk->studio();
+    StudioPrefs& prefs = m_desk->hub().prefs();
     const QStringList visible =
         scenes::visible(prefs.sceneOrder(), prefs.hiddenScenes(), studio.scene());
-    if (visible != shownScenes_) {
-        shownScenes_ = visible;
-        while (QLayoutItem* item = scenes_->takeAt(0)) {
+    if (visible != m_shownScenes) {
+        m_shownScenes = visible;
+        while (QLayoutItem* item = m_scenes->takeAt(0)) {
             delete item->widget();
             delete item;
         }
         for (const QString& key : visible)
-            scenes_->addWidget(new SceneCard(
-                *desk_, key, [this, key](QMenu* m) { fillSceneMenu(key, m); }, this));
+            m_scenes->addWidget(new SceneCard(
+                *m_desk, key, [this, key](QMenu* m) { fillSceneMenu(key, m); }, this));
     }
     for (SceneCard* card : sceneCards()) {
         const QString& key = card->key();
@@ -149,14 +149,14 @@ void ScenesPanel::sync() {
     }
 
     const QStringList order = prefs.sourceOrder();
-    if (order != shownSources_) {
-        shownSources_ = order;
-        while (QLayoutItem* item = sources_->takeAt(0)) {
+    if (order != m_shownSources) {
+        m_shownSources = order;
+        while (QLayoutItem* item = m_sources->takeAt(0)) {
             delete item->widget();
             delete item;
         }
         for (const QString& key : order)
-            sources_->addWidget(new SourceRow(
+            m_sources->addWidget(new SourceRow(
                 key, sourceIcon(key), [this, key] { flipSource(key); },
                 [this, key](QMenu* m) { fillSourceMenu(key, m); },
                 [this, key](int step) { moveSource(key, step); }, this));
@@ -166,7 +166,7 @@ void ScenesPanel::sync() {
 }
 
 SourceRow::State ScenesPanel::sourceState(const QString& key) const {
-    const StudioController& studio = desk_->studio();
+    const StudioController& studio = m_desk->studio();
     const Sources::Descriptor* source = Sources::find(key);
     SourceRow::State s;
     switch (source ? source->kind : Sources::Kind::overlay) {
@@ -199,7 +199,7 @@ SourceRow::State ScenesPanel::sourceState(const QString& key) const {
 QMenu* ScenesPanel::addSceneMenu() {
     auto* m = new QMenu(this);
     m->setAttribute(Qt::WA_DeleteOnClose);
-    const QStringList hidden = desk_->hub().prefs().hiddenScenes();
+    const QStringList hidden = m_desk->hub().prefs().hiddenScenes();
     if (hidden.isEmpty()) {
         inactive(m, QStringLiteral("Todas las escenas están a la vista"));
         return m;
@@ -208,9 +208,9 @@ QMenu* ScenesPanel::addSceneMenu() {
         QAction* a =
             m->addAction(QStringLiteral("Mostrar «") + Scenes::title(key) + QStringLiteral("»"));
         connect(a, &QAction::triggered, this, [this, key] {
-            QStringList now = desk_->hub().prefs().hiddenScenes();
+            QStringList now = m_desk->hub().prefs().hiddenScenes();
             now.removeAll(key);
-            desk_->hub().prefs().setHiddenScenes(now);
+            m_desk->hub().prefs().setHiddenScenes(now);
             sync();
         });
     }
@@ -220,7 +220,7 @@ QMenu* ScenesPanel::addSceneMenu() {
 QMenu* ScenesPanel::addSourceMenu() {
     auto* m = new QMenu(this);
     m->setAttribute(Qt::WA_DeleteOnClose);
-    const QStringList addable = scenes::addable(desk_->hub().prefs().sourceOrder());
+    const QStringList addable = scenes::addable(m_desk->hub().prefs().sourceOrder());
     if (addable.isEmpty()) {
         inactive(m, QStringLiteral("Ya están todas las fuentes"));
         return m;
@@ -234,7 +234,7 @@ QMenu* ScenesPanel::addSourceMenu() {
 }
 
 void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
-    StudioController& studio = desk_->studio();
+    StudioController& studio = m_desk->studio();
     QPointer<ScenesPanel> self(this);
     if (key == Scene::pause) {
         connect(m->addAction(QStringLiteral("Cambiar mensaje")), &QAction::triggered, this,
@@ -243,48 +243,48 @@ void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
                         ui::AskTextOptions o;
                         o.title = QStringLiteral("Mensaje de la pausa");
                         o.subtitle = QStringLiteral("Lo que ve la gente mientras hacés una pausa.");
-                        o.initial = self->desk_->studio().pauseMessage();
+                        o.initial = self->m_desk->studio().pauseMessage();
                         o.maxLength = 80;
                         auto asking = ui::askText(self, o);
                         const std::optional<QString> text = co_await std::move(asking);
                         if (!self || !text)
                             co_return;
-                        auto setting = self->desk_->studio().setPauseMessage(*text);
+                        auto setting = self->m_desk->studio().setPauseMessage(*text);
                         const std::optional<QString> error = co_await std::move(setting);
                         if (self)
-                            self->desk_->showOutcome(error);
+                            self->m_desk->showOutcome(error);
                     }(self);
                 });
     }
     if (key == Scene::screen) {
         if (studio.screenTrack()) {
             connect(m->addAction(QStringLiteral("Dejar de compartir")), &QAction::triggered, this,
-                    [this] { desk_->stopSharing(); });
+                    [this] { m_desk->stopSharing(); });
         } else {
             connect(m->addAction(QStringLiteral("Elegir pantalla")), &QAction::triggered, this,
-                    [this] { desk_->chooseScene(Scene::screen); });
+                    [this] { m_desk->chooseScene(Scene::screen); });
         }
     }
     if (Scenes::needsProduct(key)) {
         connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this,
-                [this] { desk_->pickAndShow(LiveDesk::sceneProductTitle); });
+                [this] { m_desk->pickAndShow(LiveDesk::sceneProductTitle); });
     }
-    const int at = int(shownScenes_.indexOf(key));
+    const int at = int(m_shownScenes.indexOf(key));
     const auto move = [this, key](int step) {
-        StudioPrefs& prefs = desk_->hub().prefs();
-        prefs.setSceneOrder(scenes::moved(prefs.sceneOrder(), shownScenes_, key, step));
+        StudioPrefs& prefs = m_desk->hub().prefs();
+        prefs.setSceneOrder(scenes::moved(prefs.sceneOrder(), m_shownScenes, key, step));
         sync();
     };
     if (at > 0)
         connect(m->addAction(QStringLiteral("Subir")), &QAction::triggered, this,
                 [move] { move(-1); });
-    if (at >= 0 && at < shownScenes_.size() - 1)
+    if (at >= 0 && at < m_shownScenes.size() - 1)
         connect(m->addAction(QStringLiteral("Bajar")), &QAction::triggered, this,
                 [move] { move(1); });
     if (key != studio.scene()) {
         connect(m->addAction(QStringLiteral("Ocultar escena")), &QAction::triggered, this,
                 [this, key] {
-                    StudioPrefs& prefs = desk_->hub().prefs();
+                    StudioPrefs& prefs = m_desk->hub().prefs();
                     QStringList hidden = prefs.hiddenScenes();
                     if (!hidden.contains(key))
                         hidden.append(key);
@@ -298,14 +298,14 @@ void ScenesPanel::fillSourceMenu(const QString& key, QMenu* m) {
     const Sources::Descriptor* source = Sources::find(key);
     if (!source)
         return;
-    StudioController& studio = desk_->studio();
+    StudioController& studio = m_desk->studio();
     if (source->kind == Sources::Kind::camera) {
         for (const media::MediaDeviceInfo& camera : studio.cameras()) {
             const bool chosen = studio.cameraId() == camera.deviceId;
             const QString id = camera.deviceId;
             connect(m->addAction((chosen ? QStringLiteral("✓ ") : QString()) +
                                  StudioController::shortName(camera.label)),
-                    &QAction::triggered, this, [this, id] { desk_->studio().selectCamera(id); });
+                    &QAction::triggered, this, [this, id] { m_desk->studio().selectCamera(id); });
         }
         m->addSeparator();
     }
@@ -323,7 +323,7 @@ void ScenesPanel::fillSourceMenu(const QString& key, QMenu* m) {
 }
 
 void ScenesPanel::follow(Sources::Goes goes) {
-    StudioHub& hub = desk_->hub();
+    StudioHub& hub = m_desk->hub();
     switch (goes) {
     case Sources::Goes::nowhere:
         return;
@@ -335,10 +335,10 @@ void ScenesPanel::follow(Sources::Goes goes) {
         hub.go(StudioSection::chat);
         return;
     case Sources::Goes::changeScreen:
-        desk_->shareScreen();
+        m_desk->shareScreen();
         return;
     case Sources::Goes::pickProduct:
-        desk_->pickAndShow(LiveDesk::sceneProductTitle);
+        m_desk->pickAndShow(LiveDesk::sceneProductTitle);
         return;
     case Sources::Goes::createOffer:
         [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
@@ -353,13 +353,13 @@ void ScenesPanel::follow(Sources::Goes goes) {
                 co_return;
             auto opening = desk->openPriceOffer(desk->priceOfferDraft(*id));
             co_await std::move(opening);
-        }(desk_);
+        }(m_desk);
         return;
     }
 }
 
 void ScenesPanel::flipSource(const QString& key) {
-    StudioController& studio = desk_->studio();
+    StudioController& studio = m_desk->studio();
     const Sources::Descriptor* source = Sources::find(key);
     switch (source ? source->kind : Sources::Kind::overlay) {
     case Sources::Kind::camera:
@@ -367,23 +367,23 @@ void ScenesPanel::flipSource(const QString& key) {
         return;
     case Sources::Kind::screen:
         if (!studio.screenTrack())
-            desk_->chooseScene(Scene::screen);
+            m_desk->chooseScene(Scene::screen);
         else
-            desk_->stopSharing();
+            m_desk->stopSharing();
         return;
     case Sources::Kind::music:
-        desk_->setMusic(studio.musicTrack() == nullptr);
+        m_desk->setMusic(studio.musicTrack() == nullptr);
         return;
     case Sources::Kind::overlay: {
         const bool visible = studio.overlayVisible(key);
-        desk_->run([key, visible](StudioController& s) { return s.setOverlay(key, !visible); });
+        m_desk->run([key, visible](StudioController& s) { return s.setOverlay(key, !visible); });
         return;
     }
     }
 }
 
 void ScenesPanel::addSource(const QString& key) {
-    StudioPrefs& prefs = desk_->hub().prefs();
+    StudioPrefs& prefs = m_desk->hub().prefs();
     QStringList order = prefs.sourceOrder();
     if (!order.contains(key))
         order.append(key);
@@ -391,14 +391,14 @@ void ScenesPanel::addSource(const QString& key) {
     sync();
     const Sources::Descriptor* source = Sources::find(key);
     if (source && source->kind == Sources::Kind::screen)
-        desk_->chooseScene(Scene::screen);
+        m_desk->chooseScene(Scene::screen);
     else if (source && source->kind == Sources::Kind::music)
-        desk_->setMusic(true);
+        m_desk->setMusic(true);
 }
 
 void ScenesPanel::removeSource(const QString& key) {
     [](QPointer<ScenesPanel> self, QString key) -> QCoro::Task<> {
-        StudioController& studio = self->desk_->studio();
+        StudioController& studio = self->m_desk->studio();
         std::optional<QString> error;
         const Sources::Descriptor* source = Sources::find(key);
         const Sources::Kind kind = source ? source->kind : Sources::Kind::overlay;
@@ -411,8 +411,8 @@ void ScenesPanel::removeSource(const QString& key) {
         }
         if (!self)
             co_return;
-        self->desk_->showOutcome(error);
-        StudioPrefs& prefs = self->desk_->hub().prefs();
+        self->m_desk->showOutcome(error);
+        StudioPrefs& prefs = self->m_desk->hub().prefs();
         QStringList order = prefs.sourceOrder();
         order.removeAll(key);
         prefs.setSourceOrder(order);
@@ -421,7 +421,7 @@ void ScenesPanel::removeSource(const QString& key) {
 }
 
 void ScenesPanel::moveSource(const QString& key, int step) {
-    StudioPrefs& prefs = desk_->hub().prefs();
+    StudioPrefs& prefs = m_desk->hub().prefs();
     QStringList order = prefs.sourceOrder();
     const qsizetype at = order.indexOf(key);
     const qsizetype to = at + step;

@@ -30,10 +30,10 @@ class SceneCard : public ui::Control {
 public:
     SceneCard(LiveDesk& desk, QString key, std::function<void(QMenu*)> fillMenu,
               QWidget* parent = nullptr);
-    QString key() const { return key_; }
+    QString key() const { return m_key; }
     void setState(const QString& subtitle, bool current);
-    QString subtitle() const { return subtitle_; }
-    bool isChecked() const override { return current_; }
+    QString subtitle() const { return m_subtitle; }
+    bool isChecked() const override { return m_current; }
     bool isCheckable() const override { return true; }
     QSize sizeHint() const override { return {280, 66}; }
     QMenu* menu() const;
@@ -44,14 +44,14 @@ protected:
 
 private:
     void paintThumb(QPainter& p, const QRectF& r);
-    LiveDesk* desk_;
-    QString key_;
-    QString subtitle_;
-    bool current_ = false;
-    std::function<void(QMenu*)> fillMenu_;
-    ui::IconButton* more_;
-    stage::FrameCache camera_;
-    stage::FrameCache screen_;
+    LiveDesk* m_desk;
+    QString m_key;
+    QString m_subtitle;
+    bool m_current = false;
+    std::function<void(QMenu*)> m_fillMenu;
+    ui::IconButton* m_more;
+    stage::FrameCache m_camera;
+    stage::FrameCache m_screen;
 };
 
 // One source: a drag handle, its icon and name, the eye and a "more" menu.
@@ -66,27 +66,27 @@ public:
     SourceRow(QString key, char16_t icon, std::function<void()> flip,
               std::function<void(QMenu*)> fillMenu, std::function<void(int step)> move,
               QWidget* parent = nullptr);
-    QString key() const { return key_; }
+    QString key() const { return m_key; }
     void setState(const State& state);
-    const State& state() const { return state_; }
-    ui::IconButton* eye() const { return eye_; }
+    const State& state() const { return m_state; }
+    ui::IconButton* eye() const { return m_eye; }
     QMenu* menu() const;
-    QWidget* handle() const { return handle_; }
+    QWidget* handle() const { return m_handle; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    QString key_;
-    char16_t icon_;
-    State state_;
-    std::function<void(QMenu*)> fillMenu_;
-    std::function<void(int)> move_;
-    QWidget* handle_;
-    ui::IconButton* eye_;
-    ui::IconButton* more_;
-    int dragStartY_ = -1;
+    QString m_key;
+    char16_t m_icon;
+    State m_state;
+    std::function<void(QMenu*)> m_fillMenu;
+    std::function<void(int)> m_move;
+    QWidget* m_handle;
+    ui::IconButton* m_eye;
+    ui::IconButton* m_more;
+    int m_dragStartY = -1;
 };
 
 class ScenesPanel : public QWidget {
@@ -116,11 +116,11 @@ private:
     void removeSource(const QString& key);
     SourceRow::State sourceState(const QString& key) const;
 
-    LiveDesk* desk_;
-    QVBoxLayout* scenes_;
-    QVBoxLayout* sources_;
-    QStringList shownScenes_;
-    QStringList shownSources_;
+    LiveDesk* m_desk;
+    QVBoxLayout* m_scenes;
+    QVBoxLayout* m_sources;
+    QStringList m_shownScenes;
+    QStringList m_shownSources;
 };
 
 } // namespace zo

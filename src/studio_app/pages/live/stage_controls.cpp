@@ -41,60 +41,60 @@ SButton* glassButton(const QString& text, char16_t icon, char16_t trailing, cons
 
 StageControlBar::StageControlBar(Actions actions, QWidget* parent)
     : QWidget(parent)
-    , actions_(std::move(actions)) {
+    , m_actions(std::move(actions)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kRowGap);
-    row_ = new QHBoxLayout;
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(8);
-    column->addLayout(row_);
-    orientation_ = glassButton(
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(8);
+    column->addLayout(m_row);
+    m_orientation = glassButton(
         QStringLiteral("9:16"), 0, icon::keyboard_arrow_down, QStringLiteral("Formato"),
         [this] { openOrientationMenu(); }, this);
-    row_->addWidget(orientation_);
+    m_row->addWidget(m_orientation);
 
     // The switch sits in a glass pill with its label.
-    pill_ = new QWidget(this);
-    pill_->setObjectName(QStringLiteral("guidesPill"));
-    pill_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* pillRow = new QHBoxLayout(pill_);
+    m_pill = new QWidget(this);
+    m_pill->setObjectName(QStringLiteral("guidesPill"));
+    m_pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* pillRow = new QHBoxLayout(m_pill);
     pillRow->setContentsMargins(12, 5, 10, 5);
     pillRow->setSpacing(8);
-    auto* label = new QLabel(QStringLiteral("Áreas seguras"), pill_);
+    auto* label = new QLabel(QStringLiteral("Áreas seguras"), m_pill);
     label->setFont(bodyFont(13, 700));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(pal);
     pillRow->addWidget(label);
-    guides_ = new SSwitch(
+    m_guides = new SSwitch(
         true,
         [this](bool on) {
-            if (actions_.guides)
-                actions_.guides(on);
+            if (m_actions.guides)
+                m_actions.guides(on);
         },
-        QStringLiteral("Áreas seguras"), pill_);
-    pillRow->addWidget(guides_);
-    row_->addWidget(pill_);
-    row_->addStretch(1);
-    fullScreen_ = glassButton(
+        QStringLiteral("Áreas seguras"), m_pill);
+    pillRow->addWidget(m_guides);
+    m_row->addWidget(m_pill);
+    m_row->addStretch(1);
+    m_fullScreen = glassButton(
         {}, icon::fullscreen, 0, QStringLiteral("Pantalla completa"),
         [this] {
-            if (actions_.fullScreen)
-                actions_.fullScreen();
+            if (m_actions.fullScreen)
+                m_actions.fullScreen();
         },
         this);
-    row_->addWidget(fullScreen_);
+    m_row->addWidget(m_fullScreen);
 }
 
 int StageControlBar::oneRowWidth() const {
-    return orientation_->sizeHint().width() + pill_->sizeHint().width() +
-           fullScreen_->sizeHint().width() + 2 * row_->spacing();
+    return m_orientation->sizeHint().width() + m_pill->sizeHint().width() +
+           m_fullScreen->sizeHint().width() + 2 * m_row->spacing();
 }
 
 int StageControlBar::heightForWidth(int width) const {
-    const int row = orientation_->sizeHint().height();
-    return width >= oneRowWidth() ? row : pill_->sizeHint().height() + kRowGap + row;
+    const int row = m_orientation->sizeHint().height();
+    return width >= oneRowWidth() ? row : m_pill->sizeHint().height() + kRowGap + row;
 }
 
 QSize StageControlBar::sizeHint() const {
@@ -108,56 +108,56 @@ void StageControlBar::resizeEvent(QResizeEvent* e) {
 
 void StageControlBar::arrange(int width) {
     const bool twoRows = width < oneRowWidth();
-    if (twoRows == twoRows_)
+    if (twoRows == m_twoRows)
         return;
-    twoRows_ = twoRows;
+    m_twoRows = twoRows;
     auto* column = static_cast<QVBoxLayout*>(layout());
     if (twoRows) {
-        row_->removeWidget(pill_);
-        column->insertWidget(0, pill_, 0, Qt::AlignLeft);
+        m_row->removeWidget(m_pill);
+        column->insertWidget(0, m_pill, 0, Qt::AlignLeft);
     } else {
-        column->removeWidget(pill_);
-        row_->insertWidget(1, pill_);
+        column->removeWidget(m_pill);
+        m_row->insertWidget(1, m_pill);
     }
 }
 
 void StageControlBar::setState(bool vertical, bool onAir, bool guides) {
-    vertical_ = vertical;
-    onAir_ = onAir;
-    orientation_->setLabel(vertical ? QStringLiteral("9:16") : QStringLiteral("16:9"));
-    guides_->setChecked(guides);
+    m_vertical = vertical;
+    m_onAir = onAir;
+    m_orientation->setLabel(vertical ? QStringLiteral("9:16") : QStringLiteral("16:9"));
+    m_guides->setChecked(guides);
 }
 
 void StageControlBar::openOrientationMenu() {
-    if (onAir_) {
+    if (m_onAir) {
         toast(this, onAirNotice);
         return;
     }
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto add = [&](const QString& text, bool vertical) {
-        const bool current = vertical == vertical_;
+        const bool current = vertical == m_vertical;
         QAction* a = menu->addAction(
             ui::glyphIcon(current ? icon::radio_button_checked : icon::radio_button_unchecked,
                           current ? Theme::of(this).colors.accent
                                   : Theme::of(this).colors.mutedText),
             text);
-        a->setEnabled(!onAir_);
+        a->setEnabled(!m_onAir);
         connect(a, &QAction::triggered, this, [this, vertical] {
-            if (actions_.orientation)
-                actions_.orientation(vertical);
+            if (m_actions.orientation)
+                m_actions.orientation(vertical);
         });
     };
     add(QStringLiteral("9:16 · Vertical"), true);
     add(QStringLiteral("16:9 · Horizontal"), false);
-    menu->popup(orientation_->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 4)));
+    menu->popup(m_orientation->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 4)));
 }
 
 void StageControlBar::paintEvent(QPaintEvent*) {
     // The switch's pill is painted here so that it is glass like the buttons.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(pill_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF r = QRectF(m_pill->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     const Tokens& c = Theme::of(this).colors;
     p.setPen(QPen(c.glassLine, 1));
     p.setBrush(c.glass);
@@ -166,18 +166,18 @@ void StageControlBar::paintEvent(QPaintEvent*) {
 
 CutNoticeView::CutNoticeView(std::function<void()> understood, QWidget* parent)
     : QWidget(parent) {
-    button_ = new SButton({.label = cutNotice(false).button}, std::move(understood), this);
+    m_button = new SButton({.label = cutNotice(false).button}, std::move(understood), this);
 }
 
 void CutNoticeView::setForSexual(bool sexual) {
-    if (sexual == sexual_)
+    if (sexual == m_sexual)
         return;
-    sexual_ = sexual;
+    m_sexual = sexual;
     update();
 }
 
 QString CutNoticeView::explanation() const {
-    return cutNotice(sexual_).text;
+    return cutNotice(m_sexual).text;
 }
 
 void CutNoticeView::resizeEvent(QResizeEvent*) {
@@ -185,13 +185,13 @@ void CutNoticeView::resizeEvent(QResizeEvent*) {
 }
 
 void CutNoticeView::place() {
-    const QSize hint = button_->sizeHint();
+    const QSize hint = m_button->sizeHint();
     const qreal textW = std::min<qreal>(width() - 48, 360);
     const qreal textH = wrappedHeight(explanation(), bodyFont(14, 500), textW, 0, 1.3);
     const qreal total = 64 + 16 + 30 + 8 + textH + 22 + hint.height();
     const qreal top = (height() - total) / 2;
-    button_->setGeometry(int((width() - hint.width()) / 2), int(top + total - hint.height()),
-                         hint.width(), hint.height());
+    m_button->setGeometry(int((width() - hint.width()) / 2), int(top + total - hint.height()),
+                          hint.width(), hint.height());
 }
 
 void CutNoticeView::paintEvent(QPaintEvent*) {
@@ -199,13 +199,13 @@ void CutNoticeView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath veil;
-    veil.addRoundedRect(QRectF(rect()), radius_, radius_);
+    veil.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     p.fillPath(veil, QColor::fromRgba(picture::cutVeil));
     const Tokens& c = Theme::of(this).colors;
     const qreal textW = std::min<qreal>(width() - 48, 360);
     const QFont body = bodyFont(14, 500);
     const qreal textH = wrappedHeight(explanation(), body, textW, 0, 1.3);
-    const qreal total = 64 + 16 + 30 + 8 + textH + 22 + button_->height();
+    const qreal total = 64 + 16 + 30 + 8 + textH + 22 + m_button->height();
     qreal y = (height() - total) / 2;
     const QRectF badge((width() - 64) / 2.0, y, 64, 64);
     p.setPen(Qt::NoPen);
@@ -213,7 +213,7 @@ void CutNoticeView::paintEvent(QPaintEvent*) {
     p.drawEllipse(badge);
     paintIcon(p, badge, icon::block, c.danger, 36);
     y += 64 + 16;
-    drawLine(p, QRectF(12, y, width() - 24, 30), cutNotice(sexual_).title, titleFont(20, 800),
+    drawLine(p, QRectF(12, y, width() - 24, 30), cutNotice(m_sexual).title, titleFont(20, 800),
              c.text, Qt::AlignCenter);
     y += 30 + 8;
     drawWrapped(&p, QRectF((width() - textW) / 2, y, textW, textH), explanation(), body,

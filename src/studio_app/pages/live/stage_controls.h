@@ -36,9 +36,9 @@ public:
     explicit StageControlBar(Actions actions, QWidget* parent = nullptr);
 
     void setState(bool vertical, bool onAir, bool guides);
-    ui::SButton* orientationButton() const { return orientation_; }
-    ui::SSwitch* guidesSwitch() const { return guides_; }
-    ui::SButton* fullScreenButton() const { return fullScreen_; }
+    ui::SButton* orientationButton() const { return m_orientation; }
+    ui::SSwitch* guidesSwitch() const { return m_guides; }
+    ui::SButton* fullScreenButton() const { return m_fullScreen; }
 
     static inline const QString onAirNotice =
         QStringLiteral("El formato se elige antes de salir en vivo.");
@@ -56,15 +56,15 @@ private:
     int oneRowWidth() const;
     void arrange(int width);
 
-    Actions actions_;
-    ui::SButton* orientation_;
-    QWidget* pill_;
-    ui::SSwitch* guides_;
-    ui::SButton* fullScreen_;
-    QHBoxLayout* row_;
-    bool twoRows_ = false;
-    bool vertical_ = true;
-    bool onAir_ = false;
+    Actions m_actions;
+    ui::SButton* m_orientation;
+    QWidget* m_pill;
+    ui::SSwitch* m_guides;
+    ui::SButton* m_fullScreen;
+    QHBoxLayout* m_row;
+    bool m_twoRows = false;
+    bool m_vertical = true;
+    bool m_onAir = false;
 };
 
 // Covers the stage after the frame check ended the live.
@@ -81,9 +81,9 @@ protected:
 
 private:
     void place();
-    bool sexual_ = false;
-    ui::SButton* button_;
-    qreal radius_ = 18;
+    bool m_sexual = false;
+    ui::SButton* m_button;
+    qreal m_radius = 18;
 };
 
 } // namespace zo

@@ -128,17 +128,17 @@ PreparedFrame prepare(const QImage& frame, const FrameRequest& request) {
 
 const PreparedFrame& FrameCache::get(const QImage& frame, const FrameRequest& request) {
     const qint64 key = frame.cacheKey();
-    if (key != key_ || !(request == request_) || frame.isNull()) {
-        key_ = key;
-        request_ = request;
-        prepared_ = prepare(frame, request);
+    if (key != m_key || !(request == m_request) || frame.isNull()) {
+        m_key = key;
+        m_request = request;
+        m_prepared = prepare(frame, request);
     }
-    return prepared_;
+    return m_prepared;
 }
 
 void FrameCache::clear() {
-    key_ = 0;
-    prepared_ = {};
+    m_key = 0;
+    m_prepared = {};
 }
 
 } // namespace zo::stage

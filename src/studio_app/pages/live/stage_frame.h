@@ -46,9 +46,9 @@ public:
     void clear();
 
 private:
-    qint64 key_ = 0;
-    FrameRequest request_{};
-    PreparedFrame prepared_{};
+    qint64 m_key = 0;
+    FrameRequest m_request{};
+    PreparedFrame m_prepared{};
 };
 
 } // namespace zo::stage

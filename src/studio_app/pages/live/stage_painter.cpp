@@ -41,40 +41,41 @@ void paintImagePlaceholder(QPainter& p, const QRectF& rect, qreal radius) {
 class BubbleText {
 public:
     BubbleText(const overlay::Bubble& bubble, const QFont& font, qreal width)
-        : font_(font) {
+        : m_font(font) {
         const QString all = bubble.name + QStringLiteral("  ") + bubble.text;
-        layout_.setText(all);
-        layout_.setFont(font);
+        m_layout.setText(all);
+        m_layout.setFont(font);
         QTextCharFormat bold;
         bold.setFontWeight(800);
-        layout_.setFormats({{0, int(bubble.name.size()), bold}});
-        layout_.beginLayout();
-        QTextLine first = layout_.createLine();
+        m_layout.setFormats({{0, int(bubble.name.size()), bold}});
+        m_layout.beginLayout();
+        QTextLine first = m_layout.createLine();
         first.setLineWidth(width);
         first.setPosition({0, 0});
-        layout_.endLayout();
-        rest_ = all.mid(first.textStart() + first.textLength()).trimmed();
+        m_layout.endLayout();
+        m_rest = all.mid(first.textStart() + first.textLength()).trimmed();
         const qreal line = lineHeight(font);
         size = QSizeF(first.naturalTextWidth(), line);
-        if (!rest_.isEmpty()) {
-            rest_ = QFontMetricsF(font).elidedText(rest_, Qt::ElideRight, width);
-            size = QSizeF(std::max(size.width(), textWidth(font, rest_)), 2 * line);
+        if (!m_rest.isEmpty()) {
+            m_rest = QFontMetricsF(font).elidedText(m_rest, Qt::ElideRight, width);
+            size = QSizeF(std::max(size.width(), textWidth(font, m_rest)), 2 * line);
         }
         size.setWidth(std::min(width, std::ceil(size.width())));
     }
     void draw(QPainter& p, const QPointF& at, const QColor& color) {
         p.setPen(color);
-        layout_.draw(&p, at);
-        if (!rest_.isEmpty())
-            drawLine(p, QRectF(at.x(), at.y() + lineHeight(font_), size.width(), lineHeight(font_)),
-                     rest_, font_, color);
+        m_layout.draw(&p, at);
+        if (!m_rest.isEmpty())
+            drawLine(p,
+                     QRectF(at.x(), at.y() + lineHeight(m_font), size.width(), lineHeight(m_font)),
+                     m_rest, m_font, color);
     }
     QSizeF size;
 
 private:
-    QFont font_;
-    QTextLayout layout_;
-    QString rest_;
+    QFont m_font;
+    QTextLayout m_layout;
+    QString m_rest;
 };
 
 } // namespace
@@ -107,7 +108,7 @@ void StagePainter::paint(QPainter& p, const QRectF& box, const StageContent& c, 
         paintScreen(p, box, c, dpr);
         break;
     case stage::Picture::camera:
-        paintCamera(p, box, c, dpr, scale, camera_);
+        paintCamera(p, box, c, dpr, scale, m_camera);
         break;
     }
     // Where the circle and the small card sit: above whatever covers the bottom edge.
@@ -118,7 +119,7 @@ void StagePainter::paint(QPainter& p, const QRectF& box, const StageContent& c, 
         QPainterPath round;
         round.addEllipse(circle);
         p.setClipPath(round, Qt::IntersectClip);
-        paintCamera(p, circle, c, dpr, 0.5, circle_);
+        paintCamera(p, circle, c, dpr, 0.5, m_circle);
         p.restore();
         p.setPen(QPen(rgba(picture::ring), 2.5));
         p.setBrush(Qt::NoBrush);
@@ -175,15 +176,15 @@ void StagePainter::paintScreen(QPainter& p, const QRectF& box, const StageConten
     request.box = QSize(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
     request.applyLook = false;
     request.cover = false;
-    stage::PreparedFrame frame = screen_.get(c.screenFrame, request);
+    stage::PreparedFrame frame = m_screen.get(c.screenFrame, request);
     frame.target = QRectF(frame.target.topLeft() / dpr, frame.target.size() / dpr);
     drawPrepared(p, box, frame);
 }
 
 QImage StagePainter::productImage(const std::optional<StageProduct>& product) const {
-    if (!product || product->imageUrl.isEmpty() || !images_)
+    if (!product || product->imageUrl.isEmpty() || !m_images)
         return {};
-    return images_(product->imageUrl);
+    return m_images(product->imageUrl);
 }
 
 void StagePainter::paintProductCard(QPainter& p, const QRectF& box, const StageContent& c,

@@ -41,7 +41,7 @@ public:
     // Where product pictures come from: the picture at a URL, null while it is not there.
     using Images = std::function<QImage(const QString& url)>;
     // Without images, products show the placeholder.
-    void setImages(Images images) { images_ = std::move(images); }
+    void setImages(Images images) { m_images = std::move(images); }
 
     // `scale` multiplies the stage's text sizes; `dpr` is the target's device pixel ratio;
     // `bottomRoom` keeps the camera circle and the product card above controls laid over the
@@ -58,10 +58,10 @@ private:
     void paintPause(QPainter& p, const QRectF& box, const StageContent& c, qreal scale);
     QImage productImage(const std::optional<StageProduct>& product) const;
 
-    stage::FrameCache camera_;
-    stage::FrameCache circle_;
-    stage::FrameCache screen_;
-    Images images_;
+    stage::FrameCache m_camera;
+    stage::FrameCache m_circle;
+    stage::FrameCache m_screen;
+    Images m_images;
 };
 
 // A prepared frame drawn into its box.

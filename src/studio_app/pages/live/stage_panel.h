@@ -24,8 +24,8 @@ class NoticeBox : public QWidget {
 public:
     NoticeBox(const livepage::Notice& notice, std::function<void()> retry,
               QWidget* parent = nullptr);
-    const livepage::Notice& notice() const { return notice_; }
-    QWidget* retryButton() const { return retry_; }
+    const livepage::Notice& notice() const { return m_notice; }
+    QWidget* retryButton() const { return m_retry; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -35,8 +35,8 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    livepage::Notice notice_;
-    QWidget* retry_ = nullptr;
+    livepage::Notice m_notice;
+    QWidget* m_retry = nullptr;
 };
 
 // A square tile of the tools column: an icon and a label, highlighted while active.
@@ -46,9 +46,9 @@ public:
     ToolTile(char16_t icon, const QString& label, std::function<void()> action,
              QWidget* parent = nullptr);
     void setActive(bool active);
-    bool isChecked() const override { return active_; }
+    bool isChecked() const override { return m_active; }
     bool isCheckable() const override { return true; }
-    QString label() const { return label_; }
+    QString label() const { return m_label; }
     QSize sizeHint() const override { return {72, 72}; }
 
 protected:
@@ -56,10 +56,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    char16_t icon_;
-    QString label_;
-    std::function<void()> action_;
-    bool active_ = false;
+    char16_t m_icon;
+    QString m_label;
+    std::function<void()> m_action;
+    bool m_active = false;
 };
 
 class StagePanel : public QWidget {
@@ -68,11 +68,11 @@ public:
     explicit StagePanel(LiveDesk& desk, QWidget* parent = nullptr);
     void sync();
 
-    StagePreview* preview() const { return preview_; }
+    StagePreview* preview() const { return m_preview; }
     QList<NoticeBox*> notices() const;
-    QList<ToolTile*> tools() const { return tools_; }
+    QList<ToolTile*> tools() const { return m_tools; }
     ToolTile* tool(const QString& label) const;
-    FullScreenStage* fullScreen() const { return full_; }
+    FullScreenStage* fullScreen() const { return m_full; }
     void openFullScreen();
     StageState stageState() const;
 
@@ -85,14 +85,14 @@ protected:
 private:
     void place();
 
-    LiveDesk* desk_;
-    QVBoxLayout* noticeColumn_;
-    QWidget* notices_;
-    QList<livepage::Notice> shownNotices_;
-    StagePreview* preview_;
-    QWidget* toolsColumn_;
-    QList<ToolTile*> tools_;
-    QPointer<FullScreenStage> full_;
+    LiveDesk* m_desk;
+    QVBoxLayout* m_noticeColumn;
+    QWidget* m_notices;
+    QList<livepage::Notice> m_shownNotices;
+    StagePreview* m_preview;
+    QWidget* m_toolsColumn;
+    QList<ToolTile*> m_tools;
+    QPointer<FullScreenStage> m_full;
 };
 
 } // namespace zo

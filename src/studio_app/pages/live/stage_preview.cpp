@@ -25,52 +25,52 @@ StagePreview::StagePreview(FrameFeed* camera, FrameFeed* screen, Actions actions
     StageView::Style style;
     style.margin = glowRoom;
     style.overlayBottom = kBarRoom;
-    view_ = new StageView(camera, screen, style, this);
-    live_ = new ui::LiveBadge({}, this);
-    viewers_ = new ui::ViewersBadge(0, 1, this);
-    bar_ = new StageControlBar({actions.orientation, actions.guides, actions.fullScreen}, this);
-    cut_ = new CutNoticeView(actions.cutUnderstood, this);
-    cut_->hide();
-    connect(view_, &StageView::boxChanged, this, [this] { place(); });
-    setState(state_);
+    m_view = new StageView(camera, screen, style, this);
+    m_live = new ui::LiveBadge({}, this);
+    m_viewers = new ui::ViewersBadge(0, 1, this);
+    m_bar = new StageControlBar({actions.orientation, actions.guides, actions.fullScreen}, this);
+    m_cut = new CutNoticeView(actions.cutUnderstood, this);
+    m_cut->hide();
+    connect(m_view, &StageView::boxChanged, this, [this] { place(); });
+    setState(m_state);
 }
 
 QRectF StagePreview::boxRect() const {
-    return view_->boxRect().translated(view_->pos());
+    return m_view->boxRect().translated(m_view->pos());
 }
 
 void StagePreview::setState(const StageState& s) {
-    state_ = s;
-    view_->setVertical(s.vertical);
-    view_->setContent(s.content);
-    view_->setGuides(s.showGuides ? std::optional<QString>(s.safeZone) : std::nullopt);
-    view_->setOverlay(s.viewerPreview ? std::optional<OverlayContent>(s.overlay) : std::nullopt);
-    live_->setState(s.onAir, s.onAirFor);
-    viewers_->setCount(s.viewers);
-    bar_->setState(s.vertical, s.onAir, s.showGuides);
-    cut_->setForSexual(s.cutForSexual);
-    cut_->setVisible(s.cut);
+    m_state = s;
+    m_view->setVertical(s.vertical);
+    m_view->setContent(s.content);
+    m_view->setGuides(s.showGuides ? std::optional<QString>(s.safeZone) : std::nullopt);
+    m_view->setOverlay(s.viewerPreview ? std::optional<OverlayContent>(s.overlay) : std::nullopt);
+    m_live->setState(s.onAir, s.onAirFor);
+    m_viewers->setCount(s.viewers);
+    m_bar->setState(s.vertical, s.onAir, s.showGuides);
+    m_cut->setForSexual(s.cutForSexual);
+    m_cut->setVisible(s.cut);
     place();
 }
 
 void StagePreview::resizeEvent(QResizeEvent*) {
-    view_->setGeometry(rect());
+    m_view->setGeometry(rect());
     place();
 }
 
 void StagePreview::place() {
     const QRectF box = boxRect();
-    const QSize liveHint = live_->sizeHint();
-    live_->setGeometry(QRect((box.topLeft() + QPointF(14, 14)).toPoint(), liveHint));
-    const QSize viewersHint = viewers_->sizeHint();
-    viewers_->setGeometry(QRect(
+    const QSize liveHint = m_live->sizeHint();
+    m_live->setGeometry(QRect((box.topLeft() + QPointF(14, 14)).toPoint(), liveHint));
+    const QSize viewersHint = m_viewers->sizeHint();
+    m_viewers->setGeometry(QRect(
         (QPointF(box.right() - 14 - viewersHint.width(), box.top() + 14)).toPoint(), viewersHint));
     const int barWidth = int(box.width() - 24);
-    const int barHeight = bar_->heightForWidth(barWidth);
-    bar_->setGeometry(
+    const int barHeight = m_bar->heightForWidth(barWidth);
+    m_bar->setGeometry(
         QRectF(box.left() + 12, box.bottom() - 12 - barHeight, barWidth, barHeight).toRect());
-    cut_->setGeometry(box.toRect());
-    cut_->raise();
+    m_cut->setGeometry(box.toRect());
+    m_cut->raise();
 }
 
 FullScreenStage::FullScreenStage(FrameFeed* camera, FrameFeed* screen, QWidget* window)
@@ -83,10 +83,10 @@ FullScreenStage::FullScreenStage(FrameFeed* camera, FrameFeed* screen, QWidget* 
     style.glow = false;
     style.margin = 0;
     style.surround = Qt::black;
-    view_ = new StageView(camera, screen, style, this);
-    live_ = new ui::LiveBadge({.scale = 1.2}, this);
-    viewers_ = new ui::ViewersBadge(0, 1.2, this);
-    exit_ = glassButton(
+    m_view = new StageView(camera, screen, style, this);
+    m_live = new ui::LiveBadge({.scale = 1.2}, this);
+    m_viewers = new ui::ViewersBadge(0, 1.2, this);
+    m_exit = glassButton(
         {}, ui::icon::fullscreen_exit, 0, exitTip, [this] { close(); }, this);
     window->installEventFilter(this);
     setGeometry(window->rect());
@@ -96,11 +96,11 @@ FullScreenStage::FullScreenStage(FrameFeed* camera, FrameFeed* screen, QWidget* 
 }
 
 void FullScreenStage::setState(const StageState& s) {
-    view_->setVertical(s.vertical);
-    view_->setContent(s.content);
-    view_->setOverlay(s.viewerPreview ? std::optional<OverlayContent>(s.overlay) : std::nullopt);
-    live_->setState(s.onAir, s.onAirFor);
-    viewers_->setCount(s.viewers);
+    m_view->setVertical(s.vertical);
+    m_view->setContent(s.content);
+    m_view->setOverlay(s.viewerPreview ? std::optional<OverlayContent>(s.overlay) : std::nullopt);
+    m_live->setState(s.onAir, s.onAirFor);
+    m_viewers->setCount(s.viewers);
     place();
 }
 
@@ -117,7 +117,7 @@ void FullScreenStage::paintEvent(QPaintEvent*) {
 }
 
 void FullScreenStage::resizeEvent(QResizeEvent*) {
-    view_->setGeometry(rect().adjusted(24, 24, -24, -24));
+    m_view->setGeometry(rect().adjusted(24, 24, -24, -24));
     place();
 }
 
@@ -128,16 +128,16 @@ bool FullScreenStage::eventFilter(QObject* o, QEvent* e) {
 }
 
 void FullScreenStage::place() {
-    const QRectF box = view_->boxRect().translated(view_->pos());
-    const QSize liveHint = live_->sizeHint();
-    live_->setGeometry(int(box.left() + 14 * 1.2), int(box.top() + 14 * 1.2), liveHint.width(),
-                       liveHint.height());
-    const QSize viewersHint = viewers_->sizeHint();
-    viewers_->setGeometry(int(box.right() - 14 * 1.2 - viewersHint.width()),
-                          int(box.top() + 14 * 1.2), viewersHint.width(), viewersHint.height());
-    const QSize exitHint = exit_->sizeHint();
-    exit_->setGeometry(width() - 20 - exitHint.width(), 20, exitHint.width(), exitHint.height());
-    exit_->raise();
+    const QRectF box = m_view->boxRect().translated(m_view->pos());
+    const QSize liveHint = m_live->sizeHint();
+    m_live->setGeometry(int(box.left() + 14 * 1.2), int(box.top() + 14 * 1.2), liveHint.width(),
+                        liveHint.height());
+    const QSize viewersHint = m_viewers->sizeHint();
+    m_viewers->setGeometry(int(box.right() - 14 * 1.2 - viewersHint.width()),
+                           int(box.top() + 14 * 1.2), viewersHint.width(), viewersHint.height());
+    const QSize exitHint = m_exit->sizeHint();
+    m_exit->setGeometry(width() - 20 - exitHint.width(), 20, exitHint.width(), exitHint.height());
+    m_exit->raise();
 }
 
 } // namespace zo

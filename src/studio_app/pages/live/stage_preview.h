@@ -52,13 +52,13 @@ public:
                  qreal glowRoom = 0);
 
     void setState(const StageState& state);
-    const StageState& state() const { return state_; }
+    const StageState& state() const { return m_state; }
 
-    StageView* view() const { return view_; }
-    StageControlBar* controlBar() const { return bar_; }
-    CutNoticeView* cutNotice() const { return cut_; }
-    ui::LiveBadge* liveBadge() const { return live_; }
-    ui::ViewersBadge* viewersBadge() const { return viewers_; }
+    StageView* view() const { return m_view; }
+    StageControlBar* controlBar() const { return m_bar; }
+    CutNoticeView* cutNotice() const { return m_cut; }
+    ui::LiveBadge* liveBadge() const { return m_live; }
+    ui::ViewersBadge* viewersBadge() const { return m_viewers; }
     // The box in this widget's coordinates.
     QRectF boxRect() const;
 
@@ -68,12 +68,12 @@ protected:
 private:
     void place();
 
-    StageState state_;
-    StageView* view_;
-    ui::LiveBadge* live_;
-    ui::ViewersBadge* viewers_;
-    StageControlBar* bar_;
-    CutNoticeView* cut_;
+    StageState m_state;
+    StageView* m_view;
+    ui::LiveBadge* m_live;
+    ui::ViewersBadge* m_viewers;
+    StageControlBar* m_bar;
+    CutNoticeView* m_cut;
 };
 
 // The stage over the whole window on black, with the badges at 1.2 and a way out (Esc).
@@ -82,7 +82,7 @@ class FullScreenStage : public QWidget {
 public:
     FullScreenStage(FrameFeed* camera, FrameFeed* screen, QWidget* window);
     void setState(const StageState& state);
-    StageView* view() const { return view_; }
+    StageView* view() const { return m_view; }
 
     static inline const QString exitTip = QStringLiteral("Salir de pantalla completa (Esc)");
 
@@ -94,10 +94,10 @@ protected:
 
 private:
     void place();
-    StageView* view_;
-    ui::LiveBadge* live_;
-    ui::ViewersBadge* viewers_;
-    QWidget* exit_;
+    StageView* m_view;
+    ui::LiveBadge* m_live;
+    ui::ViewersBadge* m_viewers;
+    QWidget* m_exit;
 };
 
 } // namespace zo

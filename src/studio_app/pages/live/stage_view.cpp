@@ -20,7 +20,7 @@ class StageCanvas : public QWidget {
 public:
     explicit StageCanvas(StageView* view)
         : QWidget(view)
-        , view_(view) {
+        , m_view(view) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -28,72 +28,72 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        view_->paintBox(p, view_->boxRect().translated(-pos()));
+        m_view->paintBox(p, m_view->boxRect().translated(-pos()));
     }
 
 private:
-    StageView* view_;
+    StageView* m_view;
 };
 
 StageView::StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget* parent)
     : QWidget(parent)
-    , camera_(camera)
-    , screen_(screen)
-    , style_(std::move(style)) {
+    , m_camera(camera)
+    , m_screen(screen)
+    , m_style(std::move(style)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMinimumSize(60, 60);
-    canvas_ = new StageCanvas(this);
-    painter_.setImages([this](const QString& url) { return ui::cachedImage(this, QUrl(url)); });
-    if (camera_)
-        connect(camera_, &FrameFeed::frameArrived, this, [this] { onFrame(true); });
-    if (screen_)
-        connect(screen_, &FrameFeed::frameArrived, this, [this] { onFrame(false); });
+    m_canvas = new StageCanvas(this);
+    m_painter.setImages([this](const QString& url) { return ui::cachedImage(this, QUrl(url)); });
+    if (m_camera)
+        connect(m_camera, &FrameFeed::frameArrived, this, [this] { onFrame(true); });
+    if (m_screen)
+        connect(m_screen, &FrameFeed::frameArrived, this, [this] { onFrame(false); });
 }
 
 void StageView::setVertical(bool vertical) {
-    if (vertical == vertical_)
+    if (vertical == m_vertical)
         return;
-    vertical_ = vertical;
-    overlayDirty_ = true;
+    m_vertical = vertical;
+    m_overlayDirty = true;
     askForFrames();
     repaintAll();
 }
 
 void StageView::setContent(const StageContent& content) {
     const bool planChanged =
-        !(content.plan() == content_.plan()) || content.camera != content_.camera;
-    content_ = content;
+        !(content.plan() == m_content.plan()) || content.camera != m_content.camera;
+    m_content = content;
     if (planChanged)
         askForFrames();
-    canvas_->update();
+    m_canvas->update();
 }
 
 void StageView::setGuides(const std::optional<QString>& safeZone) {
-    if (safeZone == guides_)
+    if (safeZone == m_guides)
         return;
-    guides_ = safeZone;
+    m_guides = safeZone;
     repaintAll();
 }
 
 void StageView::setOverlay(const std::optional<OverlayContent>& overlay) {
-    if (overlay == overlay_)
+    if (overlay == m_overlay)
         return;
-    overlay_ = overlay;
-    overlayDirty_ = true;
+    m_overlay = overlay;
+    m_overlayDirty = true;
     repaintAll();
 }
 
 QRectF StageView::boxRect() const {
     const QRectF area =
-        QRectF(rect()).adjusted(style_.margin, style_.margin, -style_.margin, -style_.margin);
-    const QSizeF size = stage::previewBoxSize(area.size(), vertical_);
+        QRectF(rect()).adjusted(m_style.margin, m_style.margin, -m_style.margin, -m_style.margin);
+    const QSizeF size = stage::previewBoxSize(area.size(), m_vertical);
     return {area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
             size.width(), size.height()};
 }
 
 qreal StageView::textScale() const {
-    if (style_.textScale > 0)
-        return style_.textScale;
+    if (m_style.textScale > 0)
+        return m_style.textScale;
     const QRectF box = boxRect();
     return std::clamp(std::min(box.width(), box.height()) / 450.0, 0.45, 2.2);
 }
@@ -104,33 +104,33 @@ void StageView::askForFrames() {
     const QRectF box = boxRect();
     const qreal dpr = devicePixelRatioF();
     const QSize pixels(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
-    const stage::Plan plan = content_.plan();
-    const bool cameraShown = content_.camera == stage::CameraState::on &&
+    const stage::Plan plan = m_content.plan();
+    const bool cameraShown = m_content.camera == stage::CameraState::on &&
                              (plan.picture == stage::Picture::camera || plan.cameraCircle);
-    if (camera_) {
+    if (m_camera) {
         const QSize circle(int(std::ceil(92 * dpr)), int(std::ceil(92 * dpr)));
-        camera_->want(this, !cameraShown                             ? QSize()
-                            : plan.picture == stage::Picture::camera ? pixels
-                                                                     : circle);
+        m_camera->want(this, !cameraShown                             ? QSize()
+                             : plan.picture == stage::Picture::camera ? pixels
+                                                                      : circle);
     }
-    if (screen_)
-        screen_->want(this, plan.picture == stage::Picture::screen ? pixels : QSize());
+    if (m_screen)
+        m_screen->want(this, plan.picture == stage::Picture::screen ? pixels : QSize());
 }
 
 void StageView::onFrame(bool camera) {
-    const stage::Plan plan = content_.plan();
+    const stage::Plan plan = m_content.plan();
     const bool shown = camera ? (plan.picture == stage::Picture::camera || plan.cameraCircle)
                               : plan.picture == stage::Picture::screen;
     if (shown)
-        canvas_->update();
+        m_canvas->update();
 }
 
 void StageView::resizeEvent(QResizeEvent*) {
     const QRectF box = boxRect();
-    canvas_->setGeometry(box.toAlignedRect());
-    if (box != lastBox_) {
-        lastBox_ = box;
-        overlayDirty_ = true;
+    m_canvas->setGeometry(box.toAlignedRect());
+    if (box != m_lastBox) {
+        m_lastBox = box;
+        m_overlayDirty = true;
         askForFrames();
         Q_EMIT boxChanged(box);
     }
@@ -141,27 +141,27 @@ void StageView::showEvent(QShowEvent*) {
 }
 
 void StageView::hideEvent(QHideEvent*) {
-    if (camera_)
-        camera_->want(this, {});
-    if (screen_)
-        screen_->want(this, {});
+    if (m_camera)
+        m_camera->want(this, {});
+    if (m_screen)
+        m_screen->want(this, {});
 }
 
 void StageView::repaintAll() {
     update();
-    canvas_->update();
+    m_canvas->update();
 }
 
 void StageView::paintEvent(QPaintEvent*) {
     // Only the glow lies outside the box.
-    if (!style_.glow)
+    if (!m_style.glow)
         return;
     const QRectF box = boxRect();
     if (box.isEmpty())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = std::min(style_.radius, std::min(box.width(), box.height()) / 4);
+    const qreal radius = std::min(m_style.radius, std::min(box.width(), box.height()) / 4);
     ui::paintShadow(p, box, radius, ui::alpha(ui::Theme::of(this).colors.lineSelected, 0.45), 22,
                     0);
 }
@@ -170,49 +170,49 @@ void StageView::paintBox(QPainter& p, const QRectF& box) {
     p.setRenderHint(QPainter::Antialiasing);
     if (box.isEmpty())
         return;
-    const qreal radius = std::min(style_.radius, std::min(box.width(), box.height()) / 4);
+    const qreal radius = std::min(m_style.radius, std::min(box.width(), box.height()) / 4);
     const QColor violet = ui::Theme::of(this).colors.lineSelected;
 
-    StageContent content = content_;
-    if (camera_)
-        content.cameraFrame = camera_->latest();
-    if (screen_)
-        content.screenFrame = screen_->latest();
+    StageContent content = m_content;
+    if (m_camera)
+        content.cameraFrame = m_camera->latest();
+    if (m_screen)
+        content.screenFrame = m_screen->latest();
     const qreal dpr = devicePixelRatioF();
     const qreal scale = textScale();
-    painter_.paint(p, box, content, dpr, scale, style_.overlayBottom);
+    m_painter.paint(p, box, content, dpr, scale, m_style.overlayBottom);
 
-    if (guides_)
-        paintGuides(p, box, *guides_, vertical_);
+    if (m_guides)
+        paintGuides(p, box, *m_guides, m_vertical);
 
-    if (overlay_) {
+    if (m_overlay) {
         // The overlay changes rarely; it is drawn once into a layer and laid over each frame.
         const QSize pixels(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
-        if (overlayDirty_ || overlayLayer_.size() != pixels) {
-            overlayLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            overlayLayer_.setDevicePixelRatio(dpr);
-            overlayLayer_.fill(Qt::transparent);
-            QPainter layer(&overlayLayer_);
+        if (m_overlayDirty || m_overlayLayer.size() != pixels) {
+            m_overlayLayer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_overlayLayer.setDevicePixelRatio(dpr);
+            m_overlayLayer.fill(Qt::transparent);
+            QPainter layer(&m_overlayLayer);
             layer.setRenderHint(QPainter::Antialiasing);
             layer.setRenderHint(QPainter::TextAntialiasing);
-            paintOverlay(layer, QRectF(QPointF(0, 0), box.size()), *overlay_, scale,
-                         style_.overlayBottom);
-            overlayDirty_ = false;
+            paintOverlay(layer, QRectF(QPointF(0, 0), box.size()), *m_overlay, scale,
+                         m_style.overlayBottom);
+            m_overlayDirty = false;
         }
-        p.drawImage(box.topLeft(), overlayLayer_);
+        p.drawImage(box.topLeft(), m_overlayLayer);
     }
 
     if (radius > 0) {
         // Round the corners by painting what surrounds the box over them.
         const QColor surround =
-            style_.surround.isValid() ? style_.surround : ui::Theme::of(this).colors.background;
+            m_style.surround.isValid() ? m_style.surround : ui::Theme::of(this).colors.background;
         QPainterPath corners;
         corners.addRect(box.adjusted(-1, -1, 1, 1));
         QPainterPath round;
         round.addRoundedRect(box, radius, radius);
         p.fillPath(corners.subtracted(round), surround);
     }
-    if (style_.border) {
+    if (m_style.border) {
         p.setPen(QPen(violet, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);

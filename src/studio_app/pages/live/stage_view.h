@@ -35,15 +35,15 @@ public:
     StageView(FrameFeed* camera, FrameFeed* screen, Style style, QWidget* parent = nullptr);
 
     void setVertical(bool vertical);
-    bool isVertical() const { return vertical_; }
+    bool isVertical() const { return m_vertical; }
     // The stage picture; its frames are taken from the sources when painting.
     void setContent(const StageContent& content);
-    const StageContent& content() const { return content_; }
+    const StageContent& content() const { return m_content; }
     // The guides of this safe zone; none hides them.
     void setGuides(const std::optional<QString>& safeZone);
-    const std::optional<QString>& guides() const { return guides_; }
+    const std::optional<QString>& guides() const { return m_guides; }
     void setOverlay(const std::optional<OverlayContent>& overlay);
-    const std::optional<OverlayContent>& overlay() const { return overlay_; }
+    const std::optional<OverlayContent>& overlay() const { return m_overlay; }
 
     // The box in widget coordinates.
     QRectF boxRect() const;
@@ -67,18 +67,18 @@ private:
     void askForFrames();
     void onFrame(bool camera);
 
-    StageCanvas* canvas_;
-    QPointer<FrameFeed> camera_;
-    QPointer<FrameFeed> screen_;
-    Style style_;
-    bool vertical_ = true;
-    StageContent content_;
-    std::optional<QString> guides_;
-    std::optional<OverlayContent> overlay_;
-    StagePainter painter_;
-    QImage overlayLayer_;
-    bool overlayDirty_ = true;
-    QRectF lastBox_;
+    StageCanvas* m_canvas;
+    QPointer<FrameFeed> m_camera;
+    QPointer<FrameFeed> m_screen;
+    Style m_style;
+    bool m_vertical = true;
+    StageContent m_content;
+    std::optional<QString> m_guides;
+    std::optional<OverlayContent> m_overlay;
+    StagePainter m_painter;
+    QImage m_overlayLayer;
+    bool m_overlayDirty = true;
+    QRectF m_lastBox;
 };
 
 } // namespace zo

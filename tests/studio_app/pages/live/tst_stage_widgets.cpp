@@ -61,10 +61,10 @@ bool near(QRgb a, QColor b, int tolerance = 12) {
 // The look dialogs' host over plain values.
 class FakeLookHost : public LookHost {
 public:
-    FakeLookHost() { camera_.deliver(scenery(QSize(230, 409))); }
-    VideoLook look() const override { return look_; }
+    FakeLookHost() { m_camera.deliver(scenery(QSize(230, 409))); }
+    VideoLook look() const override { return m_look; }
     void setLook(const VideoLook& look) override {
-        look_ = look;
+        m_look = look;
         ++sets;
         Q_EMIT changed();
     }
@@ -72,16 +72,16 @@ public:
         StageContent c;
         c.scene = scene;
         c.camera = stage::CameraState::on;
-        c.look = look_;
+        c.look = m_look;
         return c;
     }
     bool vertical() const override { return true; }
-    FrameFeed* camera() const override { return const_cast<FrameFeed*>(&camera_); }
+    FrameFeed* camera() const override { return const_cast<FrameFeed*>(&m_camera); }
 
-    VideoLook look_;
+    VideoLook m_look;
     QString scene = QStringLiteral("camera");
     int sets = 0;
-    FrameFeed camera_;
+    FrameFeed m_camera;
 };
 
 StudioDialog* openDialog(QWidget* window) {
@@ -426,7 +426,7 @@ private Q_SLOTS:
         QFETCH(int, value);
         QFETCH(QString, text);
         FakeLookHost host;
-        host.look_ = VideoLook().copyWith({.brightness = 33});
+        host.m_look = VideoLook().copyWith({.brightness = 33});
         LookDialogBody body(LookTool::adjust, &host, window.get());
         body.slider(QStringLiteral("Brillo"))->slider()->setValue(value);
         QCOMPARE(host.look().brightness(), value);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         QFETCH(int, tool);
         QFETCH(VideoLook, after);
         FakeLookHost host;
-        host.look_ = VideoLook(2, 0.5, -0.5, 20, 30, 40, QStringLiteral("warm"));
+        host.m_look = VideoLook(2, 0.5, -0.5, 20, 30, 40, QStringLiteral("warm"));
         auto task = showLookDialog(window.get(), LookTool(tool), &host);
         StudioDialog* d = openDialog(window.get());
         QVERIFY(d);
@@ -501,7 +501,7 @@ private Q_SLOTS:
     void undoPutsBackTheOpeningLook() {
         FakeLookHost host;
         const VideoLook opened = VideoLook().copyWith({.zoom = 1.5, .contrast = 10});
-        host.look_ = opened;
+        host.m_look = opened;
         host.scene = QStringLiteral("pause");
         auto task = showLookDialog(window.get(), LookTool::effects, &host);
         StudioDialog* d = openDialog(window.get());

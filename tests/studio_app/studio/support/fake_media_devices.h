@@ -13,18 +13,18 @@ template <typename Base>
 class FakeTrack : public Base {
 public:
     FakeTrack(media::TrackSource source, QString deviceId)
-        : source_(source)
-        , deviceId_(std::move(deviceId))
-        , id_(QStringLiteral("track-%1").arg(++lastId())) {}
+        : m_source(source)
+        , m_deviceId(std::move(deviceId))
+        , m_id(QStringLiteral("track-%1").arg(++lastId())) {}
 
-    QString id() const override { return id_; }
-    media::TrackSource source() const override { return source_; }
-    QString deviceId() const override { return deviceId_; }
-    QString label() const override { return deviceId_; }
-    bool isMuted() const override { return muted_; }
-    void setMuted(bool muted) override { muted_ = muted; }
-    void stop() override { ended_ = true; }
-    bool isEnded() const override { return ended_; }
+    QString id() const override { return m_id; }
+    media::TrackSource source() const override { return m_source; }
+    QString deviceId() const override { return m_deviceId; }
+    QString label() const override { return m_deviceId; }
+    bool isMuted() const override { return m_muted; }
+    void setMuted(bool muted) override { m_muted = muted; }
+    void stop() override { m_ended = true; }
+    bool isEnded() const override { return m_ended; }
 
 private:
     static int& lastId() {
@@ -32,58 +32,58 @@ private:
         return id;
     }
 
-    media::TrackSource source_;
+    media::TrackSource m_source;
 
 protected:
-    QString deviceId_;
+    QString m_deviceId;
 
 private:
-    QString id_;
-    bool muted_ = false;
-    bool ended_ = false;
+    QString m_id;
+    bool m_muted = false;
+    bool m_ended = false;
 };
 
 class FakeVideoTrack final : public FakeTrack<media::LocalVideoTrack> {
 public:
     FakeVideoTrack(media::TrackSource source, QString deviceId, QSize size)
         : FakeTrack(source, std::move(deviceId))
-        , size_(size) {}
+        , m_size(size) {}
 
-    QSize size() const override { return size_; }
+    QSize size() const override { return m_size; }
     int frameRate() const override { return 15; }
     bool setCaptureFormat(QSize size, int) override {
-        size_ = size;
+        m_size = size;
         return true;
     }
     QCoro::Task<bool> switchDevice(QString deviceId) override {
-        deviceId_ = deviceId;
+        m_deviceId = deviceId;
         co_return true;
     }
     QCoro::Task<QImage> captureFrame() override {
-        QImage frame(size_, QImage::Format_RGB32);
+        QImage frame(m_size, QImage::Format_RGB32);
         frame.fill(Qt::darkGreen);
         co_return frame;
     }
     void setPreviewSize(QSize) override {}
 
 private:
-    QSize size_;
+    QSize m_size;
 };
 
 class FakeAudioTrack final : public FakeTrack<media::LocalAudioTrack> {
 public:
     FakeAudioTrack(media::TrackSource source, media::MicrophoneOptions options)
         : FakeTrack(source, options.deviceId)
-        , options_(std::move(options)) {}
+        , m_options(std::move(options)) {}
 
-    media::MicrophoneOptions options() const override { return options_; }
+    media::MicrophoneOptions options() const override { return m_options; }
     QCoro::Task<bool> switchDevice(QString deviceId) override {
-        deviceId_ = deviceId;
+        m_deviceId = deviceId;
         co_return true;
     }
 
 private:
-    media::MicrophoneOptions options_;
+    media::MicrophoneOptions m_options;
 };
 
 class FakeMediaDevices final : public media::MediaDevices {
@@ -108,10 +108,10 @@ public:
         co_return std::make_unique<FakeAudioTrack>(media::TrackSource::microphone, options);
     }
     QCoro::Task<bool> selectAudioInput(QString deviceId) override {
-        selected_ = deviceId;
+        m_selected = deviceId;
         co_return true;
     }
-    QString selectedAudioInput() const override { return selected_; }
+    QString selectedAudioInput() const override { return m_selected; }
     QCoro::Task<QList<media::CaptureSource>> captureSources() override {
         co_return QList<media::CaptureSource>{{QStringLiteral("screen:0"),
                                                QStringLiteral("Pantalla 1"),
@@ -134,7 +134,7 @@ public:
     }
 
 private:
-    QString selected_;
+    QString m_selected;
 };
 
 } // namespace zo::test

@@ -36,26 +36,26 @@ struct RoomScript {
 class FakeRoom final : public livekit::Room {
 public:
     explicit FakeRoom(std::shared_ptr<RoomScript> script)
-        : script_(std::move(script)) {
-        ++script_->created;
-        ++script_->alive;
+        : m_script(std::move(script)) {
+        ++m_script->created;
+        ++m_script->alive;
     }
     ~FakeRoom() override {
         leave();
-        --script_->alive;
+        --m_script->alive;
     }
 
     QCoro::Task<void> connect(QString, QString) override {
         co_await step(RoomStep::connect);
-        connected_ = true;
-        ++script_->connected;
+        m_connected = true;
+        ++m_script->connected;
     }
     livekit::ConnectionState state() const override {
-        return connected_ ? livekit::ConnectionState::connected
-                          : livekit::ConnectionState::disconnected;
+        return m_connected ? livekit::ConnectionState::connected
+                           : livekit::ConnectionState::disconnected;
     }
     QString localParticipantSid() const override {
-        return connected_ ? QStringLiteral("PA_studio") : QString();
+        return m_connected ? QStringLiteral("PA_studio") : QString();
     }
     QString localParticipantIdentity() const override { return QStringLiteral("studio"); }
 
@@ -71,9 +71,9 @@ public:
                                               : RoomStep::publishMusic);
     }
     QCoro::Task<void> unpublish(QString publicationId) override {
-        if (!mine_.removeOne(publicationId))
+        if (!m_mine.removeOne(publicationId))
             throw livekit::RoomError(QStringLiteral("unknown publication"));
-        script_->published.removeOne(publicationId);
+        m_script->published.removeOne(publicationId);
         co_return;
     }
     QString trackSid(const QString& publicationId) const override {
@@ -91,7 +91,7 @@ private:
     // Waits a turn, lets the script act, and fails when told to or when the room was left
     // meanwhile. The room may be gone once this resumes: only the script is touched then.
     QCoro::Task<void> step(RoomStep which) {
-        const std::shared_ptr<RoomScript> script = script_;
+        const std::shared_ptr<RoomScript> script = m_script;
         QPointer<FakeRoom> self(this);
         script->steps << which;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -99,34 +99,34 @@ private:
             script->during(which);
         if (script->failAt == which)
             throw livekit::RoomError(QStringLiteral("refused by the script"));
-        if (!self || self->left_)
+        if (!self || self->m_left)
             throw livekit::RoomError(QStringLiteral("the room was left"));
     }
 
     QCoro::Task<QString> publish(RoomStep which) {
         QPointer<FakeRoom> self(this);
         co_await step(which);
-        const QString id = QStringLiteral("pub-%1").arg(self->script_->published.size() + 1);
-        self->mine_ << id;
-        self->script_->published << id;
+        const QString id = QStringLiteral("pub-%1").arg(self->m_script->published.size() + 1);
+        self->m_mine << id;
+        self->m_script->published << id;
         co_return id;
     }
 
     void leave() {
-        if (left_)
+        if (m_left)
             return;
-        left_ = true;
-        if (connected_)
-            --script_->connected;
-        for (const QString& id : std::as_const(mine_))
-            script_->published.removeOne(id);
-        mine_.clear();
+        m_left = true;
+        if (m_connected)
+            --m_script->connected;
+        for (const QString& id : std::as_const(m_mine))
+            m_script->published.removeOne(id);
+        m_mine.clear();
     }
 
-    std::shared_ptr<RoomScript> script_;
-    bool connected_ = false;
-    bool left_ = false;
-    QStringList mine_;
+    std::shared_ptr<RoomScript> m_script;
+    bool m_connected = false;
+    bool m_left = false;
+    QStringList m_mine;
 };
 
 class FakeRooms final : public livekit::RoomFactory {

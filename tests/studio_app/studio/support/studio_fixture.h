@@ -49,7 +49,7 @@ public:
     };
 
     explicit StudioFixture(Options options)
-        : options_(options) {}
+        : m_options(options) {}
     ~StudioFixture() {
         controller.reset();
         live.reset();
@@ -62,7 +62,7 @@ public:
     // Starts the servers and signs the demo seller in; false with a reason in `failure`.
     bool start() {
         QStringList arguments;
-        if (options_.liveKit) {
+        if (m_options.liveKit) {
             if (!liveKit.start()) {
                 failure = QStringLiteral("livekit-server did not start");
                 return false;
@@ -70,7 +70,7 @@ public:
             arguments << QStringLiteral("--livekit-url") << liveKit.wsUrl();
         }
         zolvo::testing::DevServer::Options serverOptions;
-        serverOptions.simulate = options_.simulate;
+        serverOptions.simulate = m_options.simulate;
         serverOptions.extraArguments = arguments;
         server = std::make_unique<zolvo::testing::DevServer>(serverOptions);
         if (!server->start()) {
@@ -193,7 +193,7 @@ public:
     QString failure;
 
 private:
-    Options options_;
+    Options m_options;
 };
 
 } // namespace zo::test

@@ -19,8 +19,8 @@ public:
         : MediaDevices(parent) {
         media::MediaOptions options;
         options.virtualDevices = true;
-        real_ = media::createMediaDevices(options);
-        connect(real_.get(), &MediaDevices::devicesChanged, this, &MediaDevices::devicesChanged);
+        m_real = media::createMediaDevices(options);
+        connect(m_real.get(), &MediaDevices::devicesChanged, this, &MediaDevices::devicesChanged);
     }
 
     // Levers.
@@ -37,35 +37,35 @@ public:
     media::CameraOptions lastCameraOptions;
     media::DisplayMediaOptions lastDisplayOptions;
 
-    media::MediaDevices& real() { return *real_; }
+    media::MediaDevices& real() { return *m_real; }
     void announceChange() { Q_EMIT devicesChanged(); }
 
     QList<media::MediaDeviceInfo> videoInputs() const override {
-        return hideCameras ? QList<media::MediaDeviceInfo>() : real_->videoInputs();
+        return hideCameras ? QList<media::MediaDeviceInfo>() : m_real->videoInputs();
     }
     QList<media::MediaDeviceInfo> audioInputs() const override {
         if (microphonesNeedPermission && microphoneOpenings == 0)
             return {};
-        return real_->audioInputs();
+        return m_real->audioInputs();
     }
     QCoro::Task<std::unique_ptr<media::LocalVideoTrack>>
     openCamera(media::CameraOptions options) override {
         lastCameraOptions = options;
         if (failCamera || hideCameras)
             throw media::MediaError(QStringLiteral("camera busy"));
-        co_return co_await real_->openCamera(options);
+        co_return co_await m_real->openCamera(options);
     }
     QCoro::Task<std::unique_ptr<media::LocalAudioTrack>>
     openMicrophone(media::MicrophoneOptions options) override {
         ++microphoneOpenings;
         if (whileOpeningMicrophone)
             whileOpeningMicrophone();
-        co_return co_await real_->openMicrophone(options);
+        co_return co_await m_real->openMicrophone(options);
     }
     QCoro::Task<bool> selectAudioInput(QString deviceId) override {
-        co_return co_await real_->selectAudioInput(deviceId);
+        co_return co_await m_real->selectAudioInput(deviceId);
     }
-    QString selectedAudioInput() const override { return real_->selectedAudioInput(); }
+    QString selectedAudioInput() const override { return m_real->selectedAudioInput(); }
 
     QCoro::Task<QList<media::CaptureSource>> captureSources() override {
         media::CaptureSource screen{QStringLiteral("screen:0"), QStringLiteral("Pantalla 1"),
@@ -80,11 +80,11 @@ public:
         lastDisplayOptions = options;
         media::DisplayMedia out;
         if (options.video && displayPicture) {
-            out.video = co_await real_->openCamera(
+            out.video = co_await m_real->openCamera(
                 {QStringLiteral("zolvo:virtual-camera"), QSize(640, 360), 15});
         }
         if (options.audio && displaySound) {
-            out.audio = co_await real_->openMicrophone(
+            out.audio = co_await m_real->openMicrophone(
                 {QStringLiteral("zolvo:virtual-microphone"), false, false, false, false});
         }
         if (!out.video && !out.audio)
@@ -94,11 +94,11 @@ public:
 
     std::unique_ptr<media::LevelProbe> startLevelProbe(media::LocalAudioTrack& track,
                                                        bool monitor) override {
-        return real_->startLevelProbe(track, monitor);
+        return m_real->startLevelProbe(track, monitor);
     }
 
 private:
-    std::unique_ptr<media::MediaDevices> real_;
+    std::unique_ptr<media::MediaDevices> m_real;
 };
 
 } // namespace zo::test

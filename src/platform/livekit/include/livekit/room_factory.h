@@ -24,11 +24,11 @@ class FunctionRoomFactory final : public RoomFactory {
 public:
     using Make = std::function<std::unique_ptr<Room>()>;
     explicit FunctionRoomFactory(Make make)
-        : make_(std::move(make)) {}
-    std::unique_ptr<Room> createRoom() override { return make_ ? make_() : nullptr; }
+        : m_make(std::move(make)) {}
+    std::unique_ptr<Room> createRoom() override { return m_make ? m_make() : nullptr; }
 
 private:
-    Make make_;
+    Make m_make;
 };
 
 } // namespace zo::livekit

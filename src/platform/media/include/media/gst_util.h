@@ -57,9 +57,9 @@ public:
 
 private:
     explicit UiDispatch(QObject* target)
-        : target_(target) {}
-    mutable std::mutex mutex_;
-    QObject* target_;
+        : m_target(target) {}
+    mutable std::mutex m_mutex;
+    QObject* m_target;
 };
 
 // A pipeline on the system clock (so that buffers can move between our pipelines with
@@ -75,17 +75,17 @@ public:
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
 
-    GstElement* element() const { return pipeline_; }
-    GstBin* bin() const { return GST_BIN(pipeline_); }
+    GstElement* element() const { return m_pipeline; }
+    GstBin* bin() const { return GST_BIN(m_pipeline); }
     void add(GstElement* element) { gst_bin_add(bin(), element); }
     // Starts playing; false when the pipeline refused at once.
     bool play();
     void stop();
-    const std::shared_ptr<UiDispatch>& dispatch() const { return dispatch_; }
+    const std::shared_ptr<UiDispatch>& dispatch() const { return m_dispatch; }
 
 private:
-    GstElement* pipeline_ = nullptr;
-    std::shared_ptr<UiDispatch> dispatch_;
+    GstElement* m_pipeline = nullptr;
+    std::shared_ptr<UiDispatch> m_dispatch;
 };
 
 // Text of an error message, for logs.

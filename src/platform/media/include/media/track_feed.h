@@ -38,11 +38,11 @@ public:
     void deliver(GstSample* sample, GstClockTime sourceBaseTime);
 
 private:
-    mutable std::mutex mutex_;
-    std::map<SinkId, GstElement*> sinks_;
-    SinkId nextId_ = 1;
-    bool muted_ = false;
-    GstSample* last_ = nullptr;
+    mutable std::mutex m_mutex;
+    std::map<SinkId, GstElement*> m_sinks;
+    SinkId m_nextId = 1;
+    bool m_muted = false;
+    GstSample* m_last = nullptr;
 
 public:
     TrackFeed() = default;
