@@ -1,5 +1,7 @@
 #include "ui/kit/dialogs.h"
 
+#include "ui/platform/compositing.h"
+
 #include "ui/kit/buttons.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/paint.h"
@@ -251,17 +253,29 @@ void StudioDialog::fitToWindow() {
 
 void StudioDialog::showEvent(QShowEvent* e) {
     fitToWindow();
+    takeBeneath();
     QDialog::showEvent(e);
 }
 
+void StudioDialog::takeBeneath() {
+    // Without a compositor the clear backdrop would hide the studio behind black: show a
+    // picture of it instead, taken as the dialog opens and when the window changes size.
+    if (QWidget* beneath = parentWidget(); beneath && !seeThroughWindows())
+        m_beneath = beneath->grab();
+}
+
 bool StudioDialog::eventFilter(QObject* o, QEvent* e) {
-    if (o == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+    if (o == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
         fitToWindow();
+        takeBeneath();
+    }
     return QDialog::eventFilter(o, e);
 }
 
 void StudioDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (!m_beneath.isNull())
+        p.drawPixmap(rect(), m_beneath);
     p.fillRect(rect(), Theme::of(this).colors.scrim);
 }
 

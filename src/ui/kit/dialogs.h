@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPixmap>
 #include <QVariant>
 
 #include <coroutine>
@@ -50,12 +51,15 @@ protected:
 private:
     void resolve(const QVariant& value);
     void fitToWindow();
+    void takeBeneath();
     std::shared_ptr<State> m_state;
     QWidget* m_panel;
     QScrollArea* m_scroll;
     QWidget* m_actions;
     QLayout* m_header = nullptr;
     qreal m_width;
+    // The window beneath, painted under the backdrop where see-through windows come out black.
+    QPixmap m_beneath;
 };
 
 struct StudioDialog::Awaiter {

@@ -120,15 +120,20 @@ QRect boxIn(QWidget* window, QWidget* widget) {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
-// Share of the shot in the toolkit's own window colour: a screen that paints its own
-// background leaves none of it.
-double shareOfToolkitGrey(const QImage& shot) {
-    const QRgb grey = QApplication::palette().color(QPalette::Window).rgb();
+// Share of the shot in one colour.
+double share(const QImage& shot, QRgb colour) {
+    const QRgb opaque = colour | 0xFF000000;
     qint64 n = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
-            n += (shot.pixel(x, y) | 0xFF000000) == grey;
+            n += (shot.pixel(x, y) | 0xFF000000) == opaque;
     return double(n) / (qint64(shot.width()) * shot.height());
+}
+
+// Share of the shot in the toolkit's own window colour: a screen that paints its own
+// background leaves none of it.
+double shareOfToolkitGrey(const QImage& shot) {
+    return share(shot, QApplication::palette().color(QPalette::Window).rgb());
 }
 
 ui::SText* textWidget(QWidget* root, const QString& text) {
@@ -504,7 +509,11 @@ void TestScreensXvfb::confirmDialog() {
     for (int width : {1280, 1920}) {
         showAt(width);
         QTRY_COMPARE(dialog->geometry(), m_window->geometry());
-        save(grabTopLevel(dialog), QStringLiteral("dialog-confirm-%1").arg(width));
+        const QImage shot = grabTopLevel(dialog);
+        save(shot, QStringLiteral("dialog-confirm-%1").arg(width));
+        // The studio shows, dimmed, around the dialog (no compositor here: a see-through
+        // backdrop would come out black).
+        QVERIFY2(share(shot, qRgb(0, 0, 0)) < 0.05, qPrintable(QString::number(width)));
     }
     dialog->reject();
     QTRY_VERIFY(answered);
