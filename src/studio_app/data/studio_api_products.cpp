@@ -46,8 +46,7 @@ QCoro::Task<QString> StudioApi::publishListing(QString categorySlug, QString des
     const QString id =
         rows.isEmpty() ? QString() : jsonText(rows.first().value(QStringLiteral("listing_id")));
     if (id.isEmpty()) {
-        throw SellerApiException(
-            QCoreApplication::translate("zo::StudioApi", "No se pudo publicar el producto."));
+        throw SellerApiException(QObject::tr("No se pudo publicar el producto."));
     }
     co_return id;
 }

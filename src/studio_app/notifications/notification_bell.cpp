@@ -23,7 +23,7 @@ public:
         : QFrame(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
         , m_onHide(std::move(onHide)) {
         setObjectName(QStringLiteral("NotificationList"));
-        setAccessibleName(QStringLiteral("Avisos"));
+        setAccessibleName(QObject::tr("Avisos"));
         setAttribute(Qt::WA_TranslucentBackground);
         // A press outside closes the list and goes no further, so pressing the bell again
         // closes it instead of opening it anew.
@@ -79,8 +79,8 @@ QWidget* row(const StudioNotification& n, const QDateTime& now, QWidget* parent)
 } // namespace
 
 QString NotificationBell::tooltipFor(int unread) {
-    return unread > 0 ? QString::number(unread) + QStringLiteral(" avisos sin leer")
-                      : QStringLiteral("Avisos");
+    return unread > 0 ? QString::number(unread) + QObject::tr(" avisos sin leer")
+                      : QObject::tr("Avisos");
 }
 
 NotificationBell::NotificationBell(NotificationFeed& feed, QWidget* parent)
@@ -154,7 +154,7 @@ void NotificationBell::fill() {
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(16, 14, 16, 10);
     hl->addWidget(new ui::SText(
-        {.text = QStringLiteral("Avisos"), .size = 16, .weight = 800, .title = true}, header));
+        {.text = QObject::tr("Avisos"), .size = 16, .weight = 800, .title = true}, header));
     hl->addStretch();
     outer->addWidget(header);
     outer->addWidget(divider(content));

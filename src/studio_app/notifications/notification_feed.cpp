@@ -59,11 +59,11 @@ std::optional<QString> templateText(const QJsonObject& texts, const QString& key
 QString notificationAge(const QDateTime& createdAt, const QDateTime& now) {
     const qint64 seconds = createdAt.secsTo(now);
     if (seconds < 60)
-        return QStringLiteral("Ahora");
+        return QObject::tr("Ahora");
     if (seconds < 3600)
-        return QStringLiteral("Hace %1 min").arg(seconds / 60);
+        return QObject::tr("Hace %1 min").arg(seconds / 60);
     if (seconds < 24 * 3600)
-        return QStringLiteral("Hace %1 h").arg(seconds / 3600);
+        return QObject::tr("Hace %1 h").arg(seconds / 3600);
     return QLocale(QLocale::Spanish, QLocale::Spain).toString(createdAt, QStringLiteral("d MMM"));
 }
 

@@ -43,7 +43,7 @@ std::optional<QString> templateText(const QJsonObject& texts, const QString& key
 QString notificationAge(const QDateTime& createdAt, const QDateTime& now);
 
 struct StudioNotification {
-    static inline const QString fallbackTitle = QStringLiteral("Tenés un aviso nuevo de Zolvo");
+    static inline const QString fallbackTitle = QObject::tr("Tenés un aviso nuevo de Zolvo");
 
     QString id;
     QString type; // the kind the hub's filter reads; "" when null
@@ -62,9 +62,9 @@ class NotificationFeed : public QObject {
 public:
     static constexpr std::chrono::milliseconds pollInterval{8000};
     static constexpr std::chrono::milliseconds dictionaryLimit{10000};
-    static inline const QString testTitle = QStringLiteral("Así te van a llegar los avisos");
+    static inline const QString testTitle = QObject::tr("Así te van a llegar los avisos");
     static inline const QString testBody =
-        QStringLiteral("Ventas, ofertas y mensajes, también con Studio minimizado.");
+        QObject::tr("Ventas, ofertas y mensajes, también con Studio minimizado.");
 
     // The inbox is read on the session's current plane; the dictionary comes from its
     // configuration's public site. Without a notifier nothing is announced. `ticker` paces

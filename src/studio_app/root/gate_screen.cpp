@@ -157,20 +157,20 @@ private:
 } // namespace
 
 QString GateScreen::failedTitle() {
-    return QStringLiteral("No pudimos conectar con Zolvo");
+    return QObject::tr("No pudimos conectar con Zolvo");
 }
 
 QString GateScreen::failedText() {
-    return QStringLiteral("Revisá la conexión a internet y probá de nuevo.");
+    return QObject::tr("Revisá la conexión a internet y probá de nuevo.");
 }
 
 QString GateScreen::noStoreTitle() {
-    return QStringLiteral("Esta cuenta todavía no tiene tienda");
+    return QObject::tr("Esta cuenta todavía no tiene tienda");
 }
 
 QString GateScreen::noStoreText(const QString& siteDomain) {
-    return QStringLiteral("Para transmitir hace falta una tienda aprobada en Zolvo. Pedila en ") +
-           siteDomain + QStringLiteral(": la revisamos en hasta 7 días.");
+    return QObject::tr("Para transmitir hace falta una tienda aprobada en Zolvo. Pedila en ") +
+           siteDomain + QObject::tr(": la revisamos en hasta 7 días.");
 }
 
 GateScreen::GateScreen(ZolvoSession& session, LiveApi& live, StudioServices services,
@@ -276,20 +276,20 @@ ui::ZoPrimaryButton* filledButton(const QString& label, std::function<void()> ac
 
 QWidget* GateScreen::failedView() {
     return new ui::ZoNotice(ui::icon::wifi_off, failedTitle(), failedText(),
-                            filledButton(QStringLiteral("Reintentar"), [this] { retry(); }),
+                            filledButton(QObject::tr("Reintentar"), [this] { retry(); }),
                             ui::ZoNotice::Tone::violet, this);
 }
 
 QWidget* GateScreen::noStoreView() {
     auto* actions = new QWidget;
     auto* flow = new CentredFlow(actions);
-    flow->addWidget(filledButton(QStringLiteral("Abrir mi tienda"), [this] {
+    flow->addWidget(filledButton(QObject::tr("Abrir mi tienda"), [this] {
         const QUrl page(
             m_session->config().sitePage(m_session->plane().code, QStringLiteral("vender")));
         if (!m_services.launcher || !m_services.launcher->launch(page))
-            ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
+            ui::toast(this, QObject::tr("No se pudo abrir el navegador."), true);
     }));
-    flow->addWidget(new ui::TextButton({.label = QStringLiteral("Entrar con otra cuenta")}, [this] {
+    flow->addWidget(new ui::TextButton({.label = QObject::tr("Entrar con otra cuenta")}, [this] {
         ui::attempt(this, [session = m_session] { return session->signOut(); });
     }));
     return new ui::ZoNotice(ui::icon::storefront, noStoreTitle(),

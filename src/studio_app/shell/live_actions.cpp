@@ -115,18 +115,18 @@ LiveStatus liveStatus(StudioPhase phase, const QString& scene, std::chrono::mill
     switch (phase) {
     case StudioPhase::onAir:
         return {LiveStatus::Tone::onAir,
-                scene == Scene::pause ? QStringLiteral("En pausa") : QStringLiteral("En vivo"),
+                scene == Scene::pause ? QObject::tr("En pausa") : QObject::tr("En vivo"),
                 ui::clock(onAirFor)};
     case StudioPhase::connecting:
-        return {LiveStatus::Tone::working, QStringLiteral("Conectando…"), std::nullopt};
+        return {LiveStatus::Tone::working, QObject::tr("Conectando…"), std::nullopt};
     case StudioPhase::ending:
-        return {LiveStatus::Tone::working, QStringLiteral("Terminando…"), std::nullopt};
+        return {LiveStatus::Tone::working, QObject::tr("Terminando…"), std::nullopt};
     case StudioPhase::cut:
-        return {LiveStatus::Tone::cut, QStringLiteral("Vivo cortado"), std::nullopt};
+        return {LiveStatus::Tone::cut, QObject::tr("Vivo cortado"), std::nullopt};
     case StudioPhase::setup:
         break;
     }
-    return {LiveStatus::Tone::working, QStringLiteral("Preparando"), std::nullopt};
+    return {LiveStatus::Tone::working, QObject::tr("Preparando"), std::nullopt};
 }
 
 LiveStatus liveStatus(const StudioController& studio) {

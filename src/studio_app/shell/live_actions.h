@@ -17,17 +17,17 @@ class StudioHub;
 enum class StudioPhase;
 
 namespace LiveTexts {
-inline const QString notReady = QStringLiteral("Todavía falta algo para salir en vivo.");
-inline const QString noCamera = QStringLiteral("Conectá una cámara.");
-inline const QString noTitle = QStringLiteral("Escribí el título del vivo.");
-inline const QString noProducts = QStringLiteral("Elegí al menos un producto para mostrar.");
-inline const QString endTitle = QStringLiteral("¿Terminar el vivo?");
+inline const QString notReady = QObject::tr("Todavía falta algo para salir en vivo.");
+inline const QString noCamera = QObject::tr("Conectá una cámara.");
+inline const QString noTitle = QObject::tr("Escribí el título del vivo.");
+inline const QString noProducts = QObject::tr("Elegí al menos un producto para mostrar.");
+inline const QString endTitle = QObject::tr("¿Terminar el vivo?");
 inline const QString endMessage =
     QStringLiteral("Quien está mirando deja de verte. Las ofertas que aceptaste siguen valiendo "
                    "30 minutos para que las paguen.");
-inline const QString endConfirm = QStringLiteral("Terminar vivo");
-inline const QString productCardShown = QStringLiteral("Tarjeta de producto visible");
-inline const QString productCardHidden = QStringLiteral("Tarjeta de producto oculta");
+inline const QString endConfirm = QObject::tr("Terminar vivo");
+inline const QString productCardShown = QObject::tr("Tarjeta de producto visible");
+inline const QString productCardHidden = QObject::tr("Tarjeta de producto oculta");
 } // namespace LiveTexts
 
 // The first reason, in this order, why the seller cannot go live: the hold reason, no

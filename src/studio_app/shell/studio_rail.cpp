@@ -62,7 +62,7 @@ public:
             return;
         m_badge = count;
         setAccessibleDescription(
-            count > 0 ? QString::number(count) + QStringLiteral(" ofertas pendientes") : QString());
+            count > 0 ? QString::number(count) + QObject::tr(" ofertas pendientes") : QString());
         update();
     }
     int badge() const { return m_badge; }

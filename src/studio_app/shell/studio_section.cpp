@@ -11,19 +11,19 @@ QList<StudioSection> allSections() {
 QString sectionLabel(StudioSection section) {
     switch (section) {
     case StudioSection::live:
-        return QStringLiteral("En vivo");
+        return QObject::tr("En vivo");
     case StudioSection::products:
-        return QStringLiteral("Productos");
+        return QObject::tr("Productos");
     case StudioSection::chat:
-        return QStringLiteral("Chat");
+        return QObject::tr("Chat");
     case StudioSection::offers:
-        return QStringLiteral("Ofertas");
+        return QObject::tr("Ofertas");
     case StudioSection::orders:
-        return QStringLiteral("Pedidos");
+        return QObject::tr("Pedidos");
     case StudioSection::analytics:
-        return QStringLiteral("Analíticas");
+        return QObject::tr("Analíticas");
     case StudioSection::settings:
-        return QStringLiteral("Ajustes");
+        return QObject::tr("Ajustes");
     }
     return {};
 }

@@ -88,8 +88,8 @@ StudioShell::StudioShell(StudioHub& hub, StudioPages pages, QWidget* parent)
     m_bell = new NotificationBell(hub.feed(), bar->right);
     bar->rightRow->addWidget(m_bell);
     auto* settings = new ui::IconButton(
-        ui::icon::settings, QStringLiteral("Ajustes"),
-        [this] { m_hub->go(StudioSection::settings); }, ui::IconButtonStyles::bar, bar->right);
+        ui::icon::settings, QObject::tr("Ajustes"), [this] { m_hub->go(StudioSection::settings); },
+        ui::IconButtonStyles::bar, bar->right);
     settings->setObjectName(QStringLiteral("SettingsButton"));
     bar->rightRow->addWidget(settings);
     bar->rightRow->addWidget(barDivider(bar->right));
@@ -184,11 +184,11 @@ void StudioShell::fillStoreMenu() {
     const QString domain = m_hub->session().config().siteDomain();
     QAction* shop =
         m_storeMenu->addAction(ui::glyphIcon(ui::icon::storefront, t.colors.accent, 18, dpr),
-                               QStringLiteral("Ver mi tienda en ") + domain);
+                               QObject::tr("Ver mi tienda en ") + domain);
     shop->setObjectName(QStringLiteral("OpenStore"));
     connect(shop, &QAction::triggered, this, [this] {
         if (!m_hub->openSite(QStringLiteral("/vender")))
-            ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
+            ui::toast(this, QObject::tr("No se pudo abrir el navegador."), true);
     });
     const QList<CountryPlane>& planes = m_hub->session().config().planes();
     if (planes.size() < 2)
@@ -202,7 +202,7 @@ void StudioShell::fillStoreMenu() {
             ui::glyphIcon(chosen ? ui::icon::radio_button_checked
                                  : ui::icon::radio_button_unchecked,
                           chosen ? t.colors.accent : t.colors.mutedText, 18, dpr),
-            QStringLiteral("Mercado: ") + plane.name);
+            QObject::tr("Mercado: ") + plane.name);
         market->setObjectName(QStringLiteral("market:") + plane.code);
         market->setEnabled(!onAir);
         const QString code = plane.code;
@@ -220,7 +220,7 @@ void StudioShell::fillAccountMenu() {
     col->setSpacing(3);
     const QString name = m_hub->storeName().trimmed();
     col->addWidget(new ui::SText(
-        {.text = name.isEmpty() ? QStringLiteral("Mi tienda") : name, .size = 14.5, .weight = 700},
+        {.text = name.isEmpty() ? QObject::tr("Mi tienda") : name, .size = 14.5, .weight = 700},
         header));
     col->addWidget(new ui::SText({.text = m_hub->session().email().value_or(QString()),
                                   .size = 12.5,
@@ -234,15 +234,14 @@ void StudioShell::fillAccountMenu() {
     const QString domain = m_hub->session().config().siteDomain();
     QAction* panel =
         m_accountMenu->addAction(ui::glyphIcon(ui::icon::open_in_new, t.colors.mutedText, 18, dpr),
-                                 QStringLiteral("Panel de vendedor en ") + domain);
+                                 QObject::tr("Panel de vendedor en ") + domain);
     panel->setObjectName(QStringLiteral("SellerPanel"));
     connect(panel, &QAction::triggered, this, [this] {
         if (!m_hub->openSite(QStringLiteral("/vender")))
-            ui::toast(this, QStringLiteral("No se pudo abrir el navegador."), true);
+            ui::toast(this, QObject::tr("No se pudo abrir el navegador."), true);
     });
-    QAction* out =
-        m_accountMenu->addAction(ui::glyphIcon(ui::icon::logout, t.colors.mutedText, 18, dpr),
-                                 QStringLiteral("Cerrar sesión"));
+    QAction* out = m_accountMenu->addAction(
+        ui::glyphIcon(ui::icon::logout, t.colors.mutedText, 18, dpr), QObject::tr("Cerrar sesión"));
     out->setObjectName(QStringLiteral("SignOut"));
     connect(out, &QAction::triggered, this, &StudioShell::signOut);
 }

@@ -25,7 +25,7 @@ class StudioShell : public QWidget {
 public:
     static inline const QString version = QStringLiteral("v0.3.0");
     static inline const QString signOutOnAirText =
-        QStringLiteral("Terminá el vivo antes de salir de la cuenta.");
+        QObject::tr("Terminá el vivo antes de salir de la cuenta.");
 
     // The hub must outlive the shell (the gate's studio screen disposes it afterwards).
     StudioShell(StudioHub& hub, StudioPages pages, QWidget* parent = nullptr);

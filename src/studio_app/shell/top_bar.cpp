@@ -186,11 +186,11 @@ QWidget* barDivider(QWidget* parent) {
 ui::MenuButton* storeMenuButton(const QString& storeName, QMenu* menu,
                                 std::function<void()> beforeOpen, QWidget* parent) {
     const QString name =
-        storeName.trimmed().isEmpty() ? QStringLiteral("Mi tienda") : storeName.trimmed();
+        storeName.trimmed().isEmpty() ? QObject::tr("Mi tienda") : storeName.trimmed();
     auto* button = new ui::MenuButton(
         menu, {.label = name, .maxLabelWidth = 220, .beforeOpen = std::move(beforeOpen)}, parent);
     button->setObjectName(QStringLiteral("StoreMenuButton"));
-    button->setAccessibleDescription(QStringLiteral("Menú de la tienda"));
+    button->setAccessibleDescription(QObject::tr("Menú de la tienda"));
     return button;
 }
 
@@ -199,8 +199,8 @@ ui::MenuButton* accountMenuButton(StudioHub& hub, QMenu* menu, std::function<voi
     auto* button =
         new ui::MenuButton(menu, {.alignRight = true, .beforeOpen = std::move(beforeOpen)}, parent);
     button->setObjectName(QStringLiteral("AccountMenuButton"));
-    button->setAccessibleName(QStringLiteral("Cuenta"));
-    button->setToolTip(QStringLiteral("Cuenta"));
+    button->setAccessibleName(QObject::tr("Cuenta"));
+    button->setToolTip(QObject::tr("Cuenta"));
     auto* picture = new AccountPicture(hub, button);
     button->contentLayout()->addWidget(picture);
     QObject::connect(&hub, &StudioHub::changed, picture, [picture] { picture->refresh(); });

@@ -10,7 +10,7 @@ namespace zo {
 
 namespace {
 
-QString text(const char* source) {
+QString tr(const char* source) {
     return QCoreApplication::translate("zo::FrameCheck", source);
 }
 
@@ -49,23 +49,23 @@ std::optional<QString> frameWarningText(const FrameVerdict& verdict) {
     if (!verdict.isWarning())
         return std::nullopt;
     if (verdict.isAttire()) {
-        return text("Se ve %1. En Zolvo no se permite: cambiá la toma o se corta el vivo.")
+        return tr("Se ve %1. En Zolvo no se permite: cambiá la toma o se corta el vivo.")
             .arg(verdict.what());
     }
     const QString grace =
-        verdict.graceSeconds >= 1 ? text(" en %1 s").arg(verdict.graceSeconds) : QString();
-    return text("Se ve %1 en la imagen. Sacalo de cuadro%2 o se corta el vivo.")
+        verdict.graceSeconds >= 1 ? tr(" en %1 s").arg(verdict.graceSeconds) : QString();
+    return tr("Se ve %1 en la imagen. Sacalo de cuadro%2 o se corta el vivo.")
         .arg(verdict.what(), grace);
 }
 
 CutNotice cutNotice(bool cutForSexual) {
     CutNotice notice;
-    notice.title = text("Zolvo cortó el vivo");
-    notice.text = cutForSexual ? text("Se vio desnudez o contenido sexual. Eso no se permite en "
-                                      "Zolvo y el vivo se cortó sin aviso.")
-                               : text("Siguió a la vista un dato de contacto después del aviso. "
-                                      "Los datos de contacto no se muestran en Zolvo.");
-    notice.button = text("Entendido");
+    notice.title = tr("Zolvo cortó el vivo");
+    notice.text = cutForSexual ? tr("Se vio desnudez o contenido sexual. Eso no se permite en "
+                                    "Zolvo y el vivo se cortó sin aviso.")
+                               : tr("Siguió a la vista un dato de contacto después del aviso. "
+                                    "Los datos de contacto no se muestran en Zolvo.");
+    notice.button = tr("Entendido");
     return notice;
 }
 

@@ -36,7 +36,7 @@ std::optional<ScreenProduct> ScreenProduct::of(const StudioController& studio,
     else if (listing && !listing->title.isEmpty())
         screen.title = listing->title;
     else
-        screen.title = QCoreApplication::translate("zo::ScreenProduct", "Producto");
+        screen.title = QObject::tr("Producto");
     screen.description = product ? product->description.trimmed() : QString();
     if (pinned)
         screen.price = pinned->price;

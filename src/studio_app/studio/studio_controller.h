@@ -74,7 +74,7 @@ public:
     // Runs the live-rules gate again; true when the rules are accepted now.
     using RetryRules = std::function<QCoro::Task<bool>()>;
 
-    static inline const QString kDefaultPauseMessage = QStringLiteral("Nos vemos pronto");
+    static inline const QString kDefaultPauseMessage = QObject::tr("Nos vemos pronto");
 
     // The APIs and preferences stay the caller's and must outlive the controller. Reads the
     // chosen devices and the preview, mix and quality preferences.

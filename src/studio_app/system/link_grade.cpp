@@ -4,6 +4,14 @@
 
 namespace zo {
 
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("zo::LinkGrade", text);
+}
+
+} // namespace
+
 LinkGrade gradeFromTest(std::optional<double> uploadMbps, std::optional<int> latencyMs) {
     if (!uploadMbps || !latencyMs)
         return LinkGrade::unknown;
@@ -21,17 +29,17 @@ LinkGrade gradeFromTest(std::optional<double> uploadMbps, std::optional<int> lat
 QString linkGradeText(LinkGrade grade) {
     switch (grade) {
     case LinkGrade::excellent:
-        return QCoreApplication::translate("zo::LinkGrade", "Excelente");
+        return tr("Excelente");
     case LinkGrade::good:
-        return QCoreApplication::translate("zo::LinkGrade", "Buena");
+        return tr("Buena");
     case LinkGrade::fair:
-        return QCoreApplication::translate("zo::LinkGrade", "Regular");
+        return tr("Regular");
     case LinkGrade::poor:
-        return QCoreApplication::translate("zo::LinkGrade", "Débil");
+        return tr("Débil");
     case LinkGrade::unknown:
         break;
     }
-    return QCoreApplication::translate("zo::LinkGrade", "Midiendo");
+    return tr("Midiendo");
 }
 
 } // namespace zo

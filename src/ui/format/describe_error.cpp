@@ -26,7 +26,7 @@ Failure classifyFailure(const std::exception_ptr& failure, const FailureClassifi
     } catch (const std::exception& e) {
         return Failure{QString::fromUtf8(e.what()), false};
     } catch (...) {
-        return Failure{QStringLiteral("Error desconocido"), false};
+        return Failure{QObject::tr("Error desconocido"), false};
     }
 }
 

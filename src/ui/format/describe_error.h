@@ -6,6 +6,7 @@
 // KitScope); without one, a std::exception gives its what().
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <exception>
@@ -34,6 +35,6 @@ Failure classifyFailure(const std::exception_ptr& failure,
 QString describeError(const std::exception_ptr& failure, const FailureClassifier& classifier = {});
 
 inline const QString kNetworkFailureText =
-    QStringLiteral("Sin conexión con Zolvo. Revisá internet y probá de nuevo.");
+    QObject::tr("Sin conexión con Zolvo. Revisá internet y probá de nuevo.");
 
 } // namespace zo::ui

@@ -76,35 +76,35 @@ QString percent(double x, int decimals) {
 QString ago(const QDateTime& time, const QDateTime& now) {
     const qint64 s = time.secsTo(now);
     if (s < 45)
-        return QStringLiteral("Ahora");
+        return QObject::tr("Ahora");
     if (s < 3600)
-        return QStringLiteral("Hace %1 min").arg(std::max<qint64>(1, s / 60));
+        return QObject::tr("Hace %1 min").arg(std::max<qint64>(1, s / 60));
     if (s < 86400)
-        return QStringLiteral("Hace %1 h").arg(s / 3600);
+        return QObject::tr("Hace %1 h").arg(s / 3600);
     const qint64 days = s / 86400;
     if (days == 1)
-        return QStringLiteral("Ayer");
+        return QObject::tr("Ayer");
     if (days < 7)
-        return QStringLiteral("Hace %1 días").arg(days);
+        return QObject::tr("Hace %1 días").arg(days);
     return spanishDate(time, QStringLiteral("d MMM"));
 }
 
 QString agoLong(const QDateTime& time, const QDateTime& now) {
     const qint64 s = time.secsTo(now);
     if (s < 45)
-        return QStringLiteral("Hace un momento");
+        return QObject::tr("Hace un momento");
     if (s < 3600) {
         // Between 45 and 59 seconds this still reads one minute, never "0 minuto".
         const qint64 n = std::max<qint64>(1, s / 60);
-        return QStringLiteral("Hace %1 %2")
+        return QObject::tr("Hace %1 %2")
             .arg(n)
-            .arg(n == 1 ? QStringLiteral("minuto") : QStringLiteral("minutos"));
+            .arg(n == 1 ? QObject::tr("minuto") : QObject::tr("minutos"));
     }
     if (s < 86400) {
         const qint64 n = s / 3600;
-        return QStringLiteral("Hace %1 %2")
+        return QObject::tr("Hace %1 %2")
             .arg(n)
-            .arg(n == 1 ? QStringLiteral("hora") : QStringLiteral("horas"));
+            .arg(n == 1 ? QObject::tr("hora") : QObject::tr("horas"));
     }
     return spanishDate(time, QStringLiteral("d 'de' MMM, HH:mm"));
 }

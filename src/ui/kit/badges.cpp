@@ -86,14 +86,13 @@ StockChip::Level StockChip::levelOf(int quantity) {
 QString StockChip::textOf(int quantity, bool showCount) {
     switch (levelOf(quantity)) {
     case Level::none:
-        return QStringLiteral("Sin stock");
+        return QObject::tr("Sin stock");
     case Level::low:
-        return showCount ? QStringLiteral("Stock bajo (%1)").arg(quantity)
-                         : QStringLiteral("Stock bajo");
+        return showCount ? QObject::tr("Stock bajo (%1)").arg(quantity) : QObject::tr("Stock bajo");
     case Level::ok:
         break;
     }
-    return showCount ? QStringLiteral("En stock (%1)").arg(quantity) : QStringLiteral("En stock");
+    return showCount ? QObject::tr("En stock (%1)").arg(quantity) : QObject::tr("En stock");
 }
 
 SPill::Options StockChip::pillOptions(const Options& o) {
@@ -147,13 +146,13 @@ void DotLabel::paintEvent(QPaintEvent*) {
 
 PresenceDot::PresenceDot(bool present, qreal size, QWidget* parent)
     : DotLabel(present ? Ink(&Tokens::success) : Ink(&Tokens::warning),
-               present ? QStringLiteral("En vivo") : QStringLiteral("En espera"), size, parent) {
-    setToolTip(present ? QStringLiteral("Está mirando tu vivo ahora")
-                       : QStringLiteral("No está mirando el vivo en este momento"));
+               present ? QObject::tr("En vivo") : QObject::tr("En espera"), size, parent) {
+    setToolTip(present ? QObject::tr("Está mirando tu vivo ahora")
+                       : QObject::tr("No está mirando el vivo en este momento"));
 }
 
 NewChip::NewChip(QWidget* parent)
-    : SPill({.text = QStringLiteral("Nuevo"),
+    : SPill({.text = QObject::tr("Nuevo"),
              .color = &Tokens::accent,
              .size = 11,
              .padding = QMarginsF(7, 2, 7, 2)},
@@ -187,8 +186,7 @@ Delta::Delta(Options options, QWidget* parent)
 QString Delta::accessibleText() const {
     const DeltaText d =
         deltaText(m_options.value, m_options.invert, m_options.badge, m_options.points);
-    QString s =
-        d.empty ? d.text : (d.up ? QStringLiteral("Sube ") : QStringLiteral("Baja ")) + d.text;
+    QString s = d.empty ? d.text : (d.up ? QObject::tr("Sube ") : QObject::tr("Baja ")) + d.text;
     if (!m_options.suffix.isEmpty())
         s += QLatin1Char(' ') + m_options.suffix;
     return s;
@@ -259,7 +257,7 @@ void LiveBadge::setState(bool onAir, std::chrono::milliseconds onAirFor) {
 }
 
 QString LiveBadge::accessibleText() const {
-    QString s = m_options.onAir ? QStringLiteral("En vivo") : QStringLiteral("Fuera del aire");
+    QString s = m_options.onAir ? QObject::tr("En vivo") : QObject::tr("Fuera del aire");
     if (m_options.withClock)
         s += QLatin1Char(' ') + clock(m_options.onAirFor);
     return s;
@@ -316,7 +314,7 @@ void ViewersBadge::setCount(qint64 count) {
 }
 
 QString ViewersBadge::accessibleText() const {
-    return compact(m_count) + QStringLiteral(" espectadores");
+    return compact(m_count) + QObject::tr(" espectadores");
 }
 
 QSize ViewersBadge::sizeHint() const {
@@ -344,7 +342,7 @@ CountryFlag::CountryFlag(const QString& code, qreal size, QWidget* parent)
     , m_code(code)
     , m_size(size) {
     setFixedSize(int(size), int(size));
-    setAccessibleName(code == QLatin1String("??") ? QStringLiteral("Sin país") : code.toUpper());
+    setAccessibleName(code == QLatin1String("??") ? QObject::tr("Sin país") : code.toUpper());
 }
 
 bool CountryFlag::hasImage() const {

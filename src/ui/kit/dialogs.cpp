@@ -138,7 +138,7 @@ StudioDialog::StudioDialog(QWidget* context, const QString& title, qreal width,
                                     m_panel));
     header->addLayout(titles, 1);
     auto* close = new SquareButton(
-        icon::close, QStringLiteral("Cerrar"), [this] { reject(); }, SButton::Kind::outline, 34,
+        icon::close, QObject::tr("Cerrar"), [this] { reject(); }, SButton::Kind::outline, 34,
         m_panel);
     close->setFocusPolicy(Qt::TabFocus);
     header->addWidget(close, 0, Qt::AlignTop);
@@ -318,7 +318,7 @@ QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, QStr
         title, 440, {},
         [confirmLabel, danger](StudioDialog* d) -> QList<QWidget*> {
             auto* back =
-                new SButton({.label = QStringLiteral("Volver"), .kind = SButton::Kind::outline},
+                new SButton({.label = QObject::tr("Volver"), .kind = SButton::Kind::outline},
                             [d] { d->finish(false); });
             auto* ok =
                 new SButton({.label = confirmLabel,
@@ -418,7 +418,7 @@ QCoro::Task<std::optional<QString>> askText(QWidget* context, AskTextOptions o) 
         o.title, 480, o.subtitle,
         [o, submit](StudioDialog* d) -> QList<QWidget*> {
             auto* cancel =
-                new SButton({.label = QStringLiteral("Cancelar"), .kind = SButton::Kind::outline},
+                new SButton({.label = QObject::tr("Cancelar"), .kind = SButton::Kind::outline},
                             [d] { d->reject(); });
             auto* ok = new SButton({.label = o.action, .kind = SButton::Kind::primary},
                                    [d, submit] { submit(d); });

@@ -85,7 +85,7 @@ struct AskTextOptions {
     QString title{};
     QString subtitle{};
     int maxLength = 80;
-    QString action = QStringLiteral("Guardar");
+    QString action = QObject::tr("Guardar");
     bool allowEmpty = false;
     QString hint{};
     QString initial{};

@@ -20,7 +20,7 @@ struct ToastAction {
     explicit operator bool() const { return !label.isEmpty() && bool(run); }
 };
 
-inline const QString kRetryLabel = QStringLiteral("Reintentar");
+inline const QString kRetryLabel = QObject::tr("Reintentar");
 
 // A floating message at the bottom of a window, one at a time. It stays for `duration`
 // (the window's KitScope says how long).

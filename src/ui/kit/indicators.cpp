@@ -16,7 +16,7 @@ Spinner::Spinner(qreal size, Ink color, QWidget* parent)
     , m_color(color)
     , m_ticker(new Ticker(this)) {
     setFixedSize(int(size), int(size));
-    setAccessibleName(QStringLiteral("Cargando"));
+    setAccessibleName(QObject::tr("Cargando"));
     m_ticker->setRunning(true);
 }
 
@@ -36,7 +36,7 @@ Loading::Loading(QWidget* parent)
 LevelBars::LevelBars(Options options, QWidget* parent)
     : Control(QAccessible::ProgressBar, parent)
     , m_options(options) {
-    setAccessibleName(QStringLiteral("Nivel"));
+    setAccessibleName(QObject::tr("Nivel"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -55,7 +55,7 @@ void LevelBars::setMuted(bool muted) {
 }
 
 QString LevelBars::accessibleValue() const {
-    return m_options.muted ? QStringLiteral("Silenciado")
+    return m_options.muted ? QObject::tr("Silenciado")
                            : percent(std::clamp(m_options.level, 0.0, 1.0), 0);
 }
 

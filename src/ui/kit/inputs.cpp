@@ -123,7 +123,7 @@ SSearchField::SSearchField(const QString& hint, std::function<void(const QString
     m_edit->setClearButtonEnabled(true);
     const auto clearButtons = m_edit->findChildren<QToolButton*>();
     for (QToolButton* b : clearButtons)
-        b->setAccessibleName(QStringLiteral("Borrar búsqueda"));
+        b->setAccessibleName(QObject::tr("Borrar búsqueda"));
     m_edit->setAccessibleName(hint);
     m_edit->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));

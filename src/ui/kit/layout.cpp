@@ -186,7 +186,7 @@ ValueRow::ValueRow(const QString& label, const QString& value, Ink valueColor, Q
 }
 
 FieldLabel::FieldLabel(const QString& text, bool optional, QWidget* parent)
-    : SText({.text = optional ? text + QStringLiteral("  (opcional)") : text,
+    : SText({.text = optional ? text + QObject::tr("  (opcional)") : text,
              .size = 13,
              .weight = 600,
              .color = &Tokens::label},

@@ -46,8 +46,8 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
     auto* mixerCol = new QVBoxLayout(m_mixer);
     mixerCol->setContentsMargins(0, 0, 0, 0);
     mixerCol->setSpacing(8);
-    mixerCol->addWidget(new SText(
-        {.text = QStringLiteral("Mezclador de audio"), .size = 14, .weight = 700}, m_mixer));
+    mixerCol->addWidget(
+        new SText({.text = QObject::tr("Mezclador de audio"), .size = 14, .weight = 700}, m_mixer));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(10);
     m_mic = new ChannelCard(
@@ -71,8 +71,8 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
                              [this, id] { m_desk->studio().selectMicrophone(id); });
                  }
                  m->addSeparator();
-                 connect(m->addAction(QStringLiteral("Volumen original (0 dB)")),
-                         &QAction::triggered, this, [this] {
+                 connect(m->addAction(QObject::tr("Volumen original (0 dB)")), &QAction::triggered,
+                         this, [this] {
                              StudioController& s = m_desk->studio();
                              s.setMix(s.mix().copyWith({.micDb = 0.0}));
                          });
@@ -96,12 +96,12 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
          .fillMenu =
              [this](QMenu* m) {
                  const bool capturing = m_desk->studio().musicTrack() != nullptr;
-                 connect(m->addAction(capturing ? QStringLiteral("Apagar música de fondo")
-                                                : QStringLiteral("Activar música de fondo")),
+                 connect(m->addAction(capturing ? QObject::tr("Apagar música de fondo")
+                                                : QObject::tr("Activar música de fondo")),
                          &QAction::triggered, this, [this] { toggleMusic(); });
-                 connect(m->addAction(QStringLiteral("Cómo funciona")), &QAction::triggered, this,
+                 connect(m->addAction(QObject::tr("Cómo funciona")), &QAction::triggered, this,
                          [this] { showMusicHelp(); });
-                 connect(m->addAction(QStringLiteral("Volumen sugerido (-18 dB)")),
+                 connect(m->addAction(QObject::tr("Volumen sugerido (-18 dB)")),
                          &QAction::triggered, this, [this] {
                              StudioController& s = m_desk->studio();
                              s.setMix(s.mix().copyWith({.musicDb = -18.0}));
@@ -122,13 +122,12 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
     auto* row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    m_micButton = new RoundButton({icon::mic, QStringLiteral("Micrófono")}, m_buttons);
-    m_cameraButton = new RoundButton({icon::videocam, QStringLiteral("Cámara")}, m_buttons);
+    m_micButton = new RoundButton({icon::mic, QObject::tr("Micrófono")}, m_buttons);
+    m_cameraButton = new RoundButton({icon::videocam, QObject::tr("Cámara")}, m_buttons);
     m_screenButton =
         new RoundButton({icon::screen_share, QStringLiteral("Compartir\npantalla")}, m_buttons);
-    m_effectsButton = new RoundButton({icon::auto_awesome, QStringLiteral("Efectos")}, m_buttons);
-    m_productButton =
-        new RoundButton({icon::push_pin, QStringLiteral("Fijar producto")}, m_buttons);
+    m_effectsButton = new RoundButton({icon::auto_awesome, QObject::tr("Efectos")}, m_buttons);
+    m_productButton = new RoundButton({icon::push_pin, QObject::tr("Fijar producto")}, m_buttons);
     for (RoundButton* b :
          {m_micButton, m_cameraButton, m_screenButton, m_effectsButton, m_productButton})
         row->addWidget(b, 1);
@@ -153,16 +152,16 @@ LiveBottomBar::LiveBottomBar(LiveDesk& desk, QWidget* parent)
 void LiveBottomBar::sync() {
     StudioController& s = m_desk->studio();
     const auto mic = s.microphone();
-    m_mic->setState({.name = mic ? QStringLiteral("Micrófono (") +
+    m_mic->setState({.name = mic ? QObject::tr("Micrófono (") +
                                        StudioController::shortName(mic->label) + QStringLiteral(")")
-                                 : QStringLiteral("Micrófono"),
+                                 : QObject::tr("Micrófono"),
                      .hasTrack = s.micTrack() != nullptr,
                      .muted = s.micMuted(),
                      .db = s.mix().micDb(),
                      .capturing = true,
                      .expanded = m_expanded});
     const bool capturing = s.musicTrack() != nullptr;
-    m_music->setState({.name = QStringLiteral("Música de fondo"),
+    m_music->setState({.name = QObject::tr("Música de fondo"),
                        .hasTrack = capturing,
                        .muted = s.mix().musicMuted() || !capturing,
                        .db = s.mix().musicDb(),
@@ -171,20 +170,20 @@ void LiveBottomBar::sync() {
     m_mic->setLevel(s.micLevel().value());
     m_music->setLevel(s.musicLevel().value());
 
-    m_micButton->setLook({s.micMuted() ? icon::mic_off : icon::mic, QStringLiteral("Micrófono"),
-                          false, s.micMuted()});
+    m_micButton->setLook(
+        {s.micMuted() ? icon::mic_off : icon::mic, QObject::tr("Micrófono"), false, s.micMuted()});
     m_micButton->setAction(s.micTrack()
                                ? std::function<void()>([this] { m_desk->studio().toggleMute(); })
                                : std::function<void()>{});
     m_cameraButton->setLook({s.cameraOn() ? icon::videocam : icon::videocam_off,
-                             QStringLiteral("Cámara"), false, !s.cameraOn()});
+                             QObject::tr("Cámara"), false, !s.cameraOn()});
     m_cameraButton->setAction(
         s.cameraTrack() ? std::function<void()>([this] { m_desk->studio().toggleCamera(); })
                         : std::function<void()>{});
     const bool sharing = s.screenTrack() != nullptr;
     m_screenButton->setLook(
         {sharing ? icon::stop_screen_share : icon::screen_share,
-         sharing ? QStringLiteral("Dejar de\ncompartir") : QStringLiteral("Compartir\npantalla"),
+         sharing ? QObject::tr("Dejar de\ncompartir") : QStringLiteral("Compartir\npantalla"),
          sharing, false});
     m_screenButton->setAction([this] {
         if (!m_desk->studio().screenTrack()) {
@@ -194,11 +193,10 @@ void LiveBottomBar::sync() {
         m_desk->stopSharing();
     });
     m_effectsButton->setLook(
-        {icon::auto_awesome, QStringLiteral("Efectos"), !s.look().isPlain(), false});
+        {icon::auto_awesome, QObject::tr("Efectos"), !s.look().isPlain(), false});
     const bool pinned = s.pinned().has_value();
     m_productButton->setLook(
-        {icon::push_pin,
-         pinned ? QStringLiteral("Quitar producto") : QStringLiteral("Fijar producto"),
+        {icon::push_pin, pinned ? QObject::tr("Quitar producto") : QObject::tr("Fijar producto"),
          pinned || s.queuedPin().has_value(), false});
 
     const livepage::GoLiveLook look = livepage::goLiveLook(m_desk->view(), m_desk->siteName());
@@ -244,9 +242,8 @@ void LiveBottomBar::pinOrUnpin() {
         return;
     }
     [](QPointer<LiveDesk> desk) -> QCoro::Task<> {
-        auto picking =
-            desk->pickProduct(QStringLiteral("Fijar producto"),
-                              QStringLiteral("Se muestra en la pantalla de quien mira."));
+        auto picking = desk->pickProduct(QObject::tr("Fijar producto"),
+                                         QObject::tr("Se muestra en la pantalla de quien mira."));
         const std::optional<QString> id = co_await std::move(picking);
         if (!desk || !id)
             co_return;

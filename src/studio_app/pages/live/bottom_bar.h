@@ -31,13 +31,13 @@ public:
     ui::RoundButton* productButton() const { return m_productButton; }
     ui::SButton* goLiveButton() const { return m_goLive; }
 
-    static inline const QString musicHelpTitle = QStringLiteral("Música de fondo");
+    static inline const QString musicHelpTitle = QObject::tr("Música de fondo");
     static inline const QString musicHelp = QStringLiteral(
         "Lo que suena en tu computadora —Spotify, YouTube, un reproductor— sale en el vivo como "
         "una pista aparte, con su propio volumen. Poné la música en la compu y activala acá.\n\n"
         "Studio no reproduce nada: si usás «Monitoreo de audio», usá auriculares para que tu "
         "voz no se mezcle dos veces.\n\nRespetá los derechos de la música que pasás.");
-    static inline const QString pinQueued = QStringLiteral("Listo: se fija apenas salgas en vivo.");
+    static inline const QString pinQueued = QObject::tr("Listo: se fija apenas salgas en vivo.");
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -40,7 +40,7 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(m_name, 1);
     if (m_actions.toggleExpanded) {
-        m_expand = new IconButton(icon::expand_more, QStringLiteral("Achicar el mezclador"),
+        m_expand = new IconButton(icon::expand_more, QObject::tr("Achicar el mezclador"),
                                   m_actions.toggleExpanded, {.size = 28}, this);
         head->addWidget(m_expand);
     }
@@ -78,8 +78,8 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     offPolicy.setHeightForWidth(true);
     offText->setSizePolicy(offPolicy);
     off->addWidget(offText, 1);
-    m_activate = new MiniButton(QStringLiteral("Activar"), m_actions.activate, SButton::Kind::soft,
-                                0, m_offRow);
+    m_activate = new MiniButton(QObject::tr("Activar"), m_actions.activate, SButton::Kind::soft, 0,
+                                m_offRow);
     off->addWidget(m_activate);
     col->addWidget(m_offRow);
 
@@ -87,7 +87,7 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
     auto* row = new QHBoxLayout(m_controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_mute = new IconButton(icon::volume_up, QStringLiteral("Silenciar"), m_actions.toggleMute,
+    m_mute = new IconButton(icon::volume_up, QObject::tr("Silenciar"), m_actions.toggleMute,
                             {.size = 32}, m_controls);
     row->addWidget(m_mute);
     m_slider = new StudioSlider(
@@ -96,13 +96,13 @@ ChannelCard::ChannelCard(char16_t icon, Actions actions, QWidget* parent)
             if (m_actions.setDb)
                 m_actions.setDb(double(v));
         },
-        QStringLiteral("Nivel"), m_controls);
+        QObject::tr("Nivel"), m_controls);
     row->addWidget(m_slider, 1);
-    m_settings = new IconButton(icon::settings, QStringLiteral("Ajustes"), m_actions.settings,
+    m_settings = new IconButton(icon::settings, QObject::tr("Ajustes"), m_actions.settings,
                                 {.size = 32}, m_controls);
     row->addWidget(m_settings);
     m_more = new IconButton(
-        icon::more_horiz, QStringLiteral("Más"),
+        icon::more_horiz, QObject::tr("Más"),
         [this] {
             QMenu* m = menu();
             m->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 4)));
@@ -139,10 +139,10 @@ void ChannelCard::setState(const State& s) {
     m_mute->setAction(s.hasTrack ? m_actions.toggleMute : std::function<void()>{});
     m_mute->setIcon(s.muted ? icon::volume_off : icon::volume_up,
                     s.muted ? Ink(&Tokens::danger) : Ink(&Tokens::mutedText));
-    m_mute->setTip(s.muted ? QStringLiteral("Activar") : QStringLiteral("Silenciar"));
+    m_mute->setTip(s.muted ? QObject::tr("Activar") : QObject::tr("Silenciar"));
     if (m_expand) {
-        m_expand->setTip(s.expanded ? QStringLiteral("Achicar el mezclador")
-                                    : QStringLiteral("Agrandar el mezclador"));
+        m_expand->setTip(s.expanded ? QObject::tr("Achicar el mezclador")
+                                    : QObject::tr("Agrandar el mezclador"));
         m_expand->setIcon(s.expanded ? icon::expand_more : icon::expand_less);
     }
     if (m_bars)

@@ -50,7 +50,7 @@ public:
 
     static constexpr int kMinDb = -30;
     static constexpr int kMaxDb = 12;
-    static inline const QString offLine = QStringLiteral("Apagada · el sonido de tu compu");
+    static inline const QString offLine = QObject::tr("Apagada · el sonido de tu compu");
 
     ui::LevelBars* meter() const { return m_bars; }
     ui::SText* dbText() const { return m_db; }

@@ -30,17 +30,17 @@ struct TabNote {
 TabNote noteFor(LiveTab tab) {
     switch (tab) {
     case LiveTab::chat:
-        return {icon::chat_bubble, QStringLiteral("Chat del vivo"),
-                QStringLiteral("Los mensajes de quienes miran aparecen acá.")};
+        return {icon::chat_bubble, QObject::tr("Chat del vivo"),
+                QObject::tr("Los mensajes de quienes miran aparecen acá.")};
     case LiveTab::products:
-        return {icon::inventory_2, QStringLiteral("Productos del vivo"),
-                QStringLiteral("Los productos que elegiste para mostrar aparecen acá.")};
+        return {icon::inventory_2, QObject::tr("Productos del vivo"),
+                QObject::tr("Los productos que elegiste para mostrar aparecen acá.")};
     case LiveTab::offers:
-        return {icon::sell, QStringLiteral("Ofertas del vivo"),
-                QStringLiteral("Las ofertas que te hagan durante el vivo aparecen acá.")};
+        return {icon::sell, QObject::tr("Ofertas del vivo"),
+                QObject::tr("Las ofertas que te hagan durante el vivo aparecen acá.")};
     case LiveTab::orders:
-        return {icon::shopping_bag, QStringLiteral("Pedidos del vivo"),
-                QStringLiteral("Las compras que se hagan durante el vivo aparecen acá.")};
+        return {icon::shopping_bag, QObject::tr("Pedidos del vivo"),
+                QObject::tr("Las compras que se hagan durante el vivo aparecen acá.")};
     }
     return {};
 }
@@ -150,10 +150,10 @@ void ChecklistPanel::askTitle() {
         return;
     [](QPointer<ChecklistPanel> self) -> QCoro::Task<> {
         AskTextOptions o;
-        o.title = QStringLiteral("Título del vivo");
-        o.subtitle = QStringLiteral("Es lo primero que ve la gente en ") + self->m_desk->siteName();
+        o.title = QObject::tr("Título del vivo");
+        o.subtitle = QObject::tr("Es lo primero que ve la gente en ") + self->m_desk->siteName();
         o.initial = self->m_desk->studio().title();
-        o.hint = QStringLiteral("Ej.: Nuevas zapatillas de trekking");
+        o.hint = QObject::tr("Ej.: Nuevas zapatillas de trekking");
         o.maxLength = 80;
         auto asking = askText(self, o);
         const std::optional<QString> text = co_await std::move(asking);
@@ -197,8 +197,8 @@ LiveColumn::LiveColumn(LiveDesk& desk, std::map<LiveTab, LiveTabFactory> tabs, L
         desk, [this] { select(LiveTab::products); }, this);
     col->addWidget(m_checklist);
     m_tabs = new STabs(
-        {.labels = {QStringLiteral("Chat"), QStringLiteral("Productos"), QStringLiteral("Ofertas"),
-                    QStringLiteral("Pedidos")},
+        {.labels = {QObject::tr("Chat"), QObject::tr("Productos"), QObject::tr("Ofertas"),
+                    QObject::tr("Pedidos")},
          .index = int(*m_memory)},
         [this](int index) { select(LiveTab(index)); }, this);
     col->addWidget(m_tabs);

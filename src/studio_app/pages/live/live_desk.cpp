@@ -83,7 +83,7 @@ QList<PickerProduct> LiveDesk::pickerProducts() const {
         const std::optional<StudioProduct> product = m_catalog.product(l.id);
         p.title = product && !product->title.isEmpty() ? product->title
                   : !l.title.isEmpty()                 ? l.title
-                                                       : QStringLiteral("Producto");
+                                                       : QObject::tr("Producto");
         if (product && product->price)
             p.price = product->price->format();
         else if (l.price)
@@ -150,7 +150,7 @@ QCoro::Task<> LiveDesk::chooseScene(QString key) {
         co_return;
     }
     if (Scenes::needsProduct(key) && !studio().pinned() && !studio().queuedPin()) {
-        auto picking = pickProduct(sceneProductTitle, QStringLiteral("Elegilo para la escena ") +
+        auto picking = pickProduct(sceneProductTitle, QObject::tr("Elegilo para la escena ") +
                                                           Scenes::title(key) + QStringLiteral("."));
         const std::optional<QString> id = co_await std::move(picking);
         if (!self || !id)
@@ -204,7 +204,7 @@ QCoro::Task<std::optional<QString>> LiveDesk::pickProduct(QString title, QString
 }
 
 PriceOfferDraft LiveDesk::priceOfferDraft(const QString& listingId) const {
-    PriceOfferDraft draft{listingId, std::nullopt, QStringLiteral("Producto")};
+    PriceOfferDraft draft{listingId, std::nullopt, QObject::tr("Producto")};
     std::optional<LiveProduct> live;
     for (const LiveProduct& p : studio().liveProducts()) {
         if (p.listingId == listingId)

@@ -88,7 +88,7 @@ public:
     static inline const QString screensUnreadable =
         QStringLiteral("No se pudo leer las pantallas. En Mac, dale permiso de «Grabación de "
                        "pantalla» a Zolvo Studio.");
-    static inline const QString sceneProductTitle = QStringLiteral("¿Qué producto mostrás?");
+    static inline const QString sceneProductTitle = QObject::tr("¿Qué producto mostrás?");
 
 private:
     StudioHub* m_hub;

@@ -68,7 +68,7 @@ std::optional<StageProduct> stageProduct(const StudioView& studio, const LiveCat
     else if (pinned && !pinned->title.isEmpty())
         out.title = pinned->title;
     else
-        out.title = QStringLiteral("Producto");
+        out.title = QObject::tr("Producto");
     if (product && product->offerPrice)
         out.price = product->offerPrice->format();
     else if (product && product->price)
@@ -95,42 +95,42 @@ Checklist checklist(const StudioView& studio) {
     Checklist c;
     c.onAir = studio.phase == StudioPhase::onAir;
 
-    ChecklistItem camera{QStringLiteral("Cámara"), {}, false, ChecklistItem::Tap::settings};
+    ChecklistItem camera{QObject::tr("Cámara"), {}, false, ChecklistItem::Tap::settings};
     if (!studio.cameraLabel)
-        camera.detail = QStringLiteral("Conectá una cámara");
+        camera.detail = QObject::tr("Conectá una cámara");
     else if (studio.cameraOn)
         camera.detail =
-            StudioController::shortName(*studio.cameraLabel) + QStringLiteral(" conectada");
+            StudioController::shortName(*studio.cameraLabel) + QObject::tr(" conectada");
     else
-        camera.detail = QStringLiteral("Apagada");
+        camera.detail = QObject::tr("Apagada");
     camera.done = studio.cameraTrack && studio.cameraOn;
 
     const QString title = studio.title.trimmed();
-    ChecklistItem titleItem{QStringLiteral("Título"),
-                            title.isEmpty() ? QStringLiteral("Escribí el título del vivo") : title,
+    ChecklistItem titleItem{QObject::tr("Título"),
+                            title.isEmpty() ? QObject::tr("Escribí el título del vivo") : title,
                             title.size() > 2, ChecklistItem::Tap::title};
 
-    ChecklistItem mic{QStringLiteral("Micrófono"), {}, false, ChecklistItem::Tap::settings};
+    ChecklistItem mic{QObject::tr("Micrófono"), {}, false, ChecklistItem::Tap::settings};
     switch (studio.micStatus) {
     case MicStatus::missing:
-        mic.detail = QStringLiteral("Sin micrófono");
+        mic.detail = QObject::tr("Sin micrófono");
         break;
     case MicStatus::muted:
-        mic.detail = QStringLiteral("Silenciado");
+        mic.detail = QObject::tr("Silenciado");
         break;
     case MicStatus::silent:
-        mic.detail = QStringLiteral("No llega sonido");
+        mic.detail = QObject::tr("No llega sonido");
         break;
     case MicStatus::hearing:
     case MicStatus::quiet:
-        mic.detail = QStringLiteral("Niveles correctos");
+        mic.detail = QObject::tr("Niveles correctos");
         mic.done = true;
         break;
     }
 
     const int n = c.onAir ? studio.liveProducts : int(studio.chosenIds.size());
-    ChecklistItem products{QStringLiteral("Productos"),
-                           n == 0 ? QStringLiteral("Elegí qué vas a mostrar") : productsReady(n),
+    ChecklistItem products{QObject::tr("Productos"),
+                           n == 0 ? QObject::tr("Elegí qué vas a mostrar") : productsReady(n),
                            n > 0, ChecklistItem::Tap::products};
 
     c.items = {camera, titleItem, mic, products};
@@ -139,10 +139,10 @@ Checklist checklist(const StudioView& studio) {
         all = all && item.done;
     c.ready = all && !studio.holdReason;
     if (c.onAir)
-        c.headline = QStringLiteral("Transmitiendo");
+        c.headline = QObject::tr("Transmitiendo");
     else
-        c.headline = c.ready ? QStringLiteral("Listo para transmitir")
-                             : QStringLiteral("Antes de transmitir");
+        c.headline =
+            c.ready ? QObject::tr("Listo para transmitir") : QObject::tr("Antes de transmitir");
     return c;
 }
 
@@ -151,23 +151,22 @@ GoLiveLook goLiveLook(const StudioView& studio, const QString& siteName) {
     switch (studio.phase) {
     case StudioPhase::setup:
     case StudioPhase::cut:
-        look = {
-            QStringLiteral("Salir en vivo"), GoLiveIcon::broadcast, true, !studio.canGoLive, {}};
+        look = {QObject::tr("Salir en vivo"), GoLiveIcon::broadcast, true, !studio.canGoLive, {}};
         break;
     case StudioPhase::connecting:
-        look = {QStringLiteral("Conectando…"), GoLiveIcon::spinner, false, false, {}};
+        look = {QObject::tr("Conectando…"), GoLiveIcon::spinner, false, false, {}};
         break;
     case StudioPhase::onAir:
-        look = {QStringLiteral("Terminar vivo"), GoLiveIcon::stop, true, false, {}};
+        look = {QObject::tr("Terminar vivo"), GoLiveIcon::stop, true, false, {}};
         break;
     case StudioPhase::ending:
-        look = {QStringLiteral("Terminando…"), GoLiveIcon::spinner, false, false, {}};
+        look = {QObject::tr("Terminando…"), GoLiveIcon::spinner, false, false, {}};
         break;
     }
     if (studio.phase == StudioPhase::onAir)
-        look.tooltip = QStringLiteral("Terminar la transmisión");
+        look.tooltip = QObject::tr("Terminar la transmisión");
     else
-        look.tooltip = studio.missing.value_or(QStringLiteral("Salir al aire en ") + siteName);
+        look.tooltip = studio.missing.value_or(QObject::tr("Salir al aire en ") + siteName);
     return look;
 }
 

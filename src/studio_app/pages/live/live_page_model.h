@@ -101,7 +101,7 @@ struct Tools {
 };
 Tools tools(const StudioView& studio);
 
-inline const QString reconnectingText = QStringLiteral("Se cortó la conexión. Reconectando…");
+inline const QString reconnectingText = QObject::tr("Se cortó la conexión. Reconectando…");
 
 } // namespace livepage
 } // namespace zo

@@ -8,29 +8,29 @@ namespace Scenes {
 
 QString title(const QString& key) {
     if (key == Scene::camera)
-        return QStringLiteral("Cámara");
+        return QObject::tr("Cámara");
     if (key == Scene::product)
-        return QStringLiteral("Producto");
+        return QObject::tr("Producto");
     if (key == Scene::cameraProduct)
-        return QStringLiteral("Cámara + producto");
+        return QObject::tr("Cámara + producto");
     if (key == Scene::screen)
-        return QStringLiteral("Pantalla");
+        return QObject::tr("Pantalla");
     if (key == Scene::pause)
-        return QStringLiteral("Pausa");
+        return QObject::tr("Pausa");
     return key;
 }
 
 QString subtitle(const QString& key) {
     if (key == Scene::camera)
-        return QStringLiteral("Solo presentador");
+        return QObject::tr("Solo presentador");
     if (key == Scene::product)
-        return QStringLiteral("Vista de producto");
+        return QObject::tr("Vista de producto");
     if (key == Scene::cameraProduct)
-        return QStringLiteral("Presentador y producto");
+        return QObject::tr("Presentador y producto");
     if (key == Scene::screen)
-        return QStringLiteral("Compartir contenido");
+        return QObject::tr("Compartir contenido");
     if (key == Scene::pause)
-        return QStringLiteral("Nos vemos pronto");
+        return QObject::tr("Nos vemos pronto");
     return {};
 }
 
@@ -44,21 +44,21 @@ namespace Sources {
 
 const QList<Descriptor>& table() {
     static const QList<Descriptor> sources{
-        {camera, Kind::camera, QStringLiteral("Cámara"), QStringLiteral("Ajustes de cámara"),
+        {camera, Kind::camera, QObject::tr("Cámara"), QObject::tr("Ajustes de cámara"),
          Goes::cameraSettings},
-        {logo, Kind::overlay, QStringLiteral("Logo Zolvo"),
-         QStringLiteral("Marca de agua de tu tienda"), Goes::brandSettings},
-        {offer, Kind::overlay, QStringLiteral("Oferta activa"), QStringLiteral("Crear oferta"),
+        {logo, Kind::overlay, QObject::tr("Logo Zolvo"), QObject::tr("Marca de agua de tu tienda"),
+         Goes::brandSettings},
+        {offer, Kind::overlay, QObject::tr("Oferta activa"), QObject::tr("Crear oferta"),
          Goes::createOffer},
-        {comments, Kind::overlay, QStringLiteral("Comentarios en vivo"),
-         QStringLiteral("Ir al chat"), Goes::chat},
-        {productCard, Kind::overlay, QStringLiteral("Tarjeta de producto"),
-         QStringLiteral("Elegir producto"), Goes::pickProduct},
-        {screen, Kind::screen, QStringLiteral("Pantalla o ventana"),
-         QStringLiteral("Cambiar pantalla"), Goes::changeScreen, true},
+        {comments, Kind::overlay, QObject::tr("Comentarios en vivo"), QObject::tr("Ir al chat"),
+         Goes::chat},
+        {productCard, Kind::overlay, QObject::tr("Tarjeta de producto"),
+         QObject::tr("Elegir producto"), Goes::pickProduct},
+        {screen, Kind::screen, QObject::tr("Pantalla o ventana"), QObject::tr("Cambiar pantalla"),
+         Goes::changeScreen, true},
         {music,
          Kind::music,
-         QStringLiteral("Música de fondo (sonido de la computadora)"),
+         QObject::tr("Música de fondo (sonido de la computadora)"),
          {},
          Goes::nowhere,
          true},
@@ -121,7 +121,7 @@ QString adjustText(int value) {
 
 QString productsReady(int n) {
     return QString::number(n) +
-           (n == 1 ? QStringLiteral(" producto listo") : QStringLiteral(" productos listos"));
+           (n == 1 ? QObject::tr(" producto listo") : QObject::tr(" productos listos"));
 }
 
 } // namespace zo

@@ -31,13 +31,13 @@ namespace look {
 QString title(LookTool tool) {
     switch (tool) {
     case LookTool::crop:
-        return QStringLiteral("Recortar");
+        return QObject::tr("Recortar");
     case LookTool::adjust:
-        return QStringLiteral("Ajustar");
+        return QObject::tr("Ajustar");
     case LookTool::filters:
-        return QStringLiteral("Filtros");
+        return QObject::tr("Filtros");
     case LookTool::effects:
-        return QStringLiteral("Efectos");
+        return QObject::tr("Efectos");
     }
     return {};
 }
@@ -45,13 +45,13 @@ QString title(LookTool tool) {
 QString line(LookTool tool) {
     switch (tool) {
     case LookTool::crop:
-        return QStringLiteral("Acercá la imagen y elegí qué parte se ve.");
+        return QObject::tr("Acercá la imagen y elegí qué parte se ve.");
     case LookTool::adjust:
-        return QStringLiteral("Luz, contraste y color de tu cámara.");
+        return QObject::tr("Luz, contraste y color de tu cámara.");
     case LookTool::filters:
-        return QStringLiteral("Un tono para toda la imagen.");
+        return QObject::tr("Un tono para toda la imagen.");
     case LookTool::effects:
-        return QStringLiteral("Luz, color y filtro de tu cámara.");
+        return QObject::tr("Luz, color y filtro de tu cámara.");
     }
     return {};
 }
@@ -196,7 +196,7 @@ LookDialogBody::LookDialogBody(LookTool tool, LookHost* host, QWidget* parent)
     switch (tool) {
     case LookTool::crop: {
         m_zoom = new LookSlider(
-            QStringLiteral("Acercar"), 100, 300,
+            QObject::tr("Acercar"), 100, 300,
             [this](int v) {
                 if (m_host)
                     m_host->setLook(m_host->look().copyWith({.zoom = v / 100.0}));
@@ -215,8 +215,8 @@ LookDialogBody::LookDialogBody(LookTool tool, LookHost* host, QWidget* parent)
                                            : current.copyWith({.y = v / 100.0}));
             };
         };
-        m_x = new LookSlider(QStringLiteral("Horizontal"), -100, 100, position(true), controls);
-        m_y = new LookSlider(QStringLiteral("Vertical"), -100, 100, position(false), controls);
+        m_x = new LookSlider(QObject::tr("Horizontal"), -100, 100, position(true), controls);
+        m_y = new LookSlider(QObject::tr("Vertical"), -100, 100, position(false), controls);
         col->addWidget(m_zoom);
         col->addWidget(m_x);
         col->addWidget(m_y);
@@ -264,9 +264,9 @@ QWidget* LookDialogBody::adjustControls() {
             },
             box);
     };
-    m_brightness = make(QStringLiteral("Brillo"), &LookChange::brightness);
-    m_contrast = make(QStringLiteral("Contraste"), &LookChange::contrast);
-    m_saturation = make(QStringLiteral("Saturación"), &LookChange::saturation);
+    m_brightness = make(QObject::tr("Brillo"), &LookChange::brightness);
+    m_contrast = make(QObject::tr("Contraste"), &LookChange::contrast);
+    m_saturation = make(QObject::tr("Saturación"), &LookChange::saturation);
     col->addWidget(m_brightness);
     col->addWidget(m_contrast);
     col->addWidget(m_saturation);
@@ -340,7 +340,7 @@ QCoro::Task<void> showLookDialog(QWidget* context, LookTool tool, LookHost* host
         [tool, host](StudioDialog* d) -> QWidget* { return new LookDialogBody(tool, host, d); },
         look::title(tool), 760, look::line(tool),
         [tool, guard, opened](StudioDialog* d) -> QList<QWidget*> {
-            auto* reset = new SButton({.label = QStringLiteral("Restablecer"),
+            auto* reset = new SButton({.label = QObject::tr("Restablecer"),
                                        .kind = SButton::Kind::outline,
                                        .icon = icon::restart_alt},
                                       [guard, tool] {
@@ -348,13 +348,13 @@ QCoro::Task<void> showLookDialog(QWidget* context, LookTool tool, LookHost* host
                                               guard->setLook(look::reset(guard->look(), tool));
                                       });
             auto* undo =
-                new SButton({.label = QStringLiteral("Deshacer"), .kind = SButton::Kind::outline},
+                new SButton({.label = QObject::tr("Deshacer"), .kind = SButton::Kind::outline},
                             [guard, opened, d] {
                                 if (guard)
                                     guard->setLook(opened);
                                 d->finish(false);
                             });
-            auto* done = new SButton({.label = QStringLiteral("Listo")}, [d] { d->finish(true); });
+            auto* done = new SButton({.label = QObject::tr("Listo")}, [d] { d->finish(true); });
             return {reset, undo, done};
         });
     co_await std::move(dialog);

@@ -125,7 +125,7 @@ public:
         }
         row->addLayout(col, 1);
         if (m_product.onScreen) {
-            auto* pill = new SPill({.text = QStringLiteral("En pantalla"),
+            auto* pill = new SPill({.text = QObject::tr("En pantalla"),
                                     .color = &Tokens::success,
                                     .dot = true,
                                     .size = 12},
@@ -191,9 +191,9 @@ QCoro::Task<std::optional<media::CaptureSource>> pickScreen(QWidget* context,
             col->setContentsMargins(0, 0, 0, 0);
             col->setSpacing(12);
             if (parts.screens.isEmpty() && parts.windows.isEmpty()) {
-                col->addWidget(new EmptyNote(
-                    icon::desktop_windows,
-                    QStringLiteral("No encontramos pantallas para compartir"), {}, nullptr, body));
+                col->addWidget(new EmptyNote(icon::desktop_windows,
+                                             QObject::tr("No encontramos pantallas para compartir"),
+                                             {}, nullptr, body));
                 return body;
             }
             const auto section = [&](const QString& title, const QList<media::CaptureSource>& list,
@@ -203,12 +203,12 @@ QCoro::Task<std::optional<media::CaptureSource>> pickScreen(QWidget* context,
                 col->addWidget(new SText({.text = title, .size = 15, .weight = 700}, body));
                 col->addWidget(sourceGrid(list, offset, d, body));
             };
-            section(QStringLiteral("Pantallas"), parts.screens, 0);
-            section(QStringLiteral("Ventanas"), parts.windows, int(parts.screens.size()));
+            section(QObject::tr("Pantallas"), parts.screens, 0);
+            section(QObject::tr("Ventanas"), parts.windows, int(parts.screens.size()));
             return body;
         },
-        QStringLiteral("Compartir pantalla"), 760,
-        QStringLiteral("La gente ve lo que elijas, con tu cámara chiquita en una esquina."));
+        QObject::tr("Compartir pantalla"), 760,
+        QObject::tr("La gente ve lo que elijas, con tu cámara chiquita en una esquina."));
     const QVariant r = co_await std::move(dialog);
     if (!r.isValid())
         co_return std::nullopt;
@@ -242,8 +242,8 @@ QCoro::Task<std::optional<QString>> pickProduct(QWidget* context, QList<PickerPr
                 const QList<PickerProduct> shown = picker::matching(products, search);
                 if (shown.isEmpty()) {
                     rows->addWidget(new EmptyNote(
-                        icon::inventory_2, QStringLiteral("No hay productos para elegir"),
-                        QStringLiteral("Sólo se pueden mostrar productos aprobados y activos."),
+                        icon::inventory_2, QObject::tr("No hay productos para elegir"),
+                        QObject::tr("Sólo se pueden mostrar productos aprobados y activos."),
                         nullptr, listGuard));
                     return;
                 }
@@ -253,8 +253,7 @@ QCoro::Task<std::optional<QString>> pickProduct(QWidget* context, QList<PickerPr
                         p, [d, id] { d->finish(id); }, listGuard));
                 }
             };
-            auto* search =
-                new SSearchField(QStringLiteral("Buscar productos..."), fill, {}, 40, body);
+            auto* search = new SSearchField(QObject::tr("Buscar productos..."), fill, {}, 40, body);
             col->addWidget(search);
             col->addWidget(list);
             fill({});

@@ -50,7 +50,7 @@ SceneCard::SceneCard(LiveDesk& desk, QString key, std::function<void(QMenu*)> fi
     setFixedHeight(66);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_more = new IconButton(
-        icon::more_vert, QStringLiteral("Más"),
+        icon::more_vert, QObject::tr("Más"),
         [this] { menu()->popup(m_more->mapToGlobal(QPoint(0, m_more->height()))); },
         {.size = 28, .outlined = false}, this);
     const auto repaint = [this] { update(); };
@@ -192,18 +192,17 @@ SourceRow::SourceRow(QString key, char16_t icon, std::function<void()> flip,
     row->setSpacing(6);
     // The handle: drag it up or down, or Alt+Up / Alt+Down while it has the focus.
     m_handle = new IconButton(
-        icon::drag_indicator, QStringLiteral("Mover"), [] {}, {.size = 26, .outlined = false},
-        this);
+        icon::drag_indicator, QObject::tr("Mover"), [] {}, {.size = 26, .outlined = false}, this);
     m_handle->setCursor(Qt::SizeVerCursor);
     m_handle->installEventFilter(this);
     row->addWidget(m_handle);
     row->addSpacing(34); // the source's icon is painted here
     row->addStretch(1);
-    m_eye = new IconButton(icon::visibility, QStringLiteral("Ocultar"), std::move(flip),
+    m_eye = new IconButton(icon::visibility, QObject::tr("Ocultar"), std::move(flip),
                            {.size = 30, .outlined = false}, this);
     row->addWidget(m_eye);
     m_more = new IconButton(
-        icon::more_vert, QStringLiteral("Más"),
+        icon::more_vert, QObject::tr("Más"),
         [this] { menu()->popup(m_more->mapToGlobal(QPoint(0, m_more->height()))); },
         {.size = 30, .outlined = false}, this);
     row->addWidget(m_more);
@@ -215,7 +214,7 @@ void SourceRow::setState(const State& state) {
     setAccessibleName(state.name);
     m_eye->setIcon(state.visible ? icon::visibility : icon::visibility_off,
                    state.visible ? Ink(&Tokens::mutedText) : Ink(&Tokens::faintText));
-    m_eye->setTip(state.visible ? QStringLiteral("Ocultar") : QStringLiteral("Mostrar"));
+    m_eye->setTip(state.visible ? QObject::tr("Ocultar") : QObject::tr("Mostrar"));
     update();
 }
 

@@ -65,22 +65,22 @@ ScenesPanel::ScenesPanel(LiveDesk& desk, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(10);
-    auto* addScene = new SquareButton(icon::add, QStringLiteral("Agregar escena"), {},
+    auto* addScene = new SquareButton(icon::add, QObject::tr("Agregar escena"), {},
                                       SButton::Kind::outline, 32, this);
     addScene->setAction([this, addScene] {
         addSceneMenu()->popup(addScene->mapToGlobal(QPoint(0, addScene->height() + 4)));
     });
-    col->addWidget(new SectionTitle(QStringLiteral("Escenas"), {addScene}, 16, this));
+    col->addWidget(new SectionTitle(QObject::tr("Escenas"), {addScene}, 16, this));
     m_scenes = new QVBoxLayout;
     m_scenes->setSpacing(8);
     col->addLayout(m_scenes);
     col->addSpacing(10);
-    auto* addSource = new MiniButton(QStringLiteral("Agregar fuente"), {}, SButton::Kind::outline,
-                                     icon::add, this);
+    auto* addSource =
+        new MiniButton(QObject::tr("Agregar fuente"), {}, SButton::Kind::outline, icon::add, this);
     addSource->setAction([this, addSource] {
         addSourceMenu()->popup(addSource->mapToGlobal(QPoint(0, addSource->height() + 4)));
     });
-    col->addWidget(new SectionTitle(QStringLiteral("Fuentes"), {addSource}, 16, this));
+    col->addWidget(new SectionTitle(QObject::tr("Fuentes"), {addSource}, 16, this));
     m_sources = new QVBoxLayout;
     m_sources->setSpacing(6);
     col->addLayout(m_sources);
@@ -172,20 +172,20 @@ SourceRow::State ScenesPanel::sourceState(const QString& key) const {
     switch (source ? source->kind : Sources::Kind::overlay) {
     case Sources::Kind::camera: {
         const auto camera = studio.camera();
-        s.name = camera ? QStringLiteral("Cámara (") + StudioController::shortName(camera->label) +
+        s.name = camera ? QObject::tr("Cámara (") + StudioController::shortName(camera->label) +
                               QStringLiteral(")")
-                        : QStringLiteral("Cámara");
+                        : QObject::tr("Cámara");
         s.visible = studio.cameraOn();
         break;
     }
     case Sources::Kind::screen:
         s.name = studio.screenName()
-                     ? QStringLiteral("Pantalla (") + *studio.screenName() + QStringLiteral(")")
-                     : QStringLiteral("Pantalla");
+                     ? QObject::tr("Pantalla (") + *studio.screenName() + QStringLiteral(")")
+                     : QObject::tr("Pantalla");
         s.visible = studio.screenTrack() != nullptr;
         break;
     case Sources::Kind::music:
-        s.name = QStringLiteral("Música de fondo");
+        s.name = QObject::tr("Música de fondo");
         s.visible = studio.musicTrack() != nullptr;
         break;
     case Sources::Kind::overlay:
@@ -201,12 +201,12 @@ QMenu* ScenesPanel::addSceneMenu() {
     m->setAttribute(Qt::WA_DeleteOnClose);
     const QStringList hidden = m_desk->hub().prefs().hiddenScenes();
     if (hidden.isEmpty()) {
-        inactive(m, QStringLiteral("Todas las escenas están a la vista"));
+        inactive(m, QObject::tr("Todas las escenas están a la vista"));
         return m;
     }
     for (const QString& key : hidden) {
         QAction* a =
-            m->addAction(QStringLiteral("Mostrar «") + Scenes::title(key) + QStringLiteral("»"));
+            m->addAction(QObject::tr("Mostrar «") + Scenes::title(key) + QStringLiteral("»"));
         connect(a, &QAction::triggered, this, [this, key] {
             QStringList now = m_desk->hub().prefs().hiddenScenes();
             now.removeAll(key);
@@ -222,7 +222,7 @@ QMenu* ScenesPanel::addSourceMenu() {
     m->setAttribute(Qt::WA_DeleteOnClose);
     const QStringList addable = scenes::addable(m_desk->hub().prefs().sourceOrder());
     if (addable.isEmpty()) {
-        inactive(m, QStringLiteral("Ya están todas las fuentes"));
+        inactive(m, QObject::tr("Ya están todas las fuentes"));
         return m;
     }
     for (const QString& key : addable) {
@@ -237,12 +237,12 @@ void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
     StudioController& studio = m_desk->studio();
     QPointer<ScenesPanel> self(this);
     if (key == Scene::pause) {
-        connect(m->addAction(QStringLiteral("Cambiar mensaje")), &QAction::triggered, this,
+        connect(m->addAction(QObject::tr("Cambiar mensaje")), &QAction::triggered, this,
                 [this, self] {
                     [](QPointer<ScenesPanel> self) -> QCoro::Task<> {
                         ui::AskTextOptions o;
-                        o.title = QStringLiteral("Mensaje de la pausa");
-                        o.subtitle = QStringLiteral("Lo que ve la gente mientras hacés una pausa.");
+                        o.title = QObject::tr("Mensaje de la pausa");
+                        o.subtitle = QObject::tr("Lo que ve la gente mientras hacés una pausa.");
                         o.initial = self->m_desk->studio().pauseMessage();
                         o.maxLength = 80;
                         auto asking = ui::askText(self, o);
@@ -258,15 +258,15 @@ void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
     }
     if (key == Scene::screen) {
         if (studio.screenTrack()) {
-            connect(m->addAction(QStringLiteral("Dejar de compartir")), &QAction::triggered, this,
+            connect(m->addAction(QObject::tr("Dejar de compartir")), &QAction::triggered, this,
                     [this] { m_desk->stopSharing(); });
         } else {
-            connect(m->addAction(QStringLiteral("Elegir pantalla")), &QAction::triggered, this,
+            connect(m->addAction(QObject::tr("Elegir pantalla")), &QAction::triggered, this,
                     [this] { m_desk->chooseScene(Scene::screen); });
         }
     }
     if (Scenes::needsProduct(key)) {
-        connect(m->addAction(QStringLiteral("Elegir producto")), &QAction::triggered, this,
+        connect(m->addAction(QObject::tr("Elegir producto")), &QAction::triggered, this,
                 [this] { m_desk->pickAndShow(LiveDesk::sceneProductTitle); });
     }
     const int at = int(m_shownScenes.indexOf(key));
@@ -276,13 +276,12 @@ void ScenesPanel::fillSceneMenu(const QString& key, QMenu* m) {
         sync();
     };
     if (at > 0)
-        connect(m->addAction(QStringLiteral("Subir")), &QAction::triggered, this,
+        connect(m->addAction(QObject::tr("Subir")), &QAction::triggered, this,
                 [move] { move(-1); });
     if (at >= 0 && at < m_shownScenes.size() - 1)
-        connect(m->addAction(QStringLiteral("Bajar")), &QAction::triggered, this,
-                [move] { move(1); });
+        connect(m->addAction(QObject::tr("Bajar")), &QAction::triggered, this, [move] { move(1); });
     if (key != studio.scene()) {
-        connect(m->addAction(QStringLiteral("Ocultar escena")), &QAction::triggered, this,
+        connect(m->addAction(QObject::tr("Ocultar escena")), &QAction::triggered, this,
                 [this, key] {
                     StudioPrefs& prefs = m_desk->hub().prefs();
                     QStringList hidden = prefs.hiddenScenes();
@@ -318,7 +317,7 @@ void ScenesPanel::fillSourceMenu(const QString& key, QMenu* m) {
                 [this, goes] { follow(goes); });
     }
     if (source->removable)
-        connect(m->addAction(QStringLiteral("Quitar fuente")), &QAction::triggered, this,
+        connect(m->addAction(QObject::tr("Quitar fuente")), &QAction::triggered, this,
                 [this, key] { removeSource(key); });
 }
 
@@ -346,7 +345,7 @@ void ScenesPanel::follow(Sources::Goes goes) {
             if (const auto pinned = desk->studio().pinned()) {
                 id = pinned->listingId;
             } else {
-                auto picking = desk->pickProduct(QStringLiteral("¿Para qué producto?"));
+                auto picking = desk->pickProduct(QObject::tr("¿Para qué producto?"));
                 id = co_await std::move(picking);
             }
             if (!desk || !id)

@@ -50,7 +50,7 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
     m_row->setSpacing(8);
     column->addLayout(m_row);
     m_orientation = glassButton(
-        QStringLiteral("9:16"), 0, icon::keyboard_arrow_down, QStringLiteral("Formato"),
+        QStringLiteral("9:16"), 0, icon::keyboard_arrow_down, QObject::tr("Formato"),
         [this] { openOrientationMenu(); }, this);
     m_row->addWidget(m_orientation);
 
@@ -61,7 +61,7 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
     auto* pillRow = new QHBoxLayout(m_pill);
     pillRow->setContentsMargins(12, 5, 10, 5);
     pillRow->setSpacing(8);
-    auto* label = new QLabel(QStringLiteral("Áreas seguras"), m_pill);
+    auto* label = new QLabel(QObject::tr("Áreas seguras"), m_pill);
     label->setFont(bodyFont(13, 700));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -73,12 +73,12 @@ StageControlBar::StageControlBar(Actions actions, QWidget* parent)
             if (m_actions.guides)
                 m_actions.guides(on);
         },
-        QStringLiteral("Áreas seguras"), m_pill);
+        QObject::tr("Áreas seguras"), m_pill);
     pillRow->addWidget(m_guides);
     m_row->addWidget(m_pill);
     m_row->addStretch(1);
     m_fullScreen = glassButton(
-        {}, icon::fullscreen, 0, QStringLiteral("Pantalla completa"),
+        {}, icon::fullscreen, 0, QObject::tr("Pantalla completa"),
         [this] {
             if (m_actions.fullScreen)
                 m_actions.fullScreen();
@@ -148,8 +148,8 @@ void StageControlBar::openOrientationMenu() {
                 m_actions.orientation(vertical);
         });
     };
-    add(QStringLiteral("9:16 · Vertical"), true);
-    add(QStringLiteral("16:9 · Horizontal"), false);
+    add(QObject::tr("9:16 · Vertical"), true);
+    add(QObject::tr("16:9 · Horizontal"), false);
     menu->popup(m_orientation->mapToGlobal(QPoint(0, -menu->sizeHint().height() - 4)));
 }
 

@@ -41,7 +41,7 @@ public:
     ui::SButton* fullScreenButton() const { return m_fullScreen; }
 
     static inline const QString onAirNotice =
-        QStringLiteral("El formato se elige antes de salir en vivo.");
+        QObject::tr("El formato se elige antes de salir en vivo.");
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

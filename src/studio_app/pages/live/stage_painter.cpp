@@ -198,7 +198,7 @@ void StagePainter::paintProductCard(QPainter& p, const QRectF& box, const StageC
                   icon::inventory_2, rgba(studio::faintText), iconSize);
         const QFont font = bodyFont(std::max(11.0, 15 * scale), 600);
         drawWrapped(&p, QRectF(box.left() + 16, box.center().y() + 8, box.width() - 32, 80),
-                    QStringLiteral("Elegí un producto para mostrar"), font, rgba(studio::mutedText),
+                    QObject::tr("Elegí un producto para mostrar"), font, rgba(studio::mutedText),
                     Qt::AlignHCenter, 2);
         return;
     }
@@ -286,7 +286,7 @@ void StagePainter::paintPause(QPainter& p, const QRectF& box, const StageContent
                 c.pauseMessage, messageFont, Qt::white, Qt::AlignHCenter, 3, 1.1);
     y += messageHeight + 8 * scale;
     drawLine(p, QRectF(box.left() + 8, y, box.width() - 16, lineHeight(subFont)),
-             QStringLiteral("Ya volvemos"), subFont, rgba(picture::softText), Qt::AlignCenter);
+             QObject::tr("Ya volvemos"), subFont, rgba(picture::softText), Qt::AlignCenter);
 }
 
 void paintGuides(QPainter& p, const QRectF& box, const QString& safeZone, bool vertical) {
@@ -333,7 +333,7 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
     p.drawText(avatarRect, Qt::AlignCenter, overlay::avatarLetter(c.storeName));
     const QFont nameFont = bodyFont(13.5 * k, 700);
     const QFont tagFont = bodyFont(10 * k, 800);
-    const QString tag = QStringLiteral("EN VIVO");
+    const QString tag = QObject::tr("EN VIVO");
     const QString viewers = QString::number(c.viewers);
     const QFont countFont = bodyFont(12.5 * k, 700);
     const qreal tagWidth = textWidth(tagFont, tag) + 12 * k;
@@ -378,7 +378,7 @@ void paintOverlay(QPainter& p, const QRectF& box, const OverlayContent& c, qreal
         p.fillPath(iconPath, rgba(picture::placeholder));
         paintIcon(p, iconRect, icon::inventory_2, rgba(picture::violet), 22 * k);
         const QFont buyFont = bodyFont(12.5 * k, 800);
-        const QString buy = QStringLiteral("Comprar");
+        const QString buy = QObject::tr("Comprar");
         const qreal buyWidth = textWidth(buyFont, buy) + 24 * k;
         const QRectF buyRect(card.right() - 8 * k - buyWidth, card.center().y() - 15 * k, buyWidth,
                              30 * k);

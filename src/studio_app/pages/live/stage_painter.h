@@ -28,7 +28,7 @@ struct StageContent {
     bool screenShared = false;
     QImage screenFrame;
     std::optional<StageProduct> product;
-    QString pauseMessage = QStringLiteral("Nos vemos pronto");
+    QString pauseMessage = QObject::tr("Nos vemos pronto");
     bool forceCamera = false;
 
     stage::Plan plan() const;

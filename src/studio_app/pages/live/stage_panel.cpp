@@ -57,7 +57,7 @@ NoticeBox::NoticeBox(const livepage::Notice& notice, std::function<void()> retry
     , m_notice(notice) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (notice.retry && retry) {
-        m_retry = new MiniButton(QStringLiteral("Reintentar"), std::move(retry),
+        m_retry = new MiniButton(QObject::tr("Reintentar"), std::move(retry),
                                  SButton::Kind::outline, icon::refresh, this);
     }
     setAccessibleName(notice.text);
@@ -189,19 +189,19 @@ StagePanel::StagePanel(LiveDesk& desk, QWidget* parent)
     col->setSpacing(10);
     m_tools = {
         new ToolTile(
-            icon::crop, QStringLiteral("Recortar"), [this] { m_desk->openLook(LookTool::crop); },
+            icon::crop, QObject::tr("Recortar"), [this] { m_desk->openLook(LookTool::crop); },
             m_toolsColumn),
         new ToolTile(
-            icon::tune, QStringLiteral("Ajustar"), [this] { m_desk->openLook(LookTool::adjust); },
+            icon::tune, QObject::tr("Ajustar"), [this] { m_desk->openLook(LookTool::adjust); },
             m_toolsColumn),
         new ToolTile(
-            icon::photo_filter, QStringLiteral("Filtros"),
+            icon::photo_filter, QObject::tr("Filtros"),
             [this] { m_desk->openLook(LookTool::filters); }, m_toolsColumn),
         new ToolTile(
-            icon::flip, QStringLiteral("Espejo"), [this] { m_desk->studio().toggleMirror(); },
+            icon::flip, QObject::tr("Espejo"), [this] { m_desk->studio().toggleMirror(); },
             m_toolsColumn),
         new ToolTile(
-            icon::smartphone, QStringLiteral("Vista del\ncomprador"),
+            icon::smartphone, QObject::tr("Vista del\ncomprador"),
             [this] { m_desk->studio().toggleViewerPreview(); }, m_toolsColumn),
     };
     for (ToolTile* t : m_tools)

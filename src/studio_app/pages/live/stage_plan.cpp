@@ -13,11 +13,11 @@ CameraState cameraState(bool opening, bool hasTrack, bool cameraOn) {
 QString cameraLine(CameraState state) {
     switch (state) {
     case CameraState::opening:
-        return QStringLiteral("Abriendo la cámara…");
+        return QObject::tr("Abriendo la cámara…");
     case CameraState::missing:
-        return QStringLiteral("Sin cámara");
+        return QObject::tr("Sin cámara");
     case CameraState::off:
-        return QStringLiteral("Cámara apagada");
+        return QObject::tr("Cámara apagada");
     case CameraState::on:
         break;
     }

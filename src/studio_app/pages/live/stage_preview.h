@@ -84,7 +84,7 @@ public:
     void setState(const StageState& state);
     StageView* view() const { return m_view; }
 
-    static inline const QString exitTip = QStringLiteral("Salir de pantalla completa (Esc)");
+    static inline const QString exitTip = QObject::tr("Salir de pantalla completa (Esc)");
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -4,9 +4,9 @@ namespace zo::overlay {
 
 QList<Bubble> bubbles(bool onAir, const QList<LiveMessage>& chat, const QString& storeName) {
     if (!onAir) {
-        const QString sample = QStringLiteral("Ejemplo");
-        return {{sample, QStringLiteral("¿Tenés talle 40?")},
-                {sample, QStringLiteral("¡Qué lindo! ¿Hacen envíos?")}};
+        const QString sample = QObject::tr("Ejemplo");
+        return {{sample, QObject::tr("¿Tenés talle 40?")},
+                {sample, QObject::tr("¡Qué lindo! ¿Hacen envíos?")}};
     }
     QList<Bubble> shown;
     for (qsizetype i = std::min<qsizetype>(chat.size(), 3) - 1; i >= 0; --i) {

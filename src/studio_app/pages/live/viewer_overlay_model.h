@@ -21,6 +21,6 @@ QList<Bubble> bubbles(bool onAir, const QList<LiveMessage>& chat, const QString&
 // The avatar's letter: the store name's first letter in upper case, "Z" without a name.
 QString avatarLetter(const QString& storeName);
 
-inline const QString sampleLine = QStringLiteral("Vista previa: el chat es un ejemplo.");
+inline const QString sampleLine = QObject::tr("Vista previa: el chat es un ejemplo.");
 
 } // namespace zo::overlay
