@@ -59,18 +59,6 @@ ZoNotice::ZoNotice(char16_t icon, const QString& title, const QString& text, QWi
     }
 }
 
-ZoCard::ZoCard(QWidget* child, Options options, QWidget* parent)
-    : Card(child,
-           {.padding = options.padding,
-            .color = options.color ? options.color : std::optional<Ink>(&Tokens::panel),
-            .border = options.borderColor ? options.borderColor : std::optional<Ink>(&Tokens::line),
-            .radius = options.radius,
-            .shadow = options.raised ? 28.0 : 16.0,
-            .hoverFill = false,
-            .spacing = 12,
-            .onTap = std::move(options.onTap)},
-           parent) {}
-
 ZoWordmark::ZoWordmark(qreal size, std::optional<Ink> color, const QString& suffix, QWidget* parent)
     : Control(QAccessible::StaticText, parent)
     , m_size(size)

@@ -38,24 +38,6 @@ public:
              Tone tone = Tone::violet, QWidget* parent = nullptr);
 };
 
-struct ZoCardOptions {
-    qreal padding = 24;
-    std::optional<Ink> color{};
-    std::optional<Ink> borderColor{};
-    qreal radius = 20;
-    bool raised = false;
-    std::function<void()> onTap{};
-};
-
-// The brand card: white with a hairline border over a soft violet shadow (stronger when
-// raised).
-class ZoCard : public Card {
-    Q_OBJECT
-public:
-    using Options = ZoCardOptions;
-    explicit ZoCard(QWidget* child, Options options = {}, QWidget* parent = nullptr);
-};
-
 // "Zolvo" in Plus Jakarta Sans, then a space and the suffix at 0.7 × size, bold, 90 % opacity.
 class ZoWordmark : public Control {
     Q_OBJECT
@@ -71,14 +53,6 @@ private:
     qreal m_size;
     std::optional<Ink> m_color;
     QString m_suffix;
-};
-
-// The brand's error line: a 22 red circle with "!" and the text in the error colour.
-class ZoErrorLine : public FormError {
-    Q_OBJECT
-public:
-    explicit ZoErrorLine(const QString& text, QWidget* parent = nullptr)
-        : FormError(text, Style::line, parent) {}
 };
 
 // A semi-bold 14 label above a field.

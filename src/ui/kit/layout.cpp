@@ -136,6 +136,18 @@ void Card::paintEvent(QPaintEvent*) {
     paintFocusRing(p, card, radius);
 }
 
+ZoCard::ZoCard(QWidget* child, Options options, QWidget* parent)
+    : Card(child,
+           {.padding = options.padding,
+            .color = options.color ? options.color : std::optional<Ink>(&Tokens::panel),
+            .border = options.borderColor ? options.borderColor : std::optional<Ink>(&Tokens::line),
+            .radius = options.radius,
+            .shadow = options.raised ? 28.0 : 16.0,
+            .hoverFill = false,
+            .spacing = 12,
+            .onTap = std::move(options.onTap)},
+           parent) {}
+
 PageHeader::PageHeader(const QString& title, const QString& subtitle, QList<QWidget*> actions,
                        QWidget* parent)
     : QWidget(parent) {

@@ -85,6 +85,24 @@ private:
 using SPanel = Card;
 using SPanelOptions = CardOptions;
 
+struct ZoCardOptions {
+    qreal padding = 24;
+    std::optional<Ink> color{};
+    std::optional<Ink> borderColor{};
+    qreal radius = 20;
+    bool raised = false;
+    std::function<void()> onTap{};
+};
+
+// The brand card: white with a hairline border over a soft violet shadow (stronger when
+// raised).
+class ZoCard : public Card {
+    Q_OBJECT
+public:
+    using Options = ZoCardOptions;
+    explicit ZoCard(QWidget* child, Options options = {}, QWidget* parent = nullptr);
+};
+
 // Page title, subtitle and actions on the right.
 class PageHeader : public QWidget {
     Q_OBJECT
@@ -135,6 +153,14 @@ protected:
 private:
     QString m_text;
     Style m_style;
+};
+
+// The brand's error line: a 22 red circle with "!" and the text in the error colour.
+class ZoErrorLine : public FormError {
+    Q_OBJECT
+public:
+    explicit ZoErrorLine(const QString& text, QWidget* parent = nullptr)
+        : FormError(text, Style::line, parent) {}
 };
 
 // A column at most maxWidth wide, centred in host both ways; answers its layout.
