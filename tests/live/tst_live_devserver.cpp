@@ -65,10 +65,7 @@ void TestLiveDevServer::cleanupTestCase() {
 }
 
 std::unique_ptr<ZolvoSession> TestLiveDevServer::signedIn(const QString& email) {
-    SessionServices services;
-    services.preferences = std::make_unique<platform::MemoryPrefsStore>();
-    services.secrets = std::make_unique<platform::MemorySecretStore>();
-    auto session = test::startDevServerSession(*m_server, std::move(services));
+    auto session = test::startDevServerSession(*m_server);
     if (await(session->signIn(email, m_server->demoPassword()))) {
         return nullptr;
     }

@@ -40,6 +40,9 @@ void statusColours(Tokens& t) {
 }
 
 void darkTints(Tokens& t) {
+    t.heroTop = c(0xFF2A1B72);
+    t.heroMiddle = c(0xFF1A1150);
+    t.heroBottom = c(studio::background);
     t.successFill = c(0xFF123B2A);
     t.successText = c(0xFF4ADE80);
     t.successLine = c(0xFF1F6B45);
@@ -119,9 +122,6 @@ Tokens brandDark() {
     t.switchOff = c(0xFF48425F);
     t.error = c(brand::error);
     statusColours(t);
-    t.heroTop = c(0xFF2A1B72);
-    t.heroMiddle = c(0xFF1A1150);
-    t.heroBottom = c(studio::background);
     darkTints(t);
     return t;
 }
@@ -151,9 +151,6 @@ Tokens studioTokens() {
     t.switchOff = c(studio::switchOff);
     t.error = c(studio::danger);
     statusColours(t);
-    t.heroTop = c(0xFF2A1B72);
-    t.heroMiddle = c(0xFF1A1150);
-    t.heroBottom = c(studio::background);
     darkTints(t);
     return t;
 }

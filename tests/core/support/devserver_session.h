@@ -1,10 +1,12 @@
 // A ZolvoSession configured for a running zolvo_devserver (the test fixture's ports
-// and keys), with stores the test chooses.
+// and keys), with stores the test chooses or kept in memory.
 #pragma once
 
 #include "await.h"
 #include "core/session.h"
 #include "devserver_fixture.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/secrets/memory_secret_store.h"
 
 #include <memory>
 
@@ -26,6 +28,15 @@ inline ZolvoConfig devServerConfig(const zolvo::testing::DevServer& server) {
 inline std::unique_ptr<ZolvoSession> startDevServerSession(const zolvo::testing::DevServer& server,
                                                            SessionServices services) {
     return await(ZolvoSession::start(devServerConfig(server), std::move(services)));
+}
+
+// The same with preferences and secrets kept in memory.
+inline std::unique_ptr<ZolvoSession>
+startDevServerSession(const zolvo::testing::DevServer& server) {
+    SessionServices services;
+    services.preferences = std::make_unique<platform::MemoryPrefsStore>();
+    services.secrets = std::make_unique<platform::MemorySecretStore>();
+    return startDevServerSession(server, std::move(services));
 }
 
 // Counts the calls the server received on a path since a sequence number.

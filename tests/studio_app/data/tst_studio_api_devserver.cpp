@@ -20,10 +20,7 @@ private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<DevServer>();
         QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-        SessionServices services;
-        services.preferences = std::make_unique<platform::MemoryPrefsStore>();
-        services.secrets = std::make_unique<platform::MemorySecretStore>();
-        m_session = test::startDevServerSession(*m_server, std::move(services));
+        m_session = test::startDevServerSession(*m_server);
         QVERIFY(m_session);
         QVERIFY(!await(m_session->signIn(m_server->demoEmail(), m_server->demoPassword())));
         m_api = std::make_unique<StudioApi>(*m_session);

@@ -62,10 +62,7 @@ void TestGateDevserver::initTestCase() {
 void TestGateDevserver::init() {
     m_server = std::make_unique<DevServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    SessionServices services;
-    services.preferences = std::make_unique<platform::MemoryPrefsStore>();
-    services.secrets = std::make_unique<platform::MemorySecretStore>();
-    m_session = test::startDevServerSession(*m_server, std::move(services));
+    m_session = test::startDevServerSession(*m_server);
     QVERIFY(m_session);
 
     StudioApp::Options options;

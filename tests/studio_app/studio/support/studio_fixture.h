@@ -77,10 +77,7 @@ public:
             failure = server->errorString();
             return false;
         }
-        SessionServices services;
-        services.preferences = std::make_unique<platform::MemoryPrefsStore>();
-        services.secrets = std::make_unique<platform::MemorySecretStore>();
-        session = startDevServerSession(*server, std::move(services));
+        session = startDevServerSession(*server);
         if (!session || await(session->signIn(server->demoEmail(), server->demoPassword()))) {
             failure = QStringLiteral("the demo seller could not sign in");
             return false;
