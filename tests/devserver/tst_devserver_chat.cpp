@@ -420,6 +420,47 @@ private Q_SLOTS:
         QVERIFY(c.value("kpis"_L1).toObject().value("purchases"_L1).toInt() >= 1);
     }
 
+    void simulatedBuyersTalkJoinLikeBuyAndAnswer() {
+        QCOMPARE(m_server.admin("POST", u"/admin/simulate"_s, {{u"chat_per_minute"_s, 600}})
+                     .object()
+                     .value("chat_per_minute"_L1)
+                     .toDouble(),
+                 600.0);
+        const QString blocked = freshBuyer();
+        call(u"studio_restrict_author"_s,
+             {{u"p_message_id"_s, inject(blocked, u"Hola"_s).value("id"_L1)},
+              {u"p_kind"_s, u"blocked"_s},
+              {u"p_minutes"_s, 10}});
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!send(u"Pregunten lo que quieran, respondo todo "_s + QString::number(i))
+                         .isEmpty());
+        const QStringList reactions = {u"¡Gracias por responder! 🙌"_s, u"Buenísimo 👏"_s,
+                                       u"¡Genial, gracias!"_s,         u"❤️❤️❤️"_s,
+                                       u"Perfecto, ya entendí"_s,      u"Dale, muchas gracias"_s};
+        QVERIFY(m_server.simulate(1) >= 1);
+        bool answered = false;
+        for (const QJsonValue& m : chat(200).value("messages"_L1).toArray())
+            answered = answered || reactions.contains(m.toObject().value("body"_L1).toString());
+        QVERIFY(answered);
+
+        QVERIFY(m_server.simulate(20) >= 1);
+        const QJsonObject c = chat(200);
+        int fromBuyers = 0;
+        for (const QJsonValue& v : c.value("messages"_L1).toArray()) {
+            const QJsonObject m = v.toObject();
+            fromBuyers += m.value("is_host"_L1).toBool() ? 0 : 1;
+            QVERIFY(m.value("author"_L1).toString() != blocked);
+        }
+        QVERIFY(fromBuyers > 20);
+        QSet<QString> kinds;
+        for (const QJsonValue& a : c.value("activity"_L1).toArray())
+            kinds.insert(a.toObject().value("kind"_L1).toString());
+        QCOMPARE(kinds, (QSet<QString>{u"joined"_s, u"liked"_s, u"purchased"_s}));
+        for (const QJsonValue& o : call(u"live_offer_inbox"_s, session(m_live)).array())
+            QVERIFY(o.toObject().value("buyer_name"_L1).toString() != blocked);
+        m_server.admin("POST", u"/admin/simulate"_s, {{u"chat_per_minute"_s, 20}});
+    }
+
     // Another seller holding this seller's ids gets exactly what a missing id gets.
     void otherSellerGetsWhatAMissingIdGets_data() {
         QTest::addColumn<QString>("function");
