@@ -252,6 +252,7 @@ ALTER TABLE live_messages ADD COLUMN listing_id TEXT;
 ALTER TABLE live_messages ADD COLUMN pinned_at INTEGER;
 ALTER TABLE live_messages ADD COLUMN hidden_at INTEGER;
 CREATE INDEX live_messages_buyer ON live_messages(session_id, buyer_id, created_at);
+CREATE INDEX live_messages_time ON live_messages(session_id, created_at);
 
 -- Messages the filters stopped: never shown, kept to explain what happened.
 CREATE TABLE stopped_messages (
@@ -272,6 +273,7 @@ CREATE TABLE live_activity (
     created_at INTEGER NOT NULL
 );
 CREATE INDEX live_activity_session ON live_activity(session_id, id);
+CREATE INDEX live_activity_buyer ON live_activity(session_id, buyer_id, kind);
 
 CREATE TABLE store_members (
     store_id TEXT NOT NULL REFERENCES stores(id),

@@ -465,6 +465,18 @@ bool seedDemo(Backend& b, QString* error) {
                        QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)),
                        now - qint64(i + 1) * 86400000, i == 0 ? QVariant() : QVariant(now)});
         }
+        // A crowd for busy lives: the first names with other surnames.
+        const QStringList& names = demo::buyerNames();
+        for (int f = 0; f < names.size(); ++f)
+            for (const int shift : {5, 11, 17, 23}) {
+                const QString name = names[f].section(u' ', 0, 0) + u' ' +
+                                     names[(f + shift) % names.size()].section(u' ', 1);
+                b.db.exec("INSERT INTO buyers (id, display_name, city, username) VALUES "
+                          "(?, ?, ?, ?)",
+                          {dice.uuid(), name,
+                           demo::buyerCities()[(f + shift) % demo::buyerCities().size()],
+                           slugify(name).replace(u'-', u'_')});
+            }
         b.db.exec("INSERT INTO meta (key, value) VALUES ('seed', 'demo')");
         t.commit();
         return true;
