@@ -39,7 +39,11 @@ App::~App() {
 
 HttpServer* App::listener(const QString& name, HttpServer::Handler handler,
                           HttpServer::BodyLimit limit) {
-    return new HttpServer(name, std::move(handler), std::move(limit), this);
+    HttpServer::Limits limits;
+    limits.headDeadlineMs = m_b.settings.httpHeadDeadlineMs;
+    limits.minBodyBytesPerSec = m_b.settings.httpMinBodyRate;
+    limits.maxConnectionsPerPeer = m_b.settings.httpPeerConnections;
+    return new HttpServer(name, std::move(handler), std::move(limit), limits, this);
 }
 
 HttpResponse App::run(const QString& listener, const HttpRequest& req,
@@ -64,12 +68,26 @@ HttpResponse App::run(const QString& listener, const HttpRequest& req,
         if (fault)
             response = Faults::apply(*fault, response);
     }
-    const int status = response.drop ? 0 : response.status;
-    m_calls.add({0, m_b.clock.nowMs(), listener, QString::fromLatin1(req.method), req.path,
-                 note.rpc, note.userId, status, timer.elapsed(), fault ? fault->kind : QString()});
-    if (m_b.settings.logRequests)
-        std::fprintf(stderr, "%s %s %s -> %d\n", qPrintable(listener), req.method.constData(),
-                     req.rawPath.constData(), status);
+    auto log = [this, listener, method = req.method, path = req.path, rawPath = req.rawPath, note,
+                faultKind = fault ? fault->kind : QString(), timer](const HttpResponse& answer) {
+        const int status = answer.drop ? 0 : answer.status;
+        m_calls.add({0, m_b.clock.nowMs(), listener, QString::fromLatin1(method), path, note.rpc,
+                     note.userId, status, timer.elapsed(), faultKind});
+        if (m_b.settings.logRequests)
+            std::fprintf(stderr, "%s %s %s -> %d\n", qPrintable(listener), method.constData(),
+                         rawPath.constData(), status);
+    };
+    if (response.later) {
+        // Logged when the answer is known.
+        response.later = [later = std::move(response.later), log](auto done) {
+            later([done, log](HttpResponse answer) {
+                log(answer);
+                done(std::move(answer));
+            });
+        };
+        return response;
+    }
+    log(response);
     return response;
 }
 
@@ -121,6 +139,8 @@ bool App::start(QString* error) {
             return run(u"data"_s, r, [&](RequestNote& n) { return handleData(m_b, m_rpcs, r, n); });
         },
         dataBodyLimit);
+    m_control->setHeadCheck([this](const HttpRequest& r) { return controlHeadCheck(m_b, r); });
+    m_data->setHeadCheck([this](const HttpRequest& r) { return dataHeadCheck(m_b, r); });
     m_site = listener(
         u"site"_s,
         [this](const HttpRequest& r) {

@@ -66,6 +66,37 @@ bool dataApiKeyValid(Backend& b, const HttpRequest& req) {
     return sameText(req.header("apikey"), b.settings.dataApiKey.toUtf8());
 }
 
+// The data plane's key: missing or wrong refuses the request.
+std::optional<HttpResponse> apiKeyRefusal(Backend& b, const HttpRequest& req) {
+    if (req.header("apikey").isEmpty())
+        return restError({401,
+                          u"No API key found in request"_s,
+                          u"401"_s,
+                          u"Send the plane's API key in the apikey header."_s,
+                          {}});
+    if (!dataApiKeyValid(b, req))
+        return restError({401, u"Invalid API key"_s, u"401"_s, {}, {}});
+    return std::nullopt;
+}
+
+// The caller: a valid data-plane token, or nobody (no token, or the API key as bearer). A token
+// that does not check out refuses the request.
+std::optional<HttpResponse> callerOf(Backend& b, const HttpRequest& req,
+                                     std::optional<Caller>* caller) {
+    caller->reset();
+    const QString bearer = bearerOf(req);
+    if (bearer.isEmpty() || sameText(bearer.toUtf8(), b.settings.dataApiKey.toUtf8()))
+        return std::nullopt;
+    try {
+        *caller = b.auth.authenticate(b.settings.planeCode, bearer);
+    } catch (const AuthError& e) {
+        return restError({401, e.msg, u"PGRST301"_s, {}, {}});
+    }
+    return std::nullopt;
+}
+
+const QString kPublicPrefix = QStringLiteral("/storage/v1/object/public/");
+
 // The shared authentication endpoints of both planes.
 HttpResponse handleAuth(Backend& b, const QString& plane, const HttpRequest& req,
                         RequestNote& note) {
@@ -84,8 +115,19 @@ HttpResponse handleAuth(Backend& b, const QString& plane, const HttpRequest& req
                 if (!email.isString() || !password.isString() || email.toString().isEmpty())
                     return authError({400, u"validation_failed"_s,
                                       u"An email address and a password are required"_s});
-                return HttpResponse::json(
-                    200, b.auth.signIn(plane, email.toString(), password.toString()));
+                // The password is checked off the event loop; the answer follows when ready.
+                HttpResponse r;
+                r.later = [&b, plane, email = email.toString(),
+                           password = password.toString()](auto done) {
+                    b.auth.signInLater(
+                        plane, email, password, [done](AuthService::SignInResult result) {
+                            if (const auto* e = std::get_if<AuthError>(&result))
+                                done(authError(*e));
+                            else
+                                done(HttpResponse::json(200, std::get<QJsonObject>(result)));
+                        });
+                };
+                return r;
             }
             if (grant == "refresh_token"_L1) {
                 const QJsonValue token = body.value("refresh_token"_L1);
@@ -149,16 +191,24 @@ HttpResponse handleControl(Backend& b, const HttpRequest& req, RequestNote& note
         return HttpResponse::json(200, QJsonObject{{u"status"_s, u"ok"_s}});
     if (!req.path.startsWith("/auth/v1/"_L1))
         return authError({404, u"not_found"_s, u"Not found"_s});
-    if (req.header("apikey").isEmpty())
-        return authError({401, u"no_api_key"_s, u"No API key found in request"_s});
-    if (!controlApiKeyValid(b, req))
-        return authError({401, u"invalid_api_key"_s, u"Invalid API key"_s});
+    if (auto refusal = controlHeadCheck(b, req))
+        return *refusal;
     return handleAuth(b, kControlPlane, req, note);
+}
+
+std::optional<HttpResponse> controlHeadCheck(Backend& b, const HttpRequest& head) {
+    if (!head.path.startsWith("/auth/v1/"_L1))
+        return std::nullopt;
+    if (head.header("apikey").isEmpty())
+        return authError({401, u"no_api_key"_s, u"No API key found in request"_s});
+    if (!controlApiKeyValid(b, head))
+        return authError({401, u"invalid_api_key"_s, u"Invalid API key"_s});
+    return std::nullopt;
 }
 
 qint64 dataBodyLimit(const HttpRequest& head) {
     if (head.path.startsWith("/storage/v1/object/"_L1))
-        return Storage::maxBodyBytes();
+        return Storage::maxBodyBytes(head.path.mid(19).section(u'/', 0, 0));
     if (head.path.startsWith("/functions/v1/"_L1))
         return kFunctionBodyLimit;
     return kJsonBodyLimit;
@@ -171,11 +221,10 @@ HttpResponse handleData(Backend& b, const RpcRegistry& rpcs, const HttpRequest& 
         return HttpResponse::json(200, QJsonObject{{u"status"_s, u"ok"_s}});
 
     // Public storage reads need no key: the buckets are public.
-    static const QString publicPrefix = u"/storage/v1/object/public/"_s;
-    if (path.startsWith(publicPrefix)) {
+    if (path.startsWith(kPublicPrefix)) {
         if (req.method != "GET" && req.method != "HEAD")
             return restError({405, u"Método no permitido."_s, u"405"_s, {}, {}});
-        const QString rest = path.mid(publicPrefix.size());
+        const QString rest = path.mid(kPublicPrefix.size());
         return b.storage->readPublic(rest.section(u'/', 0, 0), rest.section(u'/', 1));
     }
 
@@ -183,29 +232,17 @@ HttpResponse handleData(Backend& b, const RpcRegistry& rpcs, const HttpRequest& 
     if (path == "/functions/v1/country-session"_L1)
         return functions::countrySession(b, req, note);
 
-    if (req.header("apikey").isEmpty())
-        return restError({401,
-                          u"No API key found in request"_s,
-                          u"401"_s,
-                          u"Send the plane's API key in the apikey header."_s,
-                          {}});
-    if (!dataApiKeyValid(b, req))
-        return restError({401, u"Invalid API key"_s, u"401"_s, {}, {}});
+    if (auto refusal = apiKeyRefusal(b, req))
+        return *refusal;
 
     if (path.startsWith("/auth/v1/"_L1))
         return handleAuth(b, b.settings.planeCode, req, note);
 
-    // The caller: a valid data-plane token, or nobody (no token, or the API key as bearer).
     std::optional<Caller> caller;
-    const QString bearer = bearerOf(req);
-    if (!bearer.isEmpty() && !sameText(bearer.toUtf8(), b.settings.dataApiKey.toUtf8())) {
-        try {
-            caller = b.auth.authenticate(b.settings.planeCode, bearer);
-            note.userId = caller->userId;
-        } catch (const AuthError& e) {
-            return restError({401, e.msg, u"PGRST301"_s, {}, {}});
-        }
-    }
+    if (auto refusal = callerOf(b, req, &caller))
+        return *refusal;
+    if (caller)
+        note.userId = caller->userId;
 
     try {
         if (path.startsWith("/functions/v1/"_L1))
@@ -281,6 +318,24 @@ HttpResponse handleData(Backend& b, const RpcRegistry& rpcs, const HttpRequest& 
     } catch (const ApiError& e) {
         return restError(e);
     }
+}
+
+std::optional<HttpResponse> dataHeadCheck(Backend& b, const HttpRequest& head) {
+    const QString& path = head.path;
+    if (path == "/health"_L1 || path.startsWith(kPublicPrefix) ||
+        path == "/functions/v1/country-session"_L1)
+        return std::nullopt;
+    if (auto refusal = apiKeyRefusal(b, head))
+        return refusal;
+    if (path.startsWith("/auth/v1/"_L1))
+        return std::nullopt;
+    std::optional<Caller> caller;
+    if (auto refusal = callerOf(b, head, &caller))
+        return refusal;
+    if (path.startsWith("/storage/v1/object/"_L1) &&
+        (head.method == "POST" || head.method == "PUT"))
+        return Storage::refuseUploadHead(head, caller, path.mid(19).section(u'/', 0, 0));
+    return std::nullopt;
 }
 
 } // namespace devserver

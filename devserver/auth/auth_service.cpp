@@ -27,7 +27,9 @@ AuthError refreshNotFound() {
 AuthService::AuthService(Database& db, const Clock& clock, const Settings& settings)
     : m_db(db)
     , m_clock(clock)
-    , m_settings(settings) {}
+    , m_settings(settings) {
+    m_hashing.setMaxThreadCount(2);
+}
 
 QByteArray AuthService::secretFor(const QString& plane) const {
     return plane == kControlPlane ? m_settings.controlJwtSecret : m_settings.dataJwtSecret;
@@ -46,13 +48,16 @@ QJsonObject AuthService::userJson(const QString& userId) {
                        {u"created_at"_s, isoTime(u.value(u"created_at"_s))}};
 }
 
-QJsonObject AuthService::issueSession(const QString& plane, const Row& user, QString sessionId) {
+QJsonObject AuthService::issueSession(const QString& plane, const Row& user, QString sessionId,
+                                      const QString& parentSessionId) {
     const qint64 now = m_clock.nowMs();
     const QString userId = user.value(u"id"_s).toString();
     if (sessionId.isEmpty()) {
         sessionId = newUuid();
-        m_db.exec("INSERT INTO auth_sessions (id, user_id, plane, created_at) VALUES (?, ?, ?, ?)",
-                  {sessionId, userId, plane, now});
+        m_db.exec("INSERT INTO auth_sessions (id, user_id, plane, created_at, parent_session_id) "
+                  "VALUES (?, ?, ?, ?, ?)",
+                  {sessionId, userId, plane, now,
+                   parentSessionId.isEmpty() ? QVariant() : QVariant(parentSessionId)});
     }
     const QString refreshToken = randomToken(32);
     m_db.exec("INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)",
@@ -75,57 +80,114 @@ QJsonObject AuthService::issueSession(const QString& plane, const Row& user, QSt
                        {u"user"_s, userJson(userId)}};
 }
 
-QJsonObject AuthService::signIn(const QString& plane, const QString& email,
-                                const QString& password) {
-    const QString key = email.trimmed().toLower();
+AuthService::SignInStart AuthService::beginSignIn(const QString& plane, const QString& email) {
+    SignInStart start{plane, email.trimmed().toLower(), {}, {}};
     const qint64 now = m_clock.nowMs();
-    QList<qint64>& failures = m_failures[key];
+    QList<qint64>& failures = m_failures[start.key];
     const qint64 windowStart = now - qint64(m_settings.signInWindow) * 1000;
     failures.removeIf([windowStart](qint64 t) { return t < windowStart; });
     if (failures.size() >= m_settings.signInMaxFailures)
         throw AuthError{429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s};
+    start.user = m_db.one("SELECT id, email, password_hash, email_confirmed_at FROM users "
+                          "WHERE email = ? COLLATE NOCASE",
+                          {start.key});
+    start.hash = start.user.value(u"password_hash"_s).toString();
+    return start;
+}
 
-    const Row user = m_db.one("SELECT id, email, password_hash, email_confirmed_at FROM users "
-                              "WHERE email = ? COLLATE NOCASE",
-                              {key});
-    if (user.isEmpty() || !passwords::verify(user.value(u"password_hash"_s).toString(), password)) {
-        failures.append(now);
+bool AuthService::checkPassword(const SignInStart& start, const QString& password) {
+    if (start.user.isEmpty()) {
+        passwords::verify(passwords::dummyHash(), password);
+        return false;
+    }
+    return passwords::verify(start.hash, password);
+}
+
+QJsonObject AuthService::finishSignIn(const SignInStart& start, bool passwordOk) {
+    if (!passwordOk) {
+        m_failures[start.key].append(m_clock.nowMs());
         throw invalidCredentials();
     }
-    m_failures.remove(key);
-    if (user.value(u"email_confirmed_at"_s).isNull())
+    m_failures.remove(start.key);
+    if (start.user.value(u"email_confirmed_at"_s).isNull())
         throw AuthError{400, u"email_not_confirmed"_s, u"Email not confirmed"_s};
-    return issueSession(plane, user, {});
+    return issueSession(start.plane, start.user, {});
+}
+
+QJsonObject AuthService::signIn(const QString& plane, const QString& email,
+                                const QString& password) {
+    const SignInStart start = beginSignIn(plane, email);
+    return finishSignIn(start, checkPassword(start, password));
+}
+
+void AuthService::signInLater(const QString& plane, const QString& email, const QString& password,
+                              std::function<void(SignInResult)> done) {
+    SignInStart start;
+    try {
+        start = beginSignIn(plane, email);
+    } catch (const AuthError& e) {
+        done(e);
+        return;
+    }
+    m_hashing.start([this, start, password, done = std::move(done)] {
+        const bool ok = checkPassword(start, password);
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this, start, ok, done] {
+                try {
+                    done(finishSignIn(start, ok));
+                } catch (const AuthError& e) {
+                    done(e);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QJsonObject AuthService::refresh(const QString& plane, const QString& refreshToken) {
     if (refreshToken.isEmpty() || refreshToken.size() > 512)
         throw refreshNotFound();
     const QString hash = sha256Hex(refreshToken.toLatin1());
-    const Row r = m_db.one(
-        "SELECT t.session_id, t.spent_at, s.user_id, s.plane, s.revoked_at "
-        "FROM refresh_tokens t JOIN auth_sessions s ON s.id = t.session_id WHERE t.token_hash = ?",
-        {hash});
-    if (r.isEmpty() || !r.value(u"spent_at"_s).isNull() || !r.value(u"revoked_at"_s).isNull() ||
-        r.value(u"plane"_s).toString() != plane)
+    const Row r =
+        m_db.one("SELECT t.session_id, t.created_at, t.spent_at, s.user_id, s.plane, s.revoked_at, "
+                 "p.revoked_at AS parent_revoked_at FROM refresh_tokens t "
+                 "JOIN auth_sessions s ON s.id = t.session_id "
+                 "LEFT JOIN auth_sessions p ON p.id = s.parent_session_id WHERE t.token_hash = ?",
+                 {hash});
+    if (r.isEmpty() || r.value(u"plane"_s).toString() != plane)
+        throw refreshNotFound();
+    const QString sessionId = r.value(u"session_id"_s).toString();
+    if (!r.value(u"spent_at"_s).isNull()) {
+        // A refresh token used twice has leaked: end the whole session, the thief's copy and
+        // the owner's alike.
+        revokeSession(sessionId);
+        throw refreshNotFound();
+    }
+    if (!r.value(u"revoked_at"_s).isNull() || !r.value(u"parent_revoked_at"_s).isNull())
+        throw refreshNotFound();
+    if (r.value(u"created_at"_s).toLongLong() + qint64(m_settings.refreshTokenTtl) * 1000 <=
+        m_clock.nowMs())
         throw refreshNotFound();
     const Row user = m_db.one("SELECT id, email FROM users WHERE id = ?", {r.value(u"user_id"_s)});
     if (user.isEmpty())
         throw refreshNotFound();
     Transaction t(m_db);
-    // Spent only if still unspent, so that two racing refreshes cannot both succeed.
     if (m_db.exec(
             "UPDATE refresh_tokens SET spent_at = ? WHERE token_hash = ? AND spent_at IS NULL",
             {m_clock.nowMs(), hash}) != 1)
         throw refreshNotFound();
-    QJsonObject session = issueSession(plane, user, r.value(u"session_id"_s).toString());
+    QJsonObject session = issueSession(plane, user, sessionId);
     t.commit();
     return session;
 }
 
-void AuthService::logout(const Caller& caller) {
+void AuthService::revokeSession(const QString& sessionId) {
     m_db.exec("UPDATE auth_sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL",
-              {m_clock.nowMs(), caller.sessionId});
+              {m_clock.nowMs(), sessionId});
+}
+
+void AuthService::logout(const Caller& caller) {
+    revokeSession(caller.sessionId);
 }
 
 Caller AuthService::authenticate(const QString& plane, const QString& bearer) {
@@ -145,10 +207,14 @@ Caller AuthService::authenticate(const QString& plane, const QString& bearer) {
         throw badJwt();
     Caller c{claims.value("sub"_L1).toString(), claims.value("email"_L1).toString(),
              claims.value("session_id"_L1).toString()};
-    const Row s = m_db.one("SELECT s.revoked_at, u.email FROM auth_sessions s JOIN users u ON "
-                           "u.id = s.user_id WHERE s.id = ? AND s.user_id = ? AND s.plane = ?",
-                           {c.sessionId, c.userId, plane});
-    if (s.isEmpty() || !s.value(u"revoked_at"_s).isNull())
+    // A session made through the exchange ends with the control-plane session it came from.
+    const Row s = m_db.one(
+        "SELECT s.revoked_at, p.revoked_at AS parent_revoked_at, u.email FROM auth_sessions s "
+        "JOIN users u ON u.id = s.user_id LEFT JOIN auth_sessions p ON p.id = s.parent_session_id "
+        "WHERE s.id = ? AND s.user_id = ? AND s.plane = ?",
+        {c.sessionId, c.userId, plane});
+    if (s.isEmpty() || !s.value(u"revoked_at"_s).isNull() ||
+        !s.value(u"parent_revoked_at"_s).isNull())
         throw badJwt(u"invalid JWT: the session has ended"_s);
     c.email = s.value(u"email"_s).toString();
     return c;
@@ -156,10 +222,10 @@ Caller AuthService::authenticate(const QString& plane, const QString& bearer) {
 
 QString AuthService::issueExchange(const Caller& controlCaller, const QString& plane) {
     const QString token = randomToken(32);
-    m_db.exec("INSERT INTO exchange_tokens (token_hash, user_id, plane, expires_at) VALUES (?, ?, "
-              "?, ?)",
+    m_db.exec("INSERT INTO exchange_tokens (token_hash, user_id, plane, expires_at, "
+              "parent_session_id) VALUES (?, ?, ?, ?, ?)",
               {sha256Hex(token.toLatin1()), controlCaller.userId, plane,
-               m_clock.nowMs() + qint64(m_settings.exchangeTtl) * 1000});
+               m_clock.nowMs() + qint64(m_settings.exchangeTtl) * 1000, controlCaller.sessionId});
     return token;
 }
 
@@ -169,7 +235,8 @@ QJsonObject AuthService::redeemExchange(const QString& plane, const QString& tok
         throw expired;
     const QString hash = sha256Hex(tokenHash.toLatin1());
     const Row r = m_db.one(
-        "SELECT user_id, plane, expires_at, used_at FROM exchange_tokens WHERE token_hash = ?",
+        "SELECT user_id, plane, expires_at, used_at, parent_session_id FROM exchange_tokens "
+        "WHERE token_hash = ?",
         {hash});
     if (r.isEmpty() || r.value(u"plane"_s).toString() != plane || !r.value(u"used_at"_s).isNull() ||
         r.value(u"expires_at"_s).toLongLong() <= m_clock.nowMs())
@@ -181,7 +248,7 @@ QJsonObject AuthService::redeemExchange(const QString& plane, const QString& tok
     if (m_db.exec("UPDATE exchange_tokens SET used_at = ? WHERE token_hash = ? AND used_at IS NULL",
                   {m_clock.nowMs(), hash}) != 1)
         throw expired;
-    QJsonObject session = issueSession(plane, user, {});
+    QJsonObject session = issueSession(plane, user, {}, r.value(u"parent_session_id"_s).toString());
     t.commit();
     return session;
 }

@@ -7,7 +7,12 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <variant>
 
 namespace devserver {
 
@@ -33,7 +38,14 @@ class AuthService {
 public:
     AuthService(Database& db, const Clock& clock, const Settings& settings);
 
+    using SignInResult = std::variant<QJsonObject, AuthError>;
+
     QJsonObject signIn(const QString& plane, const QString& email, const QString& password);
+    // The same, with the password checked on a worker thread (a few at once) so that sign-ins
+    // never hold up other requests; `done` is called once, on this thread, unless the service
+    // has gone away by then.
+    void signInLater(const QString& plane, const QString& email, const QString& password,
+                     std::function<void(SignInResult)> done);
     QJsonObject refresh(const QString& plane, const QString& refreshToken);
     void logout(const Caller& caller);
     QJsonObject userJson(const QString& userId);
@@ -50,13 +62,32 @@ public:
     void clearSignInFailures() { m_failures.clear(); }
 
 private:
+    // A sign-in up to the password check: the rate limit and the account (none: the check
+    // runs against a dummy hash, so that an unknown e-mail takes as long as a wrong password).
+    struct SignInStart {
+        QString plane;
+        QString key; // the e-mail in lower case
+        Row user;
+        QString hash;
+    };
+    SignInStart beginSignIn(const QString& plane, const QString& email);
+    QJsonObject finishSignIn(const SignInStart& start, bool passwordOk);
+    static bool checkPassword(const SignInStart& start, const QString& password);
+
     QByteArray secretFor(const QString& plane) const;
-    QJsonObject issueSession(const QString& plane, const Row& user, QString sessionId);
+    QJsonObject issueSession(const QString& plane, const Row& user, QString sessionId,
+                             const QString& parentSessionId = {});
+    // Ends a session and every token of it.
+    void revokeSession(const QString& sessionId);
 
     Database& m_db;
     const Clock& m_clock;
     const Settings& m_settings;
     QHash<QString, QList<qint64>> m_failures; // e-mail in lower case -> times of failures
+    // Where password checks hand their result back; declared before the pool, so that the
+    // pool (which waits for its work) goes first.
+    QObject m_home;
+    QThreadPool m_hashing;
 };
 
 } // namespace devserver

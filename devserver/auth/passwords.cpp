@@ -24,4 +24,14 @@ bool verify(const QString& hash, const QString& password) {
     return crypto_pwhash_str_verify(h.constData(), p.constData(), quint64(p.size())) == 0;
 }
 
+const QString& dummyHash() {
+    static const QString dummy = [] {
+        unsigned char raw[24];
+        randombytes_buf(raw, sizeof raw);
+        return hash(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toBase64()));
+    }();
+    return dummy;
+}
+
 } // namespace devserver::passwords

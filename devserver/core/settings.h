@@ -41,11 +41,19 @@ struct Settings {
     int livekitTokenTtl = 6 * 3600;
 
     int accessTokenTtl = 3600;
+    int refreshTokenTtl = 30 * 86400;
     int exchangeTtl = 60;
     int signInMaxFailures = 5;
     int signInWindow = 300;
     QString frameVerdict = QStringLiteral("none");
     bool logRequests = false;
+
+    // What a client may take of a listener: a request head must arrive within the deadline of
+    // its first byte, a body at the minimum rate (after a few seconds of grace); one address
+    // holds at most this many connections.
+    int httpHeadDeadlineMs = 10000;
+    int httpMinBodyRate = 8 * 1024;
+    int httpPeerConnections = 32;
 
     // Parses the command line and the environment; false with a message on a bad value.
     bool parse(const QStringList& arguments, QString* error);

@@ -54,6 +54,10 @@ bool base64UrlDecode(const QByteArray& text, QByteArray* out) {
                                                            QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return false;
+    // Only the one canonical spelling of the bytes: no padding, no stray trailing bits, so that
+    // one token has one text.
+    if (base64UrlEncode(*result) != text)
+        return false;
     *out = *result;
     return true;
 }

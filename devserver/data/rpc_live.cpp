@@ -70,10 +70,17 @@ QJsonValue scheduleLiveSession(RpcCall& c) {
     const qint64 when = parseIsoTime(c.text(u"p_scheduled_for"_s));
     if (when < 0)
         refuse(400, u"La fecha del vivo no es válida."_s, codes::invalidParameter);
+    // The length is refused before any work on the elements; duplicates go through a set.
+    const QStringList asked = c.textList(u"p_listing_ids"_s);
+    if (asked.size() > kMaxProducts * 10)
+        refuse(400, u"Un vivo puede mostrar hasta 100 productos."_s, codes::invalidParameter);
     QStringList ids;
-    for (const QString& id : c.textList(u"p_listing_ids"_s))
-        if (!ids.contains(id))
+    QSet<QString> seen;
+    for (const QString& id : asked)
+        if (!seen.contains(id)) {
+            seen.insert(id);
             ids.append(id);
+        }
     if (ids.isEmpty())
         refuse(400, u"Elegí al menos un producto para mostrar."_s, codes::invalidParameter);
     if (ids.size() > kMaxProducts)

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -160,14 +161,24 @@ QJsonValue setFeatured(RpcCall& c) {
     return QJsonValue();
 }
 
+// Tags as sent may repeat (they are merged), but not without bound.
+constexpr qsizetype kMaxTagsAsked = 200;
+
 QJsonValue setTags(RpcCall& c) {
     const Row store = sellerStore(c);
     const Row l = ownListing(c, store);
+    // The length is refused before any work on the elements; duplicates are found through a
+    // set, so that a long list costs no more than its length.
+    const QStringList asked = c.textList(u"p_tags"_s);
+    if (asked.size() > kMaxTagsAsked)
+        refuse(400, u"A listing can have up to 20 tags"_s, codes::invalidParameter);
     QStringList tags;
-    for (const QString& raw : c.textList(u"p_tags"_s)) {
+    QSet<QString> seen;
+    for (const QString& raw : asked) {
         const QString tag = raw.trimmed();
-        if (tag.isEmpty() || tags.contains(tag, Qt::CaseInsensitive))
+        if (tag.isEmpty() || seen.contains(tag.toCaseFolded()))
             continue;
+        seen.insert(tag.toCaseFolded());
         if (tag.size() > 40)
             refuse(400, u"A tag can have up to 40 characters"_s, codes::invalidParameter);
         if (hasContactDetails(tag))

@@ -312,6 +312,12 @@ CREATE TABLE chat_settings (
 );
 )sql";
 
+// Sessions made through the exchange end with the control-plane session they came from.
+const char* const kVersion3 = R"sql(
+ALTER TABLE auth_sessions ADD COLUMN parent_session_id TEXT;
+ALTER TABLE exchange_tokens ADD COLUMN parent_session_id TEXT;
+)sql";
+
 } // namespace
 
 void migrate(Database& db) {
@@ -323,6 +329,8 @@ void migrate(Database& db) {
         db.script(kVersion1);
     if (version < 2)
         db.script(kVersion2);
+    if (version < 3)
+        db.script(kVersion3);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

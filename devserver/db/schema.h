@@ -4,7 +4,7 @@
 
 namespace devserver {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Brings the database to the current schema version.
 void migrate(Database& db);

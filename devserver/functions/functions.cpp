@@ -70,12 +70,21 @@ HttpResponse liveToken(Backend& b, const HttpRequest& req, const std::optional<C
         publish ? u"seller-"_s + caller->userId : u"viewer-"_s + caller->userId;
     const QString room = roomOf(s.value(u"id"_s).toString());
     const qint64 now = b.clock.nowSecs();
+    // The name others see in the room: the store's for its broadcaster, the viewer's own
+    // otherwise (their store's name when they have one, else their e-mail's local part).
+    QString name = s.value(u"display_name"_s).toString();
+    if (!publish) {
+        const QString ownStore =
+            b.db.scalar("SELECT display_name FROM stores WHERE owner_id = ? AND market = ?",
+                        {caller->userId, b.settings.planeCode})
+                .toString();
+        name = !ownStore.isEmpty() ? ownStore : caller->email.section(u'@', 0, 0);
+    }
     return HttpResponse::json(
         200,
         QJsonObject{{u"role"_s, publish ? u"broadcaster"_s : u"viewer"_s},
                     {u"server_url"_s, b.settings.livekitUrl},
-                    {u"token"_s, livekitToken(b.settings, now, room, identity,
-                                              s.value(u"display_name"_s).toString(), publish)},
+                    {u"token"_s, livekitToken(b.settings, now, room, identity, name, publish)},
                     {u"room"_s, room},
                     {u"identity"_s, identity},
                     {u"expires_at"_s, isoTimeText((now + b.settings.livekitTokenTtl) * 1000)}});

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <functional>
+
 namespace devserver {
 
 struct HttpRequest {
@@ -35,6 +37,13 @@ struct HttpResponse {
     bool drop = false;
     // HEAD answers carry the length of the body they leave out.
     bool headOnly = false;
+    // A body produced piece by piece as the client reads it (large downloads): `streamLength`
+    // bytes, asked for in slices of at most `size` bytes from `offset`. `body` is then unused.
+    std::function<QByteArray(qint64 offset, qint64 size)> stream;
+    qint64 streamLength = 0;
+    // An answer worked out off the event loop (password checks): the connection hands over a
+    // callback, which the producer calls once, on the event loop's thread, with the answer.
+    std::function<void(std::function<void(HttpResponse)> done)> later;
 
     static HttpResponse json(int status, const QJsonValue& value);
     static HttpResponse bytes(int status, const QByteArray& contentType, const QByteArray& body);

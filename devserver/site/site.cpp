@@ -48,7 +48,10 @@ HttpResponse handleSite(const Settings& settings, const HttpRequest& req) {
                 400,
                 QJsonObject{{u"message"_s, QString(u"bytes tiene que ser un número entre 0 y "_s +
                                                    QString::number(kMaxDown) + u"."_s)}});
-        HttpResponse r = HttpResponse::bytes(200, "application/octet-stream", QByteArray(n, '\0'));
+        // Produced as the client reads it: a client that stops reading holds no memory.
+        HttpResponse r = HttpResponse::bytes(200, "application/octet-stream", {});
+        r.stream = [](qint64, qint64 size) { return QByteArray(size, '\0'); };
+        r.streamLength = n;
         r.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
         return r;
     }

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,14 @@ bool contentMatches(const QString& mime, const QByteArray& b) {
     return false;
 }
 
+// The Cache-Control kept with an object and echoed on public reads: "max-age=<seconds>" only
+// (a bare number of seconds is taken as that); anything else gets the default.
+QString storedCacheControl(const QByteArray& asked) {
+    static const QRegularExpression form(u"^(?:max-age=)?([0-9]{1,9})$"_s);
+    const auto m = form.match(QString::fromLatin1(asked.trimmed()));
+    return m.hasMatch() ? u"max-age="_s + m.captured(1) : u"max-age=3600"_s;
+}
+
 } // namespace
 
 Storage::Storage(Backend& backend, const QString& folder)
@@ -49,6 +58,27 @@ std::optional<Storage::Bucket> Storage::bucket(const QString& name) {
 
 qint64 Storage::maxBodyBytes() {
     return 52428800;
+}
+
+qint64 Storage::maxBodyBytes(const QString& name) {
+    const auto b = bucket(name);
+    return b ? b->maxBytes : maxBodyBytes();
+}
+
+std::optional<HttpResponse> Storage::refuseUploadHead(const HttpRequest& head,
+                                                      const std::optional<Caller>& caller,
+                                                      const QString& bucketName) {
+    const auto b = bucket(bucketName);
+    if (!b)
+        return storageError(404, u"Bucket not found"_s, u"Bucket not found"_s);
+    if (!caller)
+        return storageError(401, u"Unauthorized"_s, u"Not signed in: sign in to upload files"_s);
+    bool ok = false;
+    const qint64 declared = head.header("content-length").trimmed().toLongLong(&ok);
+    if (ok && declared > b->maxBytes)
+        return storageError(413, u"Payload too large"_s,
+                            u"The object exceeded the maximum allowed size"_s);
+    return std::nullopt;
 }
 
 bool Storage::validPath(const QString& path) {
@@ -120,13 +150,7 @@ HttpResponse Storage::upload(const HttpRequest& req, const std::optional<Caller>
         return storageError(403, u"Unauthorized"_s,
                             u"Objects may only be stored under your own folder"_s);
 
-    QString cacheControl = QString::fromLatin1(req.header("cache-control"));
-    bool digits = false;
-    cacheControl.toInt(&digits);
-    if (digits)
-        cacheControl = u"max-age="_s + cacheControl;
-    if (cacheControl.isEmpty() || cacheControl.size() > 64)
-        cacheControl = u"max-age=3600"_s;
+    const QString cacheControl = storedCacheControl(req.header("cache-control"));
 
     const QString fileId = newUuid();
     if (!writeFile(fileId, req.body))

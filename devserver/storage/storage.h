@@ -17,6 +17,13 @@ public:
     Storage(Backend& backend, const QString& folder);
 
     static qint64 maxBodyBytes();
+    // The largest body an upload to `bucket` may carry (the largest of all for an unknown one).
+    static qint64 maxBodyBytes(const QString& bucket);
+    // The refusal of an upload that its head already decides (no such bucket, nobody signed
+    // in, a declared length over the bucket's limit), so that its body is never read.
+    static std::optional<HttpResponse> refuseUploadHead(const HttpRequest& head,
+                                                        const std::optional<Caller>& caller,
+                                                        const QString& bucket);
     // A path made of non-empty segments without ".", "..", backslashes or control characters.
     static bool validPath(const QString& path);
 

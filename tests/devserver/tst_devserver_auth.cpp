@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(r.object().value("error_code"_L1).toString(), errorCode);
     }
 
-    void refreshSpendsTheOldToken() {
+    void refreshSpendsTheOldTokenAndReuseEndsTheSession() {
         const QJsonObject first =
             m_server.signIn(m_server.demoEmail(), m_server.demoPassword()).object();
         const QString oldRefresh = first.value("refresh_token"_L1).toString();
@@ -152,7 +152,39 @@ private Q_SLOTS:
         QCOMPARE(again.object().value("msg"_L1).toString(),
                  u"Invalid Refresh Token: Refresh Token Not Found"_s);
         QCOMPARE(refresh(u"not-a-token"_s).status, 400);
-        QCOMPARE(refresh(newRefresh).status, 200);
+        // A spent refresh token coming back means it leaked: the whole session ends, the
+        // tokens issued after it included; other sessions of the account are not touched.
+        QCOMPARE(refresh(newRefresh).status, 400);
+        QCOMPARE(user(renewed.object().value("access_token"_L1).toString()).status, 401);
+        QCOMPARE(m_server.signIn(m_server.demoEmail(), m_server.demoPassword()).status, 200);
+    }
+
+    // A signature spelled with other trailing bits decodes to the same bytes, but only the
+    // canonical spelling is a valid token.
+    void nonCanonicalTokenSpellingsAreRefused_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("signature's last letter") << u"last"_s;
+        QTest::newRow("padding") << u"pad"_s;
+    }
+    void nonCanonicalTokenSpellingsAreRefused() {
+        QFETCH(QString, change);
+        const QString access = m_server.controlToken(m_server.demoEmail(), m_server.demoPassword());
+        QCOMPARE(user(access).status, 200);
+        QString altered = access;
+        if (change == "last"_L1) {
+            // 32 bytes take 43 letters; the last one carries 4 bits and 2 unused ones.
+            const QString alphabet =
+                u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"_s;
+            const qsizetype at = alphabet.indexOf(altered.back());
+            QVERIFY(at >= 0);
+            altered.back() = alphabet.at(at ^ 1);
+        } else {
+            altered += u"="_s;
+        }
+        QVERIFY(altered != access);
+        const HttpReply r = user(altered);
+        QCOMPARE(r.status, 401);
+        QCOMPARE(r.object().value("error_code"_L1).toString(), u"bad_jwt"_s);
     }
 
     void logoutEndsTheSession() {
@@ -181,13 +213,24 @@ private Q_SLOTS:
         QCOMPARE(r.object().value("error_code"_L1).toString(), u"bad_jwt"_s);
     }
 
-    // Last: moves the server's clock forward.
+    // Last: these move the server's clock forward.
     void expiredAccessTokenIsRefused() {
         const QString access = m_server.controlToken(m_server.demoEmail(), m_server.demoPassword());
         QCOMPARE(user(access).status, 200);
         QVERIFY(m_server.advanceClock(3601));
         QCOMPARE(user(access).status, 401);
         QCOMPARE(m_server.signIn(m_server.demoEmail(), m_server.demoPassword()).status, 200);
+    }
+
+    void refreshTokensExpire() {
+        const QJsonObject s =
+            m_server.signIn(m_server.demoEmail(), m_server.demoPassword()).object();
+        const HttpReply fresh = refresh(s.value("refresh_token"_L1).toString());
+        QCOMPARE(fresh.status, 200);
+        QVERIFY(m_server.advanceClock(30 * 86400));
+        const HttpReply old = refresh(fresh.object().value("refresh_token"_L1).toString());
+        QCOMPARE(old.status, 400);
+        QCOMPARE(old.object().value("error_code"_L1).toString(), u"refresh_token_not_found"_s);
     }
 };
 

@@ -65,6 +65,36 @@ private Q_SLOTS:
                  u"Tienda Luna"_s);
     }
 
+    // Signing out of the control plane also ends the data-plane session made from it, and a
+    // refresh cannot bring that session back.
+    void controlSignOutEndsTheExchangedSession() {
+        const HttpReply signIn = m_server.signIn(m_server.demoEmail(), m_server.demoPassword());
+        const QString control = signIn.object().value("access_token"_L1).toString();
+        const QString hash = countrySession(control).object().value("token_hash"_L1).toString();
+        const HttpReply exchanged = verify(hash);
+        QCOMPARE(exchanged.status, 200);
+        const QString access = exchanged.object().value("access_token"_L1).toString();
+        const QString refreshToken = exchanged.object().value("refresh_token"_L1).toString();
+        QCOMPARE(dataUser(access).status, 200);
+
+        QUrl logout = m_server.controlUrl();
+        logout.setPath(u"/auth/v1/logout"_s);
+        QCOMPARE(m_server
+                     .request("POST", logout,
+                              {{"apikey", m_server.controlApiKey().toLatin1()},
+                               {"Authorization", "Bearer " + control.toLatin1()}})
+                     .status,
+                 204);
+        QCOMPARE(dataUser(access).status, 401);
+        QUrl refreshUrl = data(u"/auth/v1/token"_s);
+        refreshUrl.setQuery(u"grant_type=refresh_token"_s);
+        const HttpReply renewed = m_server.request(
+            "POST", refreshUrl,
+            {{"apikey", m_server.dataApiKey().toLatin1()}, {"Content-Type", "application/json"}},
+            QJsonDocument(QJsonObject{{u"refresh_token"_s, refreshToken}}).toJson());
+        QCOMPARE(renewed.status, 400);
+    }
+
     void hashIsSingleUse() {
         const QString hash = hashFor(m_server.demoEmail());
         QCOMPARE(verify(hash).status, 200);

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QTest>
@@ -120,6 +121,30 @@ private Q_SLOTS:
                                       .value("video"_L1)
                                       .toObject();
         QCOMPARE(video.value("canPublish"_L1).toBool(), false);
+    }
+
+    // In the room a viewer goes by their own name, never by the store's.
+    void viewerGrantCarriesTheViewersName() {
+        const HttpReply r = m_server.function(
+            m_stranger, u"live-token"_s, {{u"session_id"_s, m_live}, {u"purpose"_s, u"view"_s}});
+        QCOMPARE(r.status, 200);
+        const QString name = verifiedClaims(r.object().value("token"_L1).toString(), "secret")
+                                 .value("name"_L1)
+                                 .toString();
+        const QJsonArray own =
+            m_server.table(m_stranger, u"seller_me?select=display_name&limit=1"_s).array();
+        const QString expected = own.isEmpty()
+                                     ? DevServer::otherEmail().section(u'@', 0, 0)
+                                     : own.first().toObject().value("display_name"_L1).toString();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(name, expected);
+        const HttpReply owner = m_server.function(
+            m_owner, u"live-token"_s, {{u"session_id"_s, m_live}, {u"purpose"_s, u"publish"_s}});
+        QCOMPARE(verifiedClaims(owner.object().value("token"_L1).toString(), "secret")
+                     .value("name"_L1)
+                     .toString(),
+                 u"Tienda Luna"_s);
+        QVERIFY(name != u"Tienda Luna"_s);
     }
 
     void frameVerdicts_data() {

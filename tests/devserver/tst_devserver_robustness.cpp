@@ -48,13 +48,28 @@ private Q_SLOTS:
         QTest::newRow("huge head")
             << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(70000, 'a') + "\r\n\r\n")
             << QByteArray("431");
+        // Framing is checked on requests that pass the key check (others are refused from
+        // their head alone).
+        const QByteArray key = "apikey: " + DevServer().dataApiKey().toLatin1() + "\r\n";
+        const QByteArray chunked = "POST /rest/v1/rpc/live_rules HTTP/1.1\r\n" + key +
+                                   "Transfer-Encoding: chunked\r\n\r\n";
         QTest::newRow("rpc body over 1 MiB")
-            << QByteArray(
-                   "POST /rest/v1/rpc/live_rules HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n")
+            << QByteArray("POST /rest/v1/rpc/live_rules HTTP/1.1\r\n" + key +
+                          "Content-Length: 2000000\r\n\r\n")
             << QByteArray("413");
-        QTest::newRow("bad chunk")
-            << QByteArray("POST /rest/v1/rpc/x HTTP/1.1\r\nTransfer-Encoding: "
-                          "chunked\r\n\r\nzz\r\n")
+        QTest::newRow("bad chunk") << QByteArray(chunked + "zz\r\n") << QByteArray("400");
+        QTest::newRow("chunk size with 0x")
+            << QByteArray(chunked + "0x2\r\n{}\r\n0\r\n\r\n") << QByteArray("400");
+        QTest::newRow("chunk size with a sign")
+            << QByteArray(chunked + "+2\r\n{}\r\n0\r\n\r\n") << QByteArray("400");
+        QTest::newRow("chunk size of 17 digits")
+            << QByteArray(chunked + "00000000000000002\r\n{}\r\n0\r\n\r\n") << QByteArray("400");
+        QTest::newRow("chunk size that would overflow")
+            << QByteArray(chunked + "2\r\n{}\r\n7fffffffffffffff\r\n") << QByteArray("413");
+        QTest::newRow("NUL in a header")
+            << QByteArray("GET /health HTTP/1.1\r\nX-Note: a\0b\r\n\r\n", 37) << QByteArray("400");
+        QTest::newRow("CR inside a header")
+            << QByteArray("GET /health HTTP/1.1\r\nCache-Control: max-age=1\rX-Evil: 1\r\n\r\n")
             << QByteArray("400");
     }
     void malformedHttp() {

@@ -60,6 +60,40 @@ private Q_SLOTS:
         QVERIFY(!m_uid.isEmpty());
     }
 
+    // Only "max-age=<seconds>" is kept (a bare number is taken as that); anything else is
+    // replaced by the default, so nothing a client wrote is echoed on public reads.
+    void cacheControlIsKeptOnlyInItsPlainForm_data() {
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<QByteArray>("served");
+        QTest::newRow("seconds") << QByteArray("120") << QByteArray("max-age=120");
+        QTest::newRow("max-age") << QByteArray("max-age=60") << QByteArray("max-age=60");
+        QTest::newRow("other directives")
+            << QByteArray("no-store, must-revalidate") << QByteArray("max-age=3600");
+        QTest::newRow("max-age and more")
+            << QByteArray("max-age=60, public") << QByteArray("max-age=3600");
+        QTest::newRow("header injection attempt")
+            << QByteArray("max-age=60;X-Evil: 1") << QByteArray("max-age=3600");
+    }
+    void cacheControlIsKeptOnlyInItsPlainForm() {
+        QFETCH(QByteArray, asked);
+        QFETCH(QByteArray, served);
+        const QString path = m_uid + u"/cache-"_s +
+                             QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
+                             u".png"_s;
+        const QUrl url(m_server.dataUrl().toString() +
+                       u"/storage/v1/object/seller-brand-public/"_s + path);
+        const HttpReply up = m_server.request("POST", url,
+                                              {{"apikey", m_server.dataApiKey().toLatin1()},
+                                               {"Authorization", "Bearer " + m_token.toLatin1()},
+                                               {"Content-Type", "image/png"},
+                                               {"cache-control", asked}},
+                                              kPng);
+        QCOMPARE(up.status, 200);
+        const HttpReply got = read(u"seller-brand-public"_s, path);
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.header("Cache-Control"), served);
+    }
+
     void uploadReadReplaceRemove() {
         const QString path = m_uid + u"/logo-1.png"_s;
         const HttpReply up = upload(u"seller-brand-public"_s, path, kPng, "image/png");
@@ -177,8 +211,9 @@ private Q_SLOTS:
         socket.connectToHost(m_server.dataUrl().host(), quint16(m_server.dataUrl().port()));
         QVERIFY(socket.waitForConnected(5000));
         socket.write("POST /storage/v1/object/listing-media-public/" + m_uid.toLatin1() +
-                     "/big.jpg HTTP/1.1\r\nHost: x\r\nContent-Type: image/jpeg\r\n"
-                     "Content-Length: 60000000\r\n\r\n");
+                     "/big.jpg HTTP/1.1\r\nHost: x\r\nContent-Type: image/jpeg\r\napikey: " +
+                     m_server.dataApiKey().toLatin1() + "\r\nAuthorization: Bearer " +
+                     m_token.toLatin1() + "\r\nContent-Length: 60000000\r\n\r\n");
         QByteArray answer;
         while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
             answer += socket.readAll();

@@ -49,6 +49,10 @@ DevServer::~DevServer() {
     stop();
 }
 
+qint64 DevServer::processId() const {
+    return m_process ? m_process->processId() : 0;
+}
+
 QString DevServer::binaryPath() const {
     const QString dir = qEnvironmentVariable("ZOLVO_BINARY_DIR");
     if (!dir.isEmpty())

@@ -67,6 +67,8 @@ public:
     bool isRunning() const;
     QString errorString() const { return m_error; }
     QString binaryPath() const;
+    // The server process's id (0 when not running), to watch its memory.
+    qint64 processId() const;
     QString dataDir() const;
 
     QUrl controlUrl() const { return m_control; }
