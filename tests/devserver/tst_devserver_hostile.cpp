@@ -147,6 +147,10 @@ private Q_SLOTS:
     // Answers nobody reads are produced only as fast as they are read: four 64 MiB downloads
     // and eight pipelined 16 MiB ones left unread hold next to no memory.
     void unreadAnswersHoldNoMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("The address sanitizer keeps freed memory resident (its quarantine); the bound is "
+              "checked in the plain build.");
+#endif
         const qint64 before = serverRssKiB();
         QVERIFY(before > 0);
         Sockets idle;
@@ -242,6 +246,10 @@ private Q_SLOTS:
 
     // What stalled uploads without credentials still send is dropped, not kept.
     void stalledUploadsWithoutAKeyHoldNoMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("The address sanitizer keeps freed memory resident (its quarantine); the bound is "
+              "checked in the plain build.");
+#endif
         const qint64 before = serverRssKiB();
         Sockets uploads;
         for (int i = 0; i < 4; ++i) {
