@@ -4,24 +4,59 @@
 #include "ui/kit/paint.h"
 #include "ui/theme/icons.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace zo::ui {
 
 NetImageCache::NetImageCache(QObject* parent)
+    : NetImageCache(Limits{}, parent) {}
+
+NetImageCache::NetImageCache(Limits limits, QObject* parent)
     : QObject(parent)
+    , m_limits(limits)
     , m_net(new QNetworkAccessManager(this)) {}
+
+NetImageCache::~NetImageCache() = default;
+
+QImage NetImageCache::decode(const QByteArray& bytes, const Limits& limits) {
+    if (bytes.isEmpty() || bytes.size() > limits.maxFileBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The format comes from the bytes, whatever the address or the server call it.
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    if (qint64(size.width()) * qint64(size.height()) * 4 > limits.maxSourceBytes)
+        return {};
+    if (std::max(size.width(), size.height()) > limits.maxSide)
+        reader.setScaledSize(size.scaled(limits.maxSide, limits.maxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image;
+}
 
 QImage NetImageCache::image(const QUrl& url) {
     if (!url.isValid() || url.isEmpty())
         return {};
-    const auto it = m_images.constFind(url);
-    if (it != m_images.constEnd())
-        return *it;
+    if (const auto it = m_images.constFind(url); it != m_images.constEnd()) {
+        touch(url);
+        return it->image;
+    }
     if (m_loading.contains(url) || m_failed.contains(url))
         return {};
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
@@ -34,29 +69,73 @@ QImage NetImageCache::image(const QUrl& url) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(30000);
     QNetworkReply* reply = m_net->get(request);
+    const qint64 maxBytes = m_limits.maxFileBytes;
+    // A file announced or arriving larger than allowed is given up at once.
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, maxBytes](qint64 received, qint64 total) {
+                if (received > maxBytes || total > maxBytes)
+                    reply->abort();
+            });
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
-        m_loading.remove(url);
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(reply->readAll());
-        if (image.isNull())
-            m_failed.insert(url);
-        else
-            m_images.insert(url, image);
-        Q_EMIT loaded(url);
+        const QByteArray bytes =
+            reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        // Decoding takes a while for large photos: it runs beside the window, never in it.
+        QPointer<NetImageCache> self(this);
+        const Limits limits = m_limits;
+        QThreadPool::globalInstance()->start([self, url, bytes, limits] {
+            const QImage image = decode(bytes, limits);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, url, image] {
+                    if (!self)
+                        return;
+                    self->m_loading.remove(url);
+                    if (image.isNull()) {
+                        self->m_failed.insert(url);
+                        Q_EMIT self->loaded(url);
+                        return;
+                    }
+                    self->store(url, image);
+                },
+                Qt::QueuedConnection);
+        });
     });
     return {};
 }
 
-void NetImageCache::insert(const QUrl& url, const QImage& image) {
-    m_images.insert(url, image);
+void NetImageCache::store(const QUrl& url, const QImage& image) {
+    if (const auto it = m_images.find(url); it != m_images.end()) {
+        m_bytes -= it->image.sizeInBytes();
+        m_uses.erase(it->use);
+        m_images.erase(it);
+    }
+    m_uses.push_back(url);
+    m_images.insert(url, Entry{image, std::prev(m_uses.end())});
+    m_bytes += image.sizeInBytes();
     m_failed.remove(url);
+    // The newest stays even when it alone is over the bound.
+    while (m_bytes > m_limits.cacheBytes && m_uses.size() > 1) {
+        m_bytes -= m_images.take(m_uses.front()).image.sizeInBytes();
+        m_uses.pop_front();
+    }
     Q_EMIT loaded(url);
+}
+
+void NetImageCache::touch(const QUrl& url) {
+    const auto it = m_images.find(url);
+    if (it != m_images.end())
+        m_uses.splice(m_uses.end(), m_uses, it->use);
+}
+
+void NetImageCache::insert(const QUrl& url, const QImage& image) {
+    store(url, image);
 }
 
 void NetImageCache::clear() {
     m_images.clear();
+    m_uses.clear();
+    m_bytes = 0;
     m_failed.clear();
 }
 

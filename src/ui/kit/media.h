@@ -9,16 +9,33 @@
 #include <QSet>
 #include <QUrl>
 
+#include <list>
+
 class QNetworkAccessManager;
 
 namespace zo::ui {
 
 // Images by URL, loaded once and shared by every widget of a window that shows them; the
-// window's KitScope holds it.
+// window's KitScope holds it. Pictures come from outside (buyers' avatars, product photos), so
+// the cache holds them to bounds: the file's size, the memory its decoding would take (known
+// from its header, before decoding), the decoded size (never larger than a place shows), and
+// the memory of all decoded pictures together (least recently used leave first).
 class NetImageCache : public QObject {
     Q_OBJECT
 public:
+    struct Limits {
+        qint64 maxFileBytes = 10 * 1000 * 1000;
+        // Width × height × 4 of the picture as stored.
+        qint64 maxSourceBytes = qint64(128) << 20;
+        // The longest side of a decoded picture, in pixels.
+        int maxSide = 1024;
+        qint64 cacheBytes = qint64(48) << 20;
+    };
+
     explicit NetImageCache(QObject* parent = nullptr);
+    NetImageCache(Limits limits, QObject* parent = nullptr);
+    ~NetImageCache() override;
+
     // The image when it has arrived; starts a load otherwise. Null while loading or after a
     // failure.
     QImage image(const QUrl& url);
@@ -26,13 +43,31 @@ public:
     // Puts an image in the cache (screens that already hold it; tests).
     void insert(const QUrl& url, const QImage& image);
     void clear();
+    // Memory held by the decoded pictures.
+    qint64 cachedBytes() const { return m_bytes; }
+    const Limits& limits() const { return m_limits; }
+
+    // Picture bytes under the limits: null for what is not a picture, is damaged, or would
+    // need too much memory; scaled down to the longest side allowed. Safe on any thread.
+    static QImage decode(const QByteArray& bytes, const Limits& limits);
 
 Q_SIGNALS:
     void loaded(const QUrl& url);
 
 private:
+    void store(const QUrl& url, const QImage& image);
+    void touch(const QUrl& url);
+
+    struct Entry {
+        QImage image;
+        std::list<QUrl>::iterator use; // its place in m_uses
+    };
+
+    Limits m_limits;
     QNetworkAccessManager* m_net;
-    QHash<QUrl, QImage> m_images;
+    QHash<QUrl, Entry> m_images;
+    std::list<QUrl> m_uses; // least recently used first
+    qint64 m_bytes = 0;
     QSet<QUrl> m_loading;
     QSet<QUrl> m_failed;
 };
