@@ -2,6 +2,7 @@
 // the test holds and releases.
 #include "chat/chat_feed.h"
 #include "core/api_exception.h"
+#include "hosted/errors.h"
 #include "hub_fixture.h"
 
 #include <QCoroSignal>
@@ -49,7 +50,8 @@ class FakeChat : public QObject {
 public:
     QStringList asked;
     QHash<QString, LiveChat> chats;
-    std::optional<QString> failure;
+    // Thrown instead of answering.
+    std::function<void()> failure;
     bool hold = false;
 
     QCoro::Task<LiveChat> fetch(QString sessionId) {
@@ -57,7 +59,7 @@ public:
         if (hold)
             co_await qCoro(this, &FakeChat::released);
         if (failure)
-            throw SellerApiException(*failure);
+            failure();
         LiveChat chat = chats.value(sessionId);
         co_return chat;
     }
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void sameReplyNotifiesNothing();
     void replyForAnOldSessionDropped();
     void sessionChangeClearsForgotten();
+    void failureKeepsTheChat_data();
     void failureKeepsTheChat();
     void forgetHidesLinesAndThePinned();
     void silentLoadsKeepWhatTheyHad();
@@ -110,7 +113,7 @@ void TestChatFeed::init() {
     m_hub = m_fx->makeHub();
     m_chat.asked.clear();
     m_chat.chats.clear();
-    m_chat.failure.reset();
+    m_chat.failure = nullptr;
     m_chat.hold = false;
 }
 
@@ -261,21 +264,38 @@ void TestChatFeed::sessionChangeClearsForgotten() {
     QCOMPARE(feed->entries(ChatView::recent).size(), 1); // "a" shows again
 }
 
+void TestChatFeed::failureKeepsTheChat_data() {
+    QTest::addColumn<int>("kind"); // 0 refusal, 1 refusal with "Exception:", 2 no connection
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refusal") << 0 << QStringLiteral("El vivo no existe");
+    QTest::newRow("leading Exception: dropped") << 1 << QStringLiteral("El vivo no existe");
+    QTest::newRow("no connection")
+        << 2 << QStringLiteral("Sin conexión con Zolvo. Revisá internet y probá de nuevo.");
+}
+
 void TestChatFeed::failureKeepsTheChat() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
     setLives({QStringLiteral("s1")});
     m_chat.chats.insert(QStringLiteral("s1"), chatOf({QStringLiteral("a")}));
     auto feed = makeFeed();
     await(feed->refresh());
-    m_chat.failure = QStringLiteral("Exception: El vivo no existe");
+    m_chat.failure = [kind] {
+        if (kind == 2)
+            throw hosted::NetworkError(hosted::NetworkError::Kind::connection,
+                                       QStringLiteral("Connection refused"));
+        throw SellerApiException(kind == 1 ? QStringLiteral("Exception: El vivo no existe")
+                                           : QStringLiteral("El vivo no existe"));
+    };
     QSignalSpy changed(feed.get(), &ChatFeed::changed);
     await(feed->refresh());
-    QCOMPARE(feed->error(), std::optional(QStringLiteral("El vivo no existe")));
+    QCOMPARE(feed->error(), std::optional(text));
     QCOMPARE(feed->chat().messages.size(), 1);
     QVERIFY(feed->loaded());
     QCOMPARE(changed.size(), 1);
     await(feed->refresh()); // the same failure again
     QCOMPARE(changed.size(), 1);
-    m_chat.failure.reset();
+    m_chat.failure = nullptr;
     await(feed->refresh());
     QVERIFY(!feed->error());
     QCOMPARE(changed.size(), 2);
