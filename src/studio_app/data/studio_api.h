@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "data/chat_records.h"
 #include "data/studio_product.h"
 
 #include <QDateTime>
@@ -84,6 +85,29 @@ public:
     // `look`: the VideoLook JSON form.
     QCoro::Task<> setVideoLook(QString sessionId, QJsonObject look) const;
     QCoro::Task<> setPauseMessage(QString sessionId, QString message) const;
+
+    // The live chat and its moderation (studio_api_chat.cpp; records in chat_records.h).
+    // The last 80 lines of a live's chat with its figures, pinned line and events.
+    QCoro::Task<LiveChat> liveChat(QString sessionId) const;
+    // The new message's id when the backend answers it as a text; otherwise none.
+    QCoro::Task<std::optional<QString>> sendMessage(QString sessionId, QString body,
+                                                    std::optional<QString> listingId = {}) const;
+    // Hides a message for everyone.
+    QCoro::Task<> hideMessage(QString messageId) const;
+    QCoro::Task<> pinMessage(QString messageId, bool pin) const;
+    QCoro::Task<ModerationSummary> moderationSummary() const;
+    // Mutes ("muted") or blocks ("blocked") the author of a message; a mute lasts 10 minutes.
+    QCoro::Task<> restrictAuthor(QString messageId, QString kind) const;
+    QCoro::Task<QList<QuickReply>> quickReplies() const;
+    // A new reply without an id; otherwise changes the reply with that id.
+    QCoro::Task<> saveQuickReply(std::optional<QString> id, QString body) const;
+    QCoro::Task<> deleteQuickReply(QString id) const;
+    QCoro::Task<QStringList> blockedWords() const;
+    QCoro::Task<> setBlockedWord(QString word, bool blocked) const;
+    // The muted and blocked users.
+    QCoro::Task<QList<Restriction>> restrictions() const;
+    QCoro::Task<> liftRestriction(QString globalUserId) const;
+    QCoro::Task<> setModerationMode(bool on) const;
 
     // The studio hub's calls (studio_api_hub.cpp; records in hub_records.h).
     // The store's 40 most recent lives, newest first.

@@ -27,7 +27,8 @@ namespace zo {
 
 class ZolvoSession;
 
-enum class StudioJob { notifications, speedTest, systemLoad };
+// The chat feeds' jobs: the chat (3 s), the moderation summary (15 s), the catalogue (60 s).
+enum class StudioJob { notifications, speedTest, systemLoad, chat, chatSummary, chatCatalog };
 
 struct StudioServices {
     // What the studio controller runs on (devices, rooms, keep-awake, system channel).
