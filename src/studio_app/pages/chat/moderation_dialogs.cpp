@@ -181,7 +181,7 @@ QWidget* replyPanel(QWidget* context, ChatFeed& feed, const QuickReply& reply) {
     auto* panel = new Card(nullptr, {.padding = 12});
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(new SText({.text = reply.body, .size = 14, .wrap = true}), 1);
+    row->addWidget(new SText({.text = reply.body, .size = 14, .wrap = true}), 1, Qt::AlignVCenter);
     const QPointer<QWidget> guard(context);
     const QPointer<ChatFeed> watched(&feed);
     auto* edit = new ui::IconButton(icon::edit, QObject::tr("Editar"), [guard, watched, reply] {
