@@ -48,7 +48,7 @@ SText* note(const QString& text, QWidget* parent = nullptr) {
 
 class PinnedBody : public QWidget {
 public:
-    PinnedBody(ChatFeed& feed, QWidget* parent)
+    PinnedBody(ChatFeed& feed, moderation::CanSend canSend, QWidget* parent)
         : QWidget(parent)
         , m_feed(&feed) {
         auto* col = new QVBoxLayout(this);
@@ -58,8 +58,8 @@ public:
             feed, [](const ChatFeed& f) { return f.pinned(); },
             [this](const std::optional<ChatLine>& line) { return pinnedPart(line); }, this));
         col->addWidget(new FeedSection<bool>(
-            feed, [](const ChatFeed& f) { return f.canSend(); },
-            [this](const bool& canSend) { return composePart(canSend); }, this));
+            feed, std::move(canSend), [this](const bool& canSend) { return composePart(canSend); },
+            this));
     }
 
 private:
@@ -336,9 +336,17 @@ QWidget* activityPart(const QList<ActivityItem>& items) {
 
 } // namespace
 
+QWidget* moderation::pinnedBody(ChatFeed& feed, CanSend canSend, QWidget* parent) {
+    return new PinnedBody(feed, std::move(canSend), parent);
+}
+
 QCoro::Task<void> openPinnedMessages(QWidget* context, ChatFeed& feed) {
     return moderation::openDialog(
-        context, [f = &feed](StudioDialog* d) -> QWidget* { return new PinnedBody(*f, d); },
+        context,
+        [f = &feed](StudioDialog* d) {
+            return moderation::pinnedBody(
+                *f, [](const ChatFeed& x) { return x.canSend(); }, d);
+        },
         QObject::tr("Mensajes fijados"), 540,
         QObject::tr("Uno a la vez, arriba del chat de todos los que miran."));
 }

@@ -5,6 +5,7 @@
 #include "hub_fixture.h"
 #include "pages/chat/chat_actions.h"
 #include "pages/chat/moderation_dialogs.h"
+#include "pages/chat/moderation_parts.h"
 #include "ui/kit/kit.h"
 
 #include <QJsonArray>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void sendThenPin_data();
     void sendThenPin();
     void pinnedDialogOffAir();
+    void pinnedDialogOnAir_data();
+    void pinnedDialogOnAir();
     void blockedWords_data();
     void blockedWords();
     void unblockWord();
@@ -100,6 +103,17 @@ private:
     // m_failing.
     void routeAll();
     QList<QJsonObject> calls(const QString& name) const;
+    // The pinned messages dialog as it is on air.
+    QCoro::Task<QVariant> openPinnedOnAir() {
+        return ui::showStudioDialog(
+            m_window.get(),
+            [feed = m_feed.get()](ui::StudioDialog* d) {
+                return moderation::pinnedBody(
+                    *feed, [](const ChatFeed&) { return true; }, d);
+            },
+            QStringLiteral("Mensajes fijados"), 540,
+            QStringLiteral("Uno a la vez, arriba del chat de todos los que miran."));
+    }
     ui::Toast* toast() const { return ui::currentToast(m_window.get()); }
     QString shownText(ui::StudioDialog* d, const QString& text) const {
         return ui::findAccessible(d, text) ? text : QString();
@@ -393,6 +407,52 @@ void TestModeration::pinnedDialogOffAir() {
         d, QStringLiteral("No hay ningún mensaje fijado. Pasá el mouse sobre un mensaje del "
                           "chat y tocá el pin para fijarlo.")));
     QCOMPARE(ui::currentToast(d)->message(), QStringLiteral("Mensaje desfijado"));
+    d->reject();
+    await(std::move(open));
+}
+
+void TestModeration::pinnedDialogOnAir_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QJsonValue>("sendReply");
+    QTest::addColumn<bool>("pins");
+    QTest::addColumn<QString>("left"); // what the field holds afterwards
+    QTest::newRow("sent and pinned") << QStringLiteral("  Envíos gratis hoy ")
+                                     << QJsonValue(QStringLiteral("m9")) << true << QString();
+    QTest::newRow("no id: the text stays") << QStringLiteral("Envíos gratis hoy") << QJsonValue()
+                                           << false << QStringLiteral("Envíos gratis hoy");
+    QTest::newRow("only spaces: nothing")
+        << QStringLiteral("    ") << QJsonValue(QStringLiteral("m9")) << false
+        << QStringLiteral("    ");
+}
+
+void TestModeration::pinnedDialogOnAir() {
+    QFETCH(QString, typed);
+    QFETCH(QJsonValue, sendReply);
+    QFETCH(bool, pins);
+    QFETCH(QString, left);
+    m_answers.insert(QStringLiteral("studio_send_message"), sendReply);
+    QCoro::Task<QVariant> open = openPinnedOnAir();
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    QVERIFY(ui::findAccessible(d, QStringLiteral("Fijar un mensaje nuevo")));
+    auto* field = d->findChild<QPlainTextEdit*>();
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(),
+             QStringLiteral("¡Bienvenidos! Enviamos a todo el país. Preguntá por tu talla"));
+    field->setPlainText(QString(450, QLatin1Char('x')));
+    QCOMPARE(field->toPlainText().size(), 400);
+    field->setPlainText(typed);
+    QVERIFY(press(d, QStringLiteral("Enviar y fijar")));
+    if (typed.trimmed().isEmpty()) {
+        QTest::qWait(50);
+        QVERIFY(m_fx->planes.data.requests().isEmpty());
+    } else {
+        QTRY_COMPARE(calls(QStringLiteral("studio_live_chat")).size(), 1);
+        QTRY_VERIFY(ui::currentToast(d));
+    }
+    QCOMPARE(calls(QStringLiteral("studio_pin_message")).size(), pins ? 1 : 0);
+    QTRY_COMPARE(field->toPlainText(), left);
+    auto* send = d->findChild<ui::SButton*>();
+    QVERIFY(send && !send->isBusy());
     d->reject();
     await(std::move(open));
 }
@@ -828,6 +888,20 @@ void TestModeration::screenshots() {
         QTest::qWait(50);
         QVERIFY(
             d->grab().toImage().save(dir + QLatin1Char('/') + shot.file + QStringLiteral(".png")));
+        d->reject();
+        await(std::move(open));
+    }
+    {
+        // On air, with nothing pinned yet.
+        chat.remove(QStringLiteral("pinned"));
+        m_answers.insert(QStringLiteral("studio_live_chat"), chat);
+        await(m_feed->refresh());
+        QCoro::Task<QVariant> open = openPinnedOnAir();
+        ui::StudioDialog* d = shownDialog(w);
+        d->findChild<QPlainTextEdit*>()->setPlainText(
+            QStringLiteral("Hoy 20% en toda la tienda. Envíos a todo el país."));
+        QTest::qWait(50);
+        QVERIFY(d->grab().toImage().save(dir + QStringLiteral("/pinned-on-air.png")));
         d->reject();
         await(std::move(open));
     }
