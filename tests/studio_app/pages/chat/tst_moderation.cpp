@@ -84,8 +84,10 @@ private Q_SLOTS:
     void blockedWords_data();
     void blockedWords();
     void unblockWord();
+    void busyWhileChanging();
     void restrictions_data();
     void restrictions();
+    void liftBusyPerUser();
     void quickReplyEditor_data();
     void quickReplyEditor();
     void quickReplyDelete_data();
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<ChatFeed> m_feed;
     QHash<QString, QJsonValue> m_answers;
     QSet<QString> m_failing;
+    QSet<QString> m_slow; // answered after a while, to see the busy marks
 };
 
 void TestModeration::initTestCase() {
@@ -134,6 +137,7 @@ void TestModeration::initTestCase() {
 void TestModeration::init() {
     m_answers.clear();
     m_failing.clear();
+    m_slow.clear();
     m_fx = std::make_unique<test::HubFixture>();
     QVERIFY(m_fx->start());
     m_answers.insert(QStringLiteral("studio_live_sessions"),
@@ -192,7 +196,10 @@ void TestModeration::routeAll() {
                 return FakeResponse::json(
                     400, QJsonObject{{QStringLiteral("message"), QStringLiteral("No se pudo")}});
             }
-            return FakeResponse::json(200, m_answers.value(name));
+            FakeResponse answer = FakeResponse::json(200, m_answers.value(name));
+            if (m_slow.contains(name))
+                answer.delay = std::chrono::milliseconds(300);
+            return answer;
         });
     }
 }
@@ -540,6 +547,36 @@ void TestModeration::unblockWord() {
     await(std::move(open));
 }
 
+void TestModeration::busyWhileChanging() {
+    m_answers.insert(QStringLiteral("studio_blocked_words"),
+                     QJsonArray{QJsonObject{{QStringLiteral("word"), QStringLiteral("estafa")}}});
+    m_slow.insert(QStringLiteral("studio_set_blocked_word"));
+    auto open = openBlockedWords(m_window.get(), *m_feed);
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    QTRY_VERIFY(ui::findAccessible(d, QStringLiteral("Desbloquear")));
+    auto removable = [d] {
+        for (auto* b : d->findChildren<ui::IconButton*>()) {
+            if (b->isVisible() && b->hasAction())
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(removable());
+    d->findChild<QLineEdit*>()->setText(QStringLiteral("trucho"));
+    QVERIFY(press(d, QStringLiteral("Bloquear")));
+    ui::SButton* add = nullptr;
+    for (auto* b : d->findChildren<ui::SButton*>()) {
+        if (b->options().label == QStringLiteral("Bloquear"))
+            add = b;
+    }
+    QVERIFY(add && add->isBusy());
+    QVERIFY(!removable());
+    QTRY_VERIFY(!add->isBusy());
+    QTRY_VERIFY(removable());
+    d->reject();
+    await(std::move(open));
+}
+
 // ---- Muted and blocked users ---------------------------------------------------------------
 
 void TestModeration::restrictions_data() {
@@ -591,6 +628,38 @@ void TestModeration::restrictions() {
     QTRY_VERIFY(ui::findAccessible(d, kind == QStringLiteral("muted")
                                           ? QStringLiteral("No hay nadie silenciado")
                                           : QStringLiteral("No bloqueaste a nadie")));
+    d->reject();
+    await(std::move(open));
+}
+
+void TestModeration::liftBusyPerUser() {
+    m_answers.insert(
+        QStringLiteral("studio_chat_restrictions"),
+        QJsonArray{QJsonObject{{QStringLiteral("global_user_id"), QStringLiteral("u1")},
+                               {QStringLiteral("name"), QStringLiteral("Ana")},
+                               {QStringLiteral("kind"), QStringLiteral("muted")}},
+                   QJsonObject{{QStringLiteral("global_user_id"), QStringLiteral("u2")},
+                               {QStringLiteral("name"), QStringLiteral("Caro")},
+                               {QStringLiteral("kind"), QStringLiteral("muted")}}});
+    m_slow.insert(QStringLiteral("studio_lift_restriction"));
+    auto open = openRestrictions(m_window.get(), *m_feed, QStringLiteral("muted"));
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    QTRY_VERIFY(ui::findAccessible(d, QStringLiteral("Caro")));
+    auto liftButtons = [d] {
+        QList<ui::SButton*> out;
+        for (auto* b : d->findChildren<ui::SButton*>()) {
+            if (b->isVisible() && b->options().label == QStringLiteral("Quitar"))
+                out << b;
+        }
+        return out;
+    };
+    QCOMPARE(liftButtons().size(), 2);
+    QTest::mouseClick(liftButtons().last(), Qt::LeftButton);
+    QTRY_VERIFY(liftButtons().size() == 2 && liftButtons().last()->isBusy());
+    QVERIFY(!liftButtons().first()->isBusy());
+    QTRY_COMPARE(calls(QStringLiteral("studio_lift_restriction")),
+                 (QList<QJsonObject>{{{QStringLiteral("p_user"), QStringLiteral("u2")}}}));
+    QTRY_VERIFY(!liftButtons().last()->isBusy());
     d->reject();
     await(std::move(open));
 }
