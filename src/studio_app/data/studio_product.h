@@ -52,6 +52,8 @@ struct StudioProduct {
     // readable created_at.
     static StudioProduct fromRow(const QJsonObject& row, const QString& planeCurrency,
                                  const QDateTime& now);
+
+    friend bool operator==(const StudioProduct&, const StudioProduct&) = default;
 };
 
 // The numbers of one product in one live session, keyed by listing id.
