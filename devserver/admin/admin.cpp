@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "auth/passwords.h"
+#include "data/chat.h"
 #include "data/rpc.h"
 #include "seed/demo_seed.h"
 
@@ -49,6 +50,18 @@ QString userOf(Backend& b, const QJsonObject& o) {
     if (id.isEmpty() || b.db.scalar("SELECT 1 FROM users WHERE id = ?", {id}).isNull())
         throw AdminError{404, u"No such user (give user_id or email)"_s};
     return id;
+}
+
+// A buyer named by "buyer_id" or "buyer_name".
+QString buyerOf(Backend& b, const QJsonObject& o) {
+    const QVariant id =
+        o.value("buyer_id"_L1).isString()
+            ? b.db.scalar("SELECT id FROM buyers WHERE id = ?", {o.value("buyer_id"_L1).toString()})
+            : b.db.scalar("SELECT id FROM buyers WHERE display_name = ? ORDER BY id LIMIT 1",
+                          {o.value("buyer_name"_L1).toString()});
+    if (id.isNull())
+        throw AdminError{404, u"No such buyer (give buyer_id or buyer_name)"_s};
+    return id.toString();
 }
 
 QJsonObject sessionDetail(Backend& b, const QString& id) {
@@ -232,12 +245,46 @@ HttpResponse route(App& app, const HttpRequest& req) {
         const QJsonObject o = body(req);
         if (o.value("running"_L1).isBool())
             app.simulator().setRunning(o.value("running"_L1).toBool());
+        if (o.contains("chat_per_minute"_L1)) {
+            const double rate = o.value("chat_per_minute"_L1).toDouble(-1);
+            if (rate < 0 || rate > 6000)
+                throw AdminError{400, u"chat_per_minute must be a number from 0 to 6000"_s};
+            b.settings.simChatPerMinute = rate;
+        }
         const int steps = qBound(0, o.value("steps"_L1).toInt(0), 10000);
         int stepped = 0;
         for (int i = 0; i < steps; ++i)
             stepped += app.simulator().step();
+        return HttpResponse::json(200,
+                                  QJsonObject{{u"running"_s, app.simulator().running()},
+                                              {u"stepped"_s, stepped},
+                                              {u"chat_per_minute"_s, b.settings.simChatPerMinute}});
+    }
+    if (path == "/admin/chat/messages"_L1 && m == "POST") {
+        // A buyer's message, through the same restrictions and filters as any other.
+        const QJsonObject o = body(req);
+        const QString sessionId = requiredText(o, "session_id");
+        const QString buyerId = buyerOf(b, o);
+        Transaction t(b.db);
+        const chat::Posted posted =
+            chat::postBuyerMessage(b, sessionId, buyerId, requiredText(o, "body"));
+        t.commit();
         return HttpResponse::json(
-            200, QJsonObject{{u"running"_s, app.simulator().running()}, {u"stepped"_s, stepped}});
+            200, QJsonObject{{u"id"_s, posted.id > 0 ? QJsonValue(QString::number(posted.id))
+                                                     : QJsonValue()},
+                             {u"stopped"_s, posted.stop == chat::Stop::none
+                                                ? QJsonValue()
+                                                : QJsonValue(chat::stopName(posted.stop))},
+                             {u"buyer_id"_s, buyerId}});
+    }
+    if (path == "/admin/chat/activity"_L1 && m == "POST") {
+        const QJsonObject o = body(req);
+        const QString sessionId = requiredText(o, "session_id");
+        if (b.db.scalar("SELECT 1 FROM live_sessions WHERE id = ?", {sessionId}).isNull())
+            throw AdminError{404, u"No such live session"_s};
+        const QString kind = requiredText(o, "kind");
+        chat::recordActivity(b, sessionId, buyerOf(b, o), kind, o.value("what"_L1).toString());
+        return HttpResponse::json(201, QJsonObject{{u"kind"_s, kind}});
     }
     if (path.startsWith("/admin/live-sessions/"_L1) && m == "GET")
         return HttpResponse::json(200, sessionDetail(b, path.mid(21)));

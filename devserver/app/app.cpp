@@ -29,6 +29,7 @@ App::App(Settings settings, QObject* parent)
     registerStudioRpcs(m_rpcs);
     registerProductRpcs(m_rpcs);
     registerNotificationRpcs(m_rpcs);
+    registerChatRpcs(m_rpcs);
 }
 
 App::~App() {

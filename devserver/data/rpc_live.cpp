@@ -231,7 +231,8 @@ QJsonValue liveMessages(RpcCall& c) {
     const QList<Row> rows = c.b.db.select(
         "SELECT * FROM (SELECT m.id, m.author_name, m.is_seller, m.body, m.created_at, m.buyer_id "
         "FROM live_messages m JOIN live_sessions s ON s.id = m.session_id "
-        "WHERE m.session_id = ? AND s.store_id = ? ORDER BY m.id DESC LIMIT ?) ORDER BY id ASC",
+        "WHERE m.session_id = ? AND s.store_id = ? AND m.hidden_at IS NULL ORDER BY m.id DESC "
+        "LIMIT ?) ORDER BY id ASC",
         {c.text(u"p_session_id"_s), store.value(u"id"_s), limit});
     QJsonArray out;
     for (const Row& r : rows)

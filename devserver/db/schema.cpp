@@ -243,6 +243,75 @@ CREATE TABLE storage_objects (
 );
 )sql";
 
+// The live chat: what buyers write and do in a live, and each store's moderation.
+const char* const kVersion2 = R"sql(
+ALTER TABLE buyers ADD COLUMN username TEXT;
+ALTER TABLE buyers ADD COLUMN avatar_url TEXT;
+
+ALTER TABLE live_messages ADD COLUMN listing_id TEXT;
+ALTER TABLE live_messages ADD COLUMN pinned_at INTEGER;
+ALTER TABLE live_messages ADD COLUMN hidden_at INTEGER;
+CREATE INDEX live_messages_buyer ON live_messages(session_id, buyer_id, created_at);
+CREATE INDEX live_messages_time ON live_messages(session_id, created_at);
+
+-- Messages the filters stopped: never shown, kept to explain what happened.
+CREATE TABLE stopped_messages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    buyer_id TEXT NOT NULL,
+    body TEXT NOT NULL,
+    reason TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE live_activity (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    buyer_id TEXT,
+    kind TEXT NOT NULL,
+    what TEXT,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX live_activity_session ON live_activity(session_id, id);
+CREATE INDEX live_activity_buyer ON live_activity(session_id, buyer_id, kind);
+
+CREATE TABLE store_members (
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    buyer_id TEXT NOT NULL,
+    PRIMARY KEY (store_id, buyer_id)
+);
+
+CREATE TABLE quick_replies (
+    id TEXT PRIMARY KEY,
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    body TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX quick_replies_store ON quick_replies(store_id, created_at);
+
+CREATE TABLE blocked_words (
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    word TEXT NOT NULL COLLATE NOCASE,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (store_id, word)
+);
+
+-- until NULL: without end (blocks).
+CREATE TABLE chat_restrictions (
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    buyer_id TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    until INTEGER,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (store_id, buyer_id)
+);
+
+CREATE TABLE chat_settings (
+    store_id TEXT PRIMARY KEY REFERENCES stores(id),
+    moderation_mode INTEGER NOT NULL
+);
+)sql";
+
 } // namespace
 
 void migrate(Database& db) {
@@ -252,6 +321,8 @@ void migrate(Database& db) {
     Transaction t(db);
     if (version < 1)
         db.script(kVersion1);
+    if (version < 2)
+        db.script(kVersion2);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

@@ -60,4 +60,21 @@ const QStringList& questionLines() {
     return list;
 }
 
+const QStringList& reactionLines() {
+    static const QStringList list = {
+        u"¡Gracias por responder! 🙌"_s, u"Buenísimo 👏"_s,          u"¡Genial, gracias!"_s,
+        u"❤️❤️❤️"_s,        u"Perfecto, ya entendí"_s, u"Dale, muchas gracias"_s,
+    };
+    return list;
+}
+
+const QStringList& purchaseLines() {
+    static const QStringList list = {
+        u"¡Listo, compré %1! 🎉"_s,
+        u"Ya me llevé %1 😍"_s,
+        u"Compré %1, ¡gracias!"_s,
+    };
+    return list;
+}
+
 } // namespace devserver::demo

@@ -17,5 +17,7 @@ const QStringList& buyerCities();
 const QStringList& chatLines();
 const QStringList& productChatLines(); // "%1" is the product's title
 const QStringList& questionLines();
+const QStringList& reactionLines(); // answers to what the seller wrote
+const QStringList& purchaseLines(); // "%1" is the product's title
 
 } // namespace devserver::demo

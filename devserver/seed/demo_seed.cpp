@@ -304,6 +304,24 @@ void seedStore(Backend& b, Dice& dice, const QString& ownerId, const QString& st
                        demo::buyerNames()[who % demo::buyerNames().size()],
                        dice.pick(demo::chatLines()), started + qint64(m) * 4 * 60000});
         }
+        // Who came in, liked the live and bought, from its first minutes on.
+        for (int k = 0; k < 8 && !buyerIds.isEmpty(); ++k) {
+            const QString buyer = buyerIds[(l * 5 + k) % buyerIds.size()];
+            const qint64 at = started + qint64(k) * 45000;
+            const auto event = [&](const char* kind, const QVariant& what, qint64 when) {
+                b.db.exec("INSERT INTO live_activity (session_id, buyer_id, kind, what, "
+                          "created_at) VALUES (?, ?, ?, ?, ?)",
+                          {sessionId, buyer, QString::fromLatin1(kind), what, when});
+            };
+            event("joined", QVariant(), at);
+            if (k % 2 == 1)
+                event("liked", QVariant(), at + 20000);
+            if (k % 4 == 3)
+                event("purchased",
+                      b.db.scalar("SELECT title FROM listings WHERE id = ?",
+                                  {showable[(l * 7 + k) % showable.size()]}),
+                      at + 600000);
+        }
         const QStringList statuses = {u"accepted"_s, u"rejected"_s, u"expired"_s, u"countered"_s};
         for (int o = 0; o < 3 && !buyerIds.isEmpty(); ++o) {
             const QString listingId = showable[(l * 5 + o) % showable.size()];
@@ -413,15 +431,21 @@ bool seedDemo(Backend& b, QString* error) {
         QStringList buyerIds;
         for (int i = 0; i < demo::buyerNames().size(); ++i) {
             const QString id = dice.uuid();
-            b.db.exec(
-                "INSERT INTO buyers (id, display_name, city) VALUES (?, ?, ?)",
-                {id, demo::buyerNames()[i], demo::buyerCities()[i % demo::buyerCities().size()]});
+            b.db.exec("INSERT INTO buyers (id, display_name, city, username) VALUES (?, ?, ?, ?)",
+                      {id, demo::buyerNames()[i],
+                       demo::buyerCities()[i % demo::buyerCities().size()],
+                       slugify(demo::buyerNames()[i]).replace(u'-', u'_')});
             buyerIds.append(id);
         }
         accounts::publishRules(b, u"2025-01"_s, u"Reglas para vender en vivo en Zolvo"_s,
                                demoRulesSections());
         seedStore(b, dice, demoId, demoStore, 60, 6, buyerIds);
         seedStore(b, dice, otherId, otherStore, 8, 1, buyerIds);
+        // Some buyers are members of a store.
+        for (int i = 0; i < buyerIds.size(); ++i)
+            if (i % 3 == 0 || i % 5 == 1)
+                b.db.exec("INSERT INTO store_members (store_id, buyer_id) VALUES (?, ?)",
+                          {i % 3 == 0 ? demoStore : otherStore, buyerIds[i]});
 
         const qint64 now = b.clock.nowMs();
         const QList<QPair<QString, QString>> notes = {{u"offer_received"_s, u"offer.new"_s},
@@ -441,6 +465,18 @@ bool seedDemo(Backend& b, QString* error) {
                        QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)),
                        now - qint64(i + 1) * 86400000, i == 0 ? QVariant() : QVariant(now)});
         }
+        // A crowd for busy lives: the first names with other surnames.
+        const QStringList& names = demo::buyerNames();
+        for (int f = 0; f < names.size(); ++f)
+            for (const int shift : {5, 11, 17, 23}) {
+                const QString name = names[f].section(u' ', 0, 0) + u' ' +
+                                     names[(f + shift) % names.size()].section(u' ', 1);
+                b.db.exec("INSERT INTO buyers (id, display_name, city, username) VALUES "
+                          "(?, ?, ?, ?)",
+                          {dice.uuid(), name,
+                           demo::buyerCities()[(f + shift) % demo::buyerCities().size()],
+                           slugify(name).replace(u'-', u'_')});
+            }
         b.db.exec("INSERT INTO meta (key, value) VALUES ('seed', 'demo')");
         t.commit();
         return true;

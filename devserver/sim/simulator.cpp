@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include "data/chat.h"
 #include "seed/demo_data.h"
 
 #include <QJsonDocument>
@@ -28,7 +29,8 @@ void Simulator::setRunning(bool on) {
 
 int Simulator::step() {
     const QList<Row> lives = m_b.db.select(
-        "SELECT s.id, s.started_at, s.viewer_count, s.peak_viewers, st.owner_id FROM live_sessions "
+        "SELECT s.id, s.store_id, s.started_at, s.viewer_count, s.peak_viewers, st.owner_id FROM "
+        "live_sessions "
         "s JOIN stores st ON st.id = s.store_id WHERE s.status = 'live' ORDER BY s.started_at, "
         "s.id");
     QSet<QString> current;
@@ -60,6 +62,7 @@ void Simulator::notify(const QString& userId, const QString& type, const QString
 void Simulator::stepSession(const Row& s, Live& live) {
     const QString sessionId = s.value(u"id"_s).toString();
     const QString ownerId = s.value(u"owner_id"_s).toString();
+    const QString storeId = s.value(u"store_id"_s).toString();
     const double dt = m_b.settings.simTickMs / 1000.0;
     const qint64 now = m_b.clock.nowMs();
     ++live.steps;
@@ -90,33 +93,56 @@ void Simulator::stepSession(const Row& s, Live& live) {
         if (p.value(u"pinned"_s).toLongLong() != 0)
             pinned = &p;
 
-    // Chat.
-    live.chatDebt += m_b.settings.simChatPerMinute / 60.0 * dt * (0.5 + uniform(live));
+    // People come in and like the live.
+    const double rate = m_b.settings.simChatPerMinute / 60.0 * dt;
+    live.eventDebt += rate * 0.6 * (0.5 + uniform(live));
+    while (live.eventDebt >= 1.0) {
+        live.eventDebt -= 1.0;
+        const Row& buyer = buyers[upTo(live, int(buyers.size()))];
+        chat::recordActivity(m_b, sessionId, buyer.value(u"id"_s).toString(),
+                             uniform(live) < 0.55 ? u"joined"_s : u"liked"_s);
+    }
+
+    // Chat: questions, greetings and talk about the products, through the same filters as
+    // any buyer's message.
+    const auto post = [&](const Row& buyer, const QString& body) {
+        return chat::postBuyerMessage(m_b, sessionId, buyer.value(u"id"_s).toString(), body).id > 0;
+    };
+    live.chatDebt += rate * (0.5 + uniform(live));
     while (live.chatDebt >= 1.0) {
         live.chatDebt -= 1.0;
         const Row& buyer = buyers[upTo(live, int(buyers.size()))];
-        QString body;
         const double kind = uniform(live);
         if (!products.isEmpty() && kind < 0.35) {
             const Row& p = pinned && uniform(live) < 0.7
                                ? *pinned
                                : products[upTo(live, int(products.size()))];
             const QStringList& lines = demo::productChatLines();
-            body = lines[upTo(live, int(lines.size()))].arg(p.value(u"title"_s).toString());
+            post(buyer, lines[upTo(live, int(lines.size()))].arg(p.value(u"title"_s).toString()));
         } else if (kind < 0.45) {
             const QStringList& lines = demo::questionLines();
-            body = lines[upTo(live, int(lines.size()))];
-            notify(ownerId, u"chat_question"_s, u"chat.question"_s,
-                   QJsonObject{{u"buyer"_s, buyer.value(u"display_name"_s).toString()},
-                               {u"text"_s, body}});
+            const QString body = lines[upTo(live, int(lines.size()))];
+            if (post(buyer, body))
+                notify(ownerId, u"chat_question"_s, u"chat.question"_s,
+                       QJsonObject{{u"buyer"_s, buyer.value(u"display_name"_s).toString()},
+                                   {u"text"_s, body}});
         } else {
             const QStringList& lines = demo::chatLines();
-            body = lines[upTo(live, int(lines.size()))];
+            post(buyer, lines[upTo(live, int(lines.size()))]);
         }
-        m_b.db.exec(
-            "INSERT INTO live_messages (session_id, buyer_id, author_name, is_seller, body, "
-            "created_at) VALUES (?, ?, ?, 0, ?, ?)",
-            {sessionId, buyer.value(u"id"_s), buyer.value(u"display_name"_s), body, now});
+    }
+
+    // Now and then someone answers what the seller wrote.
+    const QList<Row> hostLines =
+        m_b.db.select("SELECT id FROM live_messages WHERE session_id = ? AND is_seller = 1 AND "
+                      "id > ? ORDER BY id",
+                      {sessionId, live.lastHostLine});
+    for (const Row& line : hostLines) {
+        live.lastHostLine = line.value(u"id"_s).toLongLong();
+        if (uniform(live) < 0.6) {
+            const QStringList& lines = demo::reactionLines();
+            post(buyers[upTo(live, int(buyers.size()))], lines[upTo(live, int(lines.size()))]);
+        }
     }
 
     if (products.isEmpty())
@@ -131,6 +157,25 @@ void Simulator::stepSession(const Row& s, Live& live) {
                     {views, carts, sessionId, pinned->value(u"listing_id"_s)});
     }
 
+    // Purchases, some of them told in the chat.
+    live.purchaseDebt += rate * 0.08 * (0.5 + uniform(live));
+    while (live.purchaseDebt >= 1.0) {
+        live.purchaseDebt -= 1.0;
+        const Row& p =
+            pinned && uniform(live) < 0.6 ? *pinned : products[upTo(live, int(products.size()))];
+        const Row& buyer = buyers[upTo(live, int(buyers.size()))];
+        const QString title = p.value(u"title"_s).toString();
+        chat::recordActivity(m_b, sessionId, buyer.value(u"id"_s).toString(), u"purchased"_s,
+                             title);
+        m_b.db.exec("UPDATE live_session_products SET purchases = purchases + 1 WHERE "
+                    "session_id = ? AND listing_id = ?",
+                    {sessionId, p.value(u"listing_id"_s)});
+        if (uniform(live) < 0.5) {
+            const QStringList& lines = demo::purchaseLines();
+            post(buyer, lines[upTo(live, int(lines.size()))].arg(title));
+        }
+    }
+
     // Offers.
     live.offerDebt += m_b.settings.simOffersPerMinute / 60.0 * dt * (0.5 + uniform(live));
     while (live.offerDebt >= 1.0) {
@@ -141,6 +186,8 @@ void Simulator::stepSession(const Row& s, Live& live) {
         if (listed <= 0)
             continue;
         const Row& buyer = buyers[upTo(live, int(buyers.size()))];
+        if (!chat::mayMakeOffers(m_b, storeId, buyer.value(u"id"_s).toString()))
+            continue;
         const int percent = 60 + upTo(live, 36);
         const qint64 offer = qMax<qint64>(100, listed * percent / 100 / 100 * 100);
         const QString listingId = p.value(u"listing_id"_s).toString();

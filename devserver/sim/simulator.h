@@ -10,9 +10,11 @@
 
 namespace devserver {
 
-// Simulated buyers: while a session is live, viewers come and go, buyers chat in Spanish and
-// make offers on the live's products, and the seller gets notifications. Each live has its
-// own generator seeded from the simulation seed, so a run with the same seed repeats itself.
+// Simulated buyers: while a session is live, viewers come and go, buyers join, like, buy, chat
+// in Spanish (through the chat's filters, answering the seller now and then) and make offers on
+// the live's products, and the seller gets notifications. The chat rate drives the events. Each
+// live has its own generator seeded from the simulation seed, so a run with the same seed repeats
+// itself.
 class Simulator : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +29,10 @@ private:
     struct Live {
         std::mt19937_64 gen;
         double chatDebt = 0;
+        double eventDebt = 0;
+        double purchaseDebt = 0;
         double offerDebt = 0;
+        qint64 lastHostLine = 0; // the seller's last chat line already reacted to
         qint64 steps = 0;
     };
     void stepSession(const Row& session, Live& live);

@@ -1,5 +1,6 @@
 #include "auth/jwt.h"
 #include "auth/passwords.h"
+#include "data/chat.h"
 #include "functions/frame_verdicts.h"
 #include "storage/storage.h"
 
@@ -25,6 +26,56 @@ private Q_SLOTS:
         const QString none = u"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ1MSJ9."_s;
         QVERIFY(jwt::verify(none, "k", 1000) != jwt::Check::Ok);
         QCOMPARE(jwt::verify(u"a.b"_s, "k", 1000), jwt::Check::Malformed);
+    }
+
+    // Blocked words match whole words and phrases, whatever the case and the accents.
+    void chatBlockedWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("plain") << u"sos tonto"_s << u"tonto"_s;
+        QTest::newRow("capitals and accent") << u"¡TÓNTO!"_s << u"tonto"_s;
+        QTest::newRow("inside a longer word") << u"tontos todos"_s << QString();
+        QTest::newRow("phrase, spaces and case")
+            << u"Pesimo   SERVICIO, ojo"_s << u"pésimo servicio"_s;
+        QTest::newRow("half a phrase") << u"servicio pésimo"_s << QString();
+    }
+    void chatBlockedWords() {
+        QFETCH(QString, text);
+        QFETCH(QString, found);
+        QCOMPARE(chat::blockedWordIn(text, {u"tonto"_s, u"pésimo servicio"_s}), found);
+    }
+
+    // The order of the checks: contact data, blocked words and pace always; the rest only with
+    // the moderation mode.
+    void chatFilterOrder_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("moderation");
+        QTest::addColumn<int>("recent");
+        QTest::addColumn<bool>("repeated");
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("contact before pace") << u"mi wsp"_s << true << 9 << false << u"contact"_s;
+        QTest::newRow("word before pace") << u"feo"_s << false << 9 << false << u"blocked_word"_s;
+        QTest::newRow("pace without mode") << u"hola"_s << false << 5 << false << u"rate"_s;
+        QTest::newRow("five is no pace") << u"hola"_s << true << 4 << false << QString();
+        QTest::newRow("repeat with mode") << u"hola"_s << true << 0 << true << u"repeated"_s;
+        QTest::newRow("repeat without mode") << u"hola"_s << false << 0 << true << QString();
+        QTest::newRow("capitals, digits and emoji")
+            << u"OFERTA 2X1 YA MISMO 😍"_s << true << 0 << false << u"shouting"_s;
+        QTest::newRow("eleven capitals") << u"OFERTA DOSXY"_s << true << 0 << false << QString();
+    }
+    void chatFilterOrder() {
+        QFETCH(QString, body);
+        QFETCH(bool, moderation);
+        QFETCH(int, recent);
+        QFETCH(bool, repeated);
+        QFETCH(QString, stop);
+        chat::FilterInput in;
+        in.body = body;
+        in.moderation = moderation;
+        in.blockedWords = {u"feo"_s};
+        in.recentMessages = recent;
+        in.repeated = repeated;
+        QCOMPARE(chat::stopName(chat::filter(in)), stop);
     }
 
     void passwordHashes() {

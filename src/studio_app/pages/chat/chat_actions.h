@@ -3,7 +3,9 @@
 // nothing happens once the screen that asked for it is gone.
 #pragma once
 
+#include "chat/chat_feed.h"
 #include "data/chat_records.h"
+#include "shell/studio_hub.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -12,8 +14,6 @@
 #include <functional>
 
 namespace zo {
-
-class ChatFeed;
 
 class ChatActions {
 public:
@@ -33,16 +33,19 @@ public:
     void reply(const ChatLine& line) const;
 
 private:
-    // Forgets the line and reloads the summary after a restriction.
-    QCoro::Task<bool> restrict(ChatLine line, QString kind, QString done);
-
     QPointer<QWidget> m_context;
-    ChatFeed* m_feed;
+    QPointer<ChatFeed> m_feed;
     Reply m_reply;
 };
 
 // The moderation mode switch: the feed takes the new mode at once, the backend is told with
 // "Modo moderación encendido"/"apagado" as notice, and a failure puts the old summary back.
 QCoro::Task<bool> setModeration(QWidget* context, ChatFeed& feed, bool on);
+
+// Sends the trimmed text as a message of the feed's session and pins the new message, with
+// "Mensaje enviado y fijado" as notice; a send that answers no message id fails and nothing
+// is pinned. The feed refreshes in every case. A blank text or a feed without a session does
+// nothing and answers false.
+QCoro::Task<bool> sendAndPin(QWidget* context, ChatFeed& feed, QString text);
 
 } // namespace zo
