@@ -42,9 +42,10 @@ ui::SText* text(const QString& s, qreal size, int weight = 400, ui::Ink color = 
 class ReplyTile : public ui::Card {
 public:
     ReplyTile(const QuickReply& reply, ChatFeed& feed, std::function<void(const QString&)> prefill)
-        : Card(nullptr, {.padding = 10, .color = &ui::Tokens::inset, .onTap = [prefill, body = reply.body] {
-                             prefill(body);
-                         }, .name = reply.body})
+        : Card(nullptr, {.padding = 10,
+                         .color = &ui::Tokens::inset,
+                         .onTap = [prefill, body = reply.body] { prefill(body); },
+                         .name = reply.body})
         , m_reply(reply)
         , m_feed(&feed) {
         auto* row = new QHBoxLayout;
@@ -99,8 +100,8 @@ ChatToolsColumn::ChatToolsColumn(ChatFeed& feed, std::function<void(const QStrin
     auto* modeText = new QVBoxLayout;
     modeText->setSpacing(2);
     modeText->addWidget(text(tr("Modo moderación"), 14.5, 700));
-    modeText->addWidget(text(tr("Filtra spam y palabras bloqueadas"), 12.5, 400,
-                             &ui::Tokens::mutedText, true));
+    modeText->addWidget(
+        text(tr("Filtra spam y palabras bloqueadas"), 12.5, 400, &ui::Tokens::mutedText, true));
     modeRow->addLayout(modeText, 1);
     m_switch = new ui::SSwitch(
         true, [this](bool on) { setModeration(this, *m_feed, on); }, tr("Modo moderación"));
@@ -124,12 +125,12 @@ ChatToolsColumn::ChatToolsColumn(ChatFeed& feed, std::function<void(const QStrin
     col->addLayout(m_toolList);
 
     col->addSpacing(4);
-    col->addWidget(new ui::SectionTitle(
-        tr("Respuestas rápidas"),
-        {new ui::MiniButton(
-            tr("Agregar"), [this] { editQuickReply(this, *m_feed); }, ui::SButton::Kind::outline,
-            ui::icon::add)},
-        15));
+    col->addWidget(
+        new ui::SectionTitle(tr("Respuestas rápidas"),
+                             {new ui::MiniButton(
+                                 tr("Agregar"), [this] { editQuickReply(this, *m_feed); },
+                                 ui::SButton::Kind::outline, ui::icon::add)},
+                             15));
     m_replies = new QVBoxLayout;
     m_replies->setSpacing(6);
     col->addLayout(m_replies);
@@ -240,14 +241,15 @@ ChatSideColumn::ChatSideColumn(ChatFeed& feed, QWidget* parent)
         nullptr, {.padding = 14,
                   .color = &ui::Tokens::selectionFill,
                   .border = &ui::Tokens::lineSelected,
-                  .onTap = [this] {
-                      const auto screen = ScreenProduct::of(m_desk->studio());
-                      if (screen) {
-                          m_desk->openPriceOffer(m_desk->priceOfferDraft(screen->listingId));
-                      } else {
-                          m_feed->hub().go(StudioSection::offers);
-                      }
-                  },
+                  .onTap =
+                      [this] {
+                          const auto screen = ScreenProduct::of(m_desk->studio());
+                          if (screen) {
+                              m_desk->openPriceOffer(m_desk->priceOfferDraft(screen->listingId));
+                          } else {
+                              m_feed->hub().go(StudioSection::offers);
+                          }
+                      },
                   .name = tr("¡Impulsa tus ventas!")});
     auto* boostRow = new QHBoxLayout;
     boostRow->setSpacing(12);
@@ -329,8 +331,8 @@ void ChatSideColumn::syncPreview() {
 
     const bool onAir = s.phase() == StudioPhase::onAir;
     const qint64 viewers = s.liveState() ? s.liveState()->viewerCount : 0;
-    const QString shown = onAir ? QStringLiteral("on:") + QString::number(viewers)
-                                : QStringLiteral("off");
+    const QString shown =
+        onAir ? QStringLiteral("on:") + QString::number(viewers) : QStringLiteral("off");
     if (shown == m_badgesShown)
         return;
     m_badgesShown = shown;
@@ -351,21 +353,22 @@ void ChatSideColumn::syncPreview() {
 
 void ChatSideColumn::syncScreenProduct() {
     StudioController& studio = m_desk->studio();
-    ProductCatalogue catalogue{
-        [feed = m_feed](const QString& id) -> std::optional<StudioProduct> {
-            const auto it = feed->catalog().constFind(id);
-            if (it == feed->catalog().constEnd())
-                return std::nullopt;
-            return *it;
-        },
-        [feed = m_feed](const QString& id) { return feed->imageOf(id); }};
+    ProductCatalogue catalogue{[feed = m_feed](const QString& id) -> std::optional<StudioProduct> {
+                                   const auto it = feed->catalog().constFind(id);
+                                   if (it == feed->catalog().constEnd())
+                                       return std::nullopt;
+                                   return *it;
+                               },
+                               [feed = m_feed](const QString& id) { return feed->imageOf(id); }};
     const std::optional<ScreenProduct> screen = ScreenProduct::of(studio, catalogue);
     const bool cardOff = studio.overlays().contains(Overlay::productCard) &&
                          !studio.overlays().value(Overlay::productCard);
     m_boost->setToolTip(screen ? tr("Crear una oferta para ") + screen->title : tr("Ir a Ofertas"));
     QString shown = QStringLiteral("none");
     if (screen) {
-        shown = QStringList{screen->listingId, screen->title, screen->description,
+        shown = QStringList{screen->listingId,
+                            screen->title,
+                            screen->description,
                             screen->price ? screen->price->format() : QString(),
                             screen->stock ? QString::number(*screen->stock) : QStringLiteral("-"),
                             screen->imageUrl.value_or(QString()),
@@ -395,15 +398,15 @@ void ChatSideColumn::syncScreenProduct() {
         texts->addWidget(text(firstLine, 12.5, 400, &ui::Tokens::mutedText));
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(8);
-    priceRow->addWidget(
-        text(screen->price ? screen->price->format() : QStringLiteral("—"), 15, 800, &ui::Tokens::accent));
+    priceRow->addWidget(text(screen->price ? screen->price->format() : QStringLiteral("—"), 15, 800,
+                             &ui::Tokens::accent));
     if (screen->stock) {
         priceRow->addWidget(new ui::SPill(
-            {.text = *screen->stock < 1 ? tr("Sin stock")
-                                        : tr("En stock (") + QString::number(*screen->stock) +
-                                              QLatin1Char(')'),
-             .color = *screen->stock < 1 ? ui::Ink(&ui::Tokens::danger)
-                                         : ui::Ink(&ui::Tokens::success),
+            {.text = *screen->stock < 1
+                         ? tr("Sin stock")
+                         : tr("En stock (") + QString::number(*screen->stock) + QLatin1Char(')'),
+             .color =
+                 *screen->stock < 1 ? ui::Ink(&ui::Tokens::danger) : ui::Ink(&ui::Tokens::success),
              .size = 11.5}));
     }
     priceRow->addStretch(1);
@@ -422,45 +425,45 @@ void ChatSideColumn::syncScreenProduct() {
                                 .tooltip = tr("Se muestra apenas salgas en vivo")},
                                {});
     } else if (cardOff) {
-        show = new ui::SButton({.label = tr("Mostrar en vivo"),
+        show =
+            new ui::SButton({.label = tr("Mostrar en vivo"),
+                             .height = 38,
+                             .fontSize = 13.5,
+                             .tooltip = tr("Vuelve a mostrar la tarjeta del producto en el vivo")},
+                            [this] {
+                                m_desk->run([](StudioController& s) {
+                                    return s.setOverlay(Overlay::productCard, true);
+                                });
+                            });
+    } else {
+        show = new ui::SButton({.label = tr("Quitar de pantalla"),
+                                .kind = ui::SButton::Kind::outline,
                                 .height = 38,
                                 .fontSize = 13.5,
-                                .tooltip = tr("Vuelve a mostrar la tarjeta del producto en el vivo")},
+                                .tooltip = tr("Deja de mostrar este producto en el vivo")},
                                [this] {
-                                   m_desk->run([](StudioController& s) {
-                                       return s.setOverlay(Overlay::productCard, true);
-                                   });
+                                   [](QPointer<ChatSideColumn> self) -> QCoro::Task<> {
+                                       auto unpinning = self->m_desk->studio().unpin();
+                                       const std::optional<QString> error =
+                                           co_await std::move(unpinning);
+                                       if (!self)
+                                           co_return;
+                                       if (error)
+                                           ui::toast(self, *error, true);
+                                       else
+                                           ui::toast(self, tr("Ya no se muestra en el vivo"));
+                                   }(this);
                                });
-    } else {
-        show = new ui::SButton(
-            {.label = tr("Quitar de pantalla"),
-             .kind = ui::SButton::Kind::outline,
-             .height = 38,
-             .fontSize = 13.5,
-             .tooltip = tr("Deja de mostrar este producto en el vivo")},
-            [this] {
-                [](QPointer<ChatSideColumn> self) -> QCoro::Task<> {
-                    auto unpinning = self->m_desk->studio().unpin();
-                    const std::optional<QString> error = co_await std::move(unpinning);
-                    if (!self)
-                        co_return;
-                    if (error)
-                        ui::toast(self, *error, true);
-                    else
-                        ui::toast(self, tr("Ya no se muestra en el vivo"));
-                }(this);
-            });
     }
     buttons->addWidget(show, 1);
     const QString id = screen->listingId;
-    buttons->addWidget(new ui::SButton({.label = tr("Crear oferta"),
-                                        .kind = ui::SButton::Kind::violetOutline,
-                                        .height = 38,
-                                        .fontSize = 13.5},
-                                       [this, id] {
-                                           m_desk->openPriceOffer(m_desk->priceOfferDraft(id));
-                                       }),
-                       1);
+    buttons->addWidget(
+        new ui::SButton({.label = tr("Crear oferta"),
+                         .kind = ui::SButton::Kind::violetOutline,
+                         .height = 38,
+                         .fontSize = 13.5},
+                        [this, id] { m_desk->openPriceOffer(m_desk->priceOfferDraft(id)); }),
+        1);
     m_productBody->addLayout(buttons);
     if (!screen->isPinned)
         m_productBody->addWidget(
@@ -490,9 +493,9 @@ void ChatSideColumn::chooseScreenProduct() {
         } else {
             for (const ShowableListing& l : studio.listings()) {
                 const auto it = self->m_feed->catalog().constFind(l.id);
-                const std::optional<qint64> stock =
-                    it == self->m_feed->catalog().constEnd() ? std::nullopt
-                                                             : std::optional<qint64>(it->stock);
+                const std::optional<qint64> stock = it == self->m_feed->catalog().constEnd()
+                                                        ? std::nullopt
+                                                        : std::optional<qint64>(it->stock);
                 candidates.append({l.id, l.title, l.title,
                                    line(l.price ? l.price->format() : QString(), stock),
                                    self->m_feed->imageOf(l.id).value_or(QString()),

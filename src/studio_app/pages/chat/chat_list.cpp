@@ -261,12 +261,12 @@ void ChatList::openProduct(const QPoint& at) {
 }
 
 bool ChatList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list->viewport()) {
+    if (m_list && watched == m_list->viewport()) {
         if (event->type() == QEvent::Leave)
             hoverRow({});
         else if (event->type() == QEvent::MouseButtonRelease)
             openProduct(static_cast<QMouseEvent*>(event)->position().toPoint());
-    } else if (watched == m_pinned) {
+    } else if (watched == m_pinned && m_pinnedActions) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave ||
             event->type() == QEvent::Resize) {
             const QSize size = m_pinnedActions->sizeHint();

@@ -71,10 +71,10 @@ private:
     ChatView m_view = ChatView::recent;
     ChatListModel* m_model;
     ChatRowDelegate* m_delegate;
-    QListView* m_list;
+    QListView* m_list = nullptr;
     ui::FormError* m_error;
     PinnedRow* m_pinned;
-    QWidget* m_pinnedActions;
+    QWidget* m_pinnedActions = nullptr;
     QStackedWidget* m_stack;
     QWidget* m_empty;
     QVBoxLayout* m_emptyLayout;

@@ -160,8 +160,8 @@ void ChatPage::buildCentre() {
     auto* panel = new ui::Card(nullptr, {.padding = 14, .spacing = 10});
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(new ui::SText({.text = tr("Chat en vivo"), .size = 16, .weight = 800,
-                                    .title = true}));
+    title->addWidget(
+        new ui::SText({.text = tr("Chat en vivo"), .size = 16, .weight = 800, .title = true}));
     m_status = new ui::SText({.size = 13, .color = &ui::Tokens::mutedText});
     title->addWidget(m_status, 1);
     QList<ui::SDropdown::Item> items;
@@ -196,8 +196,11 @@ void ChatPage::syncCentre() {
     qint64 viewers = k.peak;
     if (canSend)
         viewers = studio.liveState() ? studio.liveState()->viewerCount : k.viewers;
-    const QStringList values{ui::compact(viewers), ui::compact(k.likes), ui::compact(k.purchases),
-                             ui::compact(k.messagesPerMin), ui::minutesClock(k.avgWatchSeconds),
+    const QStringList values{ui::compact(viewers),
+                             ui::compact(k.likes),
+                             ui::compact(k.purchases),
+                             ui::compact(k.messagesPerMin),
+                             ui::minutesClock(k.avgWatchSeconds),
                              canSend ? QStringLiteral("1") : QStringLiteral("0")};
     if (values != m_kpiValues) {
         m_kpiValues = values;

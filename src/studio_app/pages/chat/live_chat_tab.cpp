@@ -71,7 +71,8 @@ void LiveChatTab::build() {
     title->addWidget(new ui::SText({.text = tr("Chat en vivo"), .size = 14.5, .weight = 800}));
     m_status = new ui::SText({.size = 12.5, .color = &ui::Tokens::mutedText});
     title->addWidget(m_status, 1);
-    title->addWidget(new ui::SLink(tr("Moderar"), [this] { m_hub->go(StudioSection::chat); }, 13));
+    title->addWidget(new ui::SLink(
+        tr("Moderar"), [this] { m_hub->go(StudioSection::chat); }, 13));
     m_column->addLayout(title);
 
     m_list = new ChatList(*m_feed, *m_actions, {.metrics = ChatMetrics::tab(), .tab = true});
@@ -136,16 +137,16 @@ void LiveChatTab::syncChips() {
         chip->setMaximumWidth(190);
         m_chips->addWidget(chip);
     }
-    auto* add = new ui::SButton(
-        {.label = replies.isEmpty() ? tr("Respuesta rápida") : tr("Agregar"),
-         .kind = ui::SButton::Kind::outline,
-         .icon = ui::icon::add,
-         .height = 32,
-         .fontSize = 12.5,
-         .tooltip = tr("Guardar una respuesta rápida"),
-         .padding = 12.0,
-         .radius = 16},
-        [this] { editQuickReply(this, *m_feed); });
+    auto* add =
+        new ui::SButton({.label = replies.isEmpty() ? tr("Respuesta rápida") : tr("Agregar"),
+                         .kind = ui::SButton::Kind::outline,
+                         .icon = ui::icon::add,
+                         .height = 32,
+                         .fontSize = 12.5,
+                         .tooltip = tr("Guardar una respuesta rápida"),
+                         .padding = 12.0,
+                         .radius = 16},
+                        [this] { editQuickReply(this, *m_feed); });
     add->setObjectName(QStringLiteral("addReplyChip"));
     m_chips->addWidget(add);
     m_chips->addStretch(1);

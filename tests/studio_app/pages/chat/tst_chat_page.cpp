@@ -58,7 +58,8 @@ QJsonArray defaultMessages() {
                  QStringLiteral("¡Hola! Recién llego"), 600),
             line(QStringLiteral("m2"), QStringLiteral("Carla Ríos"),
                  QStringLiteral("¿Tienen talla 38 en negro?"), 540,
-                 {{QStringLiteral("is_member"), true}, {QStringLiteral("username"), QStringLiteral("carlar")}}),
+                 {{QStringLiteral("is_member"), true},
+                  {QStringLiteral("username"), QStringLiteral("carlar")}}),
             line(QStringLiteral("m3"), QStringLiteral("Diego Paz"),
                  QStringLiteral("Ya compré las mías, llegaron rapidísimo"), 480,
                  {{QStringLiteral("bought"), QStringLiteral("Zapatillas Aire")}}),
@@ -76,17 +77,17 @@ QJsonArray defaultMessages() {
                                 "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa?"),
                  300),
             line(QStringLiteral("p1"), QStringLiteral("Tienda"),
-                 QStringLiteral("Envíos a todo el país"), 700, {{QStringLiteral("is_host"), true}})};
+                 QStringLiteral("Envíos a todo el país"), 700,
+                 {{QStringLiteral("is_host"), true}})};
 }
 
 QJsonObject chatReply(const QJsonArray& messages) {
-    return {{QStringLiteral("kpis"),
-             QJsonObject{{QStringLiteral("viewers"), 1250},
-                         {QStringLiteral("peak"), 1830},
-                         {QStringLiteral("likes"), 342},
-                         {QStringLiteral("purchases"), 17},
-                         {QStringLiteral("messages_per_min"), 24},
-                         {QStringLiteral("avg_watch_seconds"), 245}}},
+    return {{QStringLiteral("kpis"), QJsonObject{{QStringLiteral("viewers"), 1250},
+                                                 {QStringLiteral("peak"), 1830},
+                                                 {QStringLiteral("likes"), 342},
+                                                 {QStringLiteral("purchases"), 17},
+                                                 {QStringLiteral("messages_per_min"), 24},
+                                                 {QStringLiteral("avg_watch_seconds"), 245}}},
             {QStringLiteral("online"), 1250},
             {QStringLiteral("pinned"),
              QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
@@ -166,16 +167,17 @@ void TstChatPage::cleanup() {
 
 void TstChatPage::open(bool withSession) {
     m_fx->planes.data.route(
-        "POST", QStringLiteral("/rest/v1/rpc/studio_live_sessions"), [withSession](const FakeRequest&) {
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_sessions"),
+        [withSession](const FakeRequest&) {
             if (!withSession)
                 return FakeResponse::json(200, QJsonArray{});
             return FakeResponse::json(
-                200, QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")},
-                                            {QStringLiteral("title"),
-                                             QStringLiteral("Zapatillas de temporada")},
-                                            {QStringLiteral("status"), QStringLiteral("ended")},
-                                            {QStringLiteral("started_at"), iso(3600)},
-                                            {QStringLiteral("ended_at"), iso(60)}}});
+                200, QJsonArray{QJsonObject{
+                         {QStringLiteral("id"), QStringLiteral("s1")},
+                         {QStringLiteral("title"), QStringLiteral("Zapatillas de temporada")},
+                         {QStringLiteral("status"), QStringLiteral("ended")},
+                         {QStringLiteral("started_at"), iso(3600)},
+                         {QStringLiteral("ended_at"), iso(60)}}});
         });
     m_hub = m_fx->makeHub();
     await(m_hub->loadSessions());
@@ -273,7 +275,8 @@ void TstChatPage::keepsTheNewestInSight() {
     QTRY_VERIFY(bar->maximum() > 0);
     QTRY_COMPARE(bar->value(), bar->maximum());
     // A new line keeps the list at the bottom.
-    m_messages.append(line(QStringLiteral("new"), QStringLiteral("Nueva"), QStringLiteral("¡Hola!"), 1));
+    m_messages.append(
+        line(QStringLiteral("new"), QStringLiteral("Nueva"), QStringLiteral("¡Hola!"), 1));
     await(page()->feed().refresh());
     page()->syncNow();
     QTRY_COMPARE(bar->value(), bar->maximum());
@@ -297,7 +300,8 @@ void TstChatPage::pollWithNothingNewChangesNothing() {
     QCOMPARE(m_chatCalls, calls + 1);
     QCOMPARE(inserted.size() + removed.size() + changed.size() + reset.size(), 0);
 
-    m_messages.append(line(QStringLiteral("m9"), QStringLiteral("Nuevo"), QStringLiteral("Hola"), 5));
+    m_messages.append(
+        line(QStringLiteral("m9"), QStringLiteral("Nuevo"), QStringLiteral("Hola"), 5));
     await(page()->feed().refresh());
     page()->syncNow();
     QCOMPARE(inserted.size(), 1);
@@ -336,13 +340,13 @@ void TstChatPage::failedSendKeepsTheText() {
     composer->setStanding([] { return chattext::ComposerState::ready; });
     QStringList sent;
     bool fail = true;
-    composer->setSender([&](QString, QString body,
-                            std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
-        sent << body;
-        if (fail)
-            throw std::runtime_error("Sin conexión");
-        co_return QStringLiteral("m100");
-    });
+    composer->setSender(
+        [&](QString, QString body, std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            sent << body;
+            if (fail)
+                throw std::runtime_error("Sin conexión");
+            co_return QStringLiteral("m100");
+        });
     composer->field()->setText(QStringLiteral("  Hola a todos  "));
     await(composer->send());
     QCOMPARE(sent, QStringList{QStringLiteral("Hola a todos")});
