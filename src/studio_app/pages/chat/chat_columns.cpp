@@ -17,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -282,9 +283,14 @@ namespace {
 class AspectBox : public QWidget {
 public:
     using QWidget::QWidget;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return int(w / 1.56); }
-    QSize sizeHint() const override { return {320, heightForWidth(320)}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        const int h = int(width() / 1.56);
+        if (h > 0 && height() != h)
+            setFixedHeight(h);
+    }
 };
 } // namespace
 
@@ -292,9 +298,7 @@ QWidget* ChatSideColumn::previewCard() {
     auto* card = new ui::Card(nullptr, {.padding = 14});
     card->body()->addWidget(text(tr("Vista previa del vivo"), 15, 700));
     auto* box = new AspectBox;
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    box->setSizePolicy(policy);
+    box->setFixedHeight(200);
     auto* fill = new QVBoxLayout(box);
     fill->setContentsMargins(0, 0, 0, 0);
     m_stage = new StageView(&m_desk->camera(), &m_desk->screen(),
@@ -302,6 +306,10 @@ QWidget* ChatSideColumn::previewCard() {
     fill->addWidget(m_stage);
     m_badges = new QWidget(box);
     m_badges->move(10, 10);
+    // The badges sit in the picture's top-left corner, wherever the stage puts it.
+    connect(m_stage, &StageView::boxChanged, m_badges, [this](const QRectF& stage) {
+        m_badges->move(stage.topLeft().toPoint() + QPoint(8, 8));
+    });
     auto* row = new QHBoxLayout(m_badges);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

@@ -221,12 +221,23 @@ void ChatPage::syncCentre() {
             {ui::icon::schedule, tr("Tiempo promedio"), &ui::Tokens::warning},
         };
         for (int i = 0; i < 5; ++i) {
-            auto* tile = new ui::Card(nullptr, {.padding = 12});
-            tile->body()->addWidget(new ui::KpiTile({.icon = tiles[i].icon,
-                                                     .iconColor = tiles[i].color,
-                                                     .value = values.at(i),
-                                                     .valueSize = 20,
-                                                     .label = tiles[i].label}));
+            auto* tile = new ui::Card(nullptr, {.padding = 12, .spacing = 4});
+            tile->setAccessibleName(tiles[i].label + QStringLiteral(": ") + values.at(i));
+            auto* top = new QHBoxLayout;
+            top->setSpacing(8);
+            top->addWidget(new ui::IconBadge(tiles[i].icon, tiles[i].color, 30));
+            top->addWidget(new ui::SText({.text = values.at(i),
+                                          .size = 20,
+                                          .weight = 800,
+                                          .title = true,
+                                          .tabular = true}),
+                           1);
+            tile->body()->addLayout(top);
+            tile->body()->addWidget(new ui::SText({.text = tiles[i].label,
+                                                   .size = 12.5,
+                                                   .color = &ui::Tokens::mutedText,
+                                                   .wrap = true,
+                                                   .maxLines = 2}));
             m_kpis->addWidget(tile, 1);
         }
     }

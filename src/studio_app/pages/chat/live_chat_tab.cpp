@@ -89,7 +89,7 @@ void LiveChatTab::build() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(40);
+    scroll->setFixedHeight(46);
     scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     m_column->addWidget(scroll);
