@@ -123,7 +123,7 @@ private:
     // Puts a summary in place and notifies when it differs.
     void showSummary(const ModerationSummary& summary);
 
-    QPointer<StudioHub> m_hub;
+    StudioHub* m_hub;
     ChatSource m_source;
     std::optional<QString> m_sessionId;
     LiveChat m_chat;
