@@ -5,6 +5,7 @@
 #include "chat/chat_feed.h"
 #include "chat/chat_text.h"
 #include "chat_actions.h"
+#include "chat_rows.h"
 #include "data/studio_api.h"
 #include "moderation_parts.h"
 #include "moderation_texts.h"
@@ -284,33 +285,6 @@ QWidget* filtersPart(QWidget* context, ChatFeed& feed, const ModerationSummary& 
 
 // ---- Activity -----------------------------------------------------------------------------
 
-QWidget* activityRow(const ActivityItem& item) {
-    auto* host = new QWidget;
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(10);
-    char16_t glyph = icon::person_add;
-    Ink color = &Tokens::accent;
-    QString what = QObject::tr("se unió al vivo");
-    if (item.kind == QStringLiteral("purchased")) {
-        glyph = icon::shopping_cart;
-        color = &Tokens::success;
-        what = QObject::tr("compró %1").arg(item.what.value_or(QObject::tr("un producto")));
-    } else if (item.kind == QStringLiteral("liked")) {
-        glyph = icon::favorite;
-        color = &Tokens::danger;
-        what = QObject::tr("dio me gusta al vivo");
-    }
-    row->addWidget(new ui::IconBadge(glyph, color, 30));
-    row->addWidget(new ui::SAvatar(item.who, item.avatarUrl.value_or(QString()), 28));
-    row->addWidget(
-        new SText({.text = item.who, .size = 13.5, .weight = 600, .color = &Tokens::accent}));
-    row->addWidget(new SText({.text = what, .size = 13.5}), 1);
-    row->addWidget(
-        new SText({.text = ui::ago(item.at), .size = 12.5, .color = &Tokens::faintText}));
-    return host;
-}
-
 // A thin line between rows.
 QWidget* divider() {
     auto* line = new Card(nullptr, {.padding = 0, .radius = 0});
@@ -329,7 +303,7 @@ QWidget* activityPart(const QList<ActivityItem>& items) {
     for (const ActivityItem& item : moderation::newestFirst(items)) {
         if (col->count() > 0)
             col->addWidget(divider());
-        col->addWidget(activityRow(item));
+        col->addWidget(new ActivityRow(item, false));
     }
     return host;
 }

@@ -844,15 +844,14 @@ void TestModeration::activityNewestFirst() {
     QVERIFY(ui::findAccessible(d, QStringLiteral("Todavía no hay actividad")));
     m_answers.insert(QStringLiteral("studio_live_chat"), chat);
     await(m_feed->refresh());
-    QVERIFY(ui::findAccessible(d, QStringLiteral("compró Zapatillas")));
     QStringList names;
     for (QAccessibleInterface* i : ui::accessibleTree(d)) {
         const QString n = i->text(QAccessible::Name);
-        if (n == QStringLiteral("Primera") || n == QStringLiteral("Segunda"))
-            names << n;
+        if (n.startsWith(QStringLiteral("Primera ")) || n.startsWith(QStringLiteral("Segunda ")))
+            names << n.section(QLatin1Char(' '), 0, 0);
     }
-    names.removeDuplicates(); // the avatar carries the name too
     QCOMPARE(names, (QStringList{QStringLiteral("Segunda"), QStringLiteral("Primera")}));
+    QVERIFY(ui::findAccessible(d, QStringLiteral("Segunda compró Zapatillas")));
     d->reject();
     await(std::move(open));
 }
@@ -947,7 +946,7 @@ void TestModeration::screenshots() {
         {QStringLiteral("auto-filters"), [&] { return openAutoFilters(w, feed); },
          QStringLiteral("5 palabras en tu lista.")},
         {QStringLiteral("activity"), [&] { return openActivity(w, feed); },
-         QStringLiteral("Ana Quispe")},
+         QStringLiteral("Ana Quispe compró Zapatillas urbanas 38")},
     };
     for (const Shot& shot : shots) {
         QCoro::Task<void> open = shot.open();
