@@ -41,8 +41,9 @@ namespace {
 
 // A muted paragraph.
 SText* note(const QString& text, QWidget* parent = nullptr) {
-    return new SText({.text = text, .size = 13.5, .color = &Tokens::mutedText, .wrap = true},
-                     parent);
+    return new SText(
+        {.text = text, .size = 13.5, .color = &Tokens::mutedText, .wrap = true, .lineHeight = 1.2},
+        parent);
 }
 
 // ---- Pinned messages ----------------------------------------------------------------------

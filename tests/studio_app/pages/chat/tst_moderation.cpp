@@ -99,8 +99,31 @@ private Q_SLOTS:
     void filtersLine();
     void activityNewestFirst();
     void screenshots();
+    void emptyScreenshots();
 
 private:
+    struct Shot {
+        QString file;
+        std::function<QCoro::Task<void>()> open;
+        QString ready; // a text shown once the dialog has its content
+    };
+    // Opens each dialog, waits for its content and saves it under screenshots/chat-dialogs.
+    void shoot(const QList<Shot>& shots) {
+        const QString dir = test::screenshotDir() + QStringLiteral("/chat-dialogs");
+        QDir().mkpath(dir);
+        for (const Shot& shot : shots) {
+            QCoro::Task<void> open = shot.open();
+            ui::StudioDialog* d = shownDialog(m_window.get());
+            QVERIFY(d);
+            QTRY_VERIFY2(ui::findAccessible(d, shot.ready), qPrintable(shot.file));
+            QTest::qWait(50);
+            QVERIFY(d->grab().toImage().save(dir + QLatin1Char('/') + shot.file +
+                                             QStringLiteral(".png")));
+            d->reject();
+            await(std::move(open));
+        }
+    }
+
     // Every chat procedure answers from m_answers (null by default), or fails when listed in
     // m_failing.
     void routeAll();
@@ -923,11 +946,6 @@ void TestModeration::screenshots() {
     await(m_feed->loadReplies());
     await(m_feed->loadSummary());
 
-    struct Shot {
-        QString file;
-        std::function<QCoro::Task<void>()> open;
-        QString ready; // a text shown once the dialog has its content
-    };
     ChatFeed& feed = *m_feed;
     QWidget* w = m_window.get();
     const QList<Shot> shots{
@@ -948,17 +966,7 @@ void TestModeration::screenshots() {
         {QStringLiteral("activity"), [&] { return openActivity(w, feed); },
          QStringLiteral("Ana Quispe compró Zapatillas urbanas 38")},
     };
-    for (const Shot& shot : shots) {
-        QCoro::Task<void> open = shot.open();
-        ui::StudioDialog* d = shownDialog(w);
-        QVERIFY(d);
-        QTRY_VERIFY2(ui::findAccessible(d, shot.ready), qPrintable(shot.file));
-        QTest::qWait(50);
-        QVERIFY(
-            d->grab().toImage().save(dir + QLatin1Char('/') + shot.file + QStringLiteral(".png")));
-        d->reject();
-        await(std::move(open));
-    }
+    shoot(shots);
     {
         // On air, with nothing pinned yet.
         chat.remove(QStringLiteral("pinned"));
@@ -990,6 +998,31 @@ void TestModeration::screenshots() {
     QVERIFY(ask->grab().toImage().save(dir + QStringLiteral("/block-confirm.png")));
     ask->reject();
     QVERIFY(!await(std::move(block)));
+}
+
+void TestModeration::emptyScreenshots() {
+    await(m_feed->loadReplies());
+    ChatFeed& feed = *m_feed;
+    QWidget* w = m_window.get();
+    shoot({
+        {QStringLiteral("quick-replies-empty"), [&] { return openQuickReplies(w, feed); },
+         QStringLiteral("Todavía no guardaste respuestas")},
+        {QStringLiteral("blocked-words-empty"), [&] { return openBlockedWords(w, feed); },
+         QStringLiteral("Todavía no bloqueaste ninguna palabra.")},
+        {QStringLiteral("muted-users-empty"),
+         [&] { return openRestrictions(w, feed, QStringLiteral("muted")); },
+         QStringLiteral("No hay nadie silenciado")},
+        {QStringLiteral("activity-empty"), [&] { return openActivity(w, feed); },
+         QStringLiteral("Todavía no hay actividad")},
+        {QStringLiteral("pinned-empty"), [&] { return openPinnedMessages(w, feed); },
+         QStringLiteral("Fijar un mensaje nuevo")},
+    });
+    // The filters with the moderation mode off: the three that depend on it greyed.
+    m_answers.insert(QStringLiteral("studio_moderation_summary"),
+                     QJsonObject{{QStringLiteral("moderation_mode"), false}});
+    await(m_feed->loadSummary());
+    shoot({{QStringLiteral("auto-filters-off"), [&] { return openAutoFilters(w, feed); },
+            QStringLiteral("0 palabras en tu lista.")}});
 }
 
 QTEST_MAIN(TestModeration)
