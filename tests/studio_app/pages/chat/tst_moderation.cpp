@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace zo;
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void quickReplyDelete_data();
     void quickReplyDelete();
     void quickRepliesDialogRedraws();
+    void unchangedPollRebuildsNothing();
     void moderationSwitch_data();
     void moderationSwitch();
     void filtersLine_data();
@@ -784,6 +786,34 @@ void TestModeration::quickRepliesDialogRedraws() {
     QVERIFY(editor);
     QTRY_VERIFY(ui::findAccessible(editor, QStringLiteral("Nueva respuesta rápida")));
     editor->reject();
+    d->reject();
+    await(std::move(open));
+}
+
+void TestModeration::unchangedPollRebuildsNothing() {
+    m_answers.insert(
+        QStringLiteral("studio_quick_replies"),
+        QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("q1")},
+                               {QStringLiteral("body"), QStringLiteral("Envíos hoy")}}});
+    await(m_feed->loadReplies());
+    auto open = openQuickReplies(m_window.get(), *m_feed);
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    auto shownBody = [d] {
+        for (auto* t : d->findChildren<ui::SText*>()) {
+            if (t->text() == QStringLiteral("Envíos hoy"))
+                return QPointer<ui::SText>(t);
+        }
+        return QPointer<ui::SText>();
+    };
+    const QPointer<ui::SText> before = shownBody();
+    QVERIFY(before);
+    QSignalSpy changed(m_feed.get(), &ChatFeed::changed);
+    // A notification that changes nothing the dialog shows.
+    m_feed->forget(QStringLiteral("m-none"));
+    QCOMPARE(changed.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(before);
+    QCOMPARE(shownBody(), before);
     d->reject();
     await(std::move(open));
 }
