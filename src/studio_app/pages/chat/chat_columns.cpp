@@ -222,6 +222,8 @@ ChatSideColumn::ChatSideColumn(ChatFeed& feed, QWidget* parent)
     , m_feed(&feed) {
     m_desk = new LiveDesk(feed.hub(), this);
     m_desk->catalog().load();
+    connect(&m_desk->studio(), &StudioController::changed, this, [this] { m_stageDirty = true; });
+    connect(&m_desk->catalog(), &LiveCatalog::changed, this, [this] { m_stageDirty = true; });
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(14);
@@ -318,13 +320,18 @@ QWidget* ChatSideColumn::previewCard() {
 }
 
 void ChatSideColumn::sync() {
-    m_desk->refresh();
+    if (m_stageDirty)
+        m_desk->refresh();
     syncPreview();
     syncScreenProduct();
     syncActivity();
 }
 
 void ChatSideColumn::syncPreview() {
+    // The picture follows the controller only; a chat poll leaves it alone.
+    if (!m_stageDirty)
+        return;
+    m_stageDirty = false;
     const StudioController& s = m_desk->studio();
     StageContent content;
     content.scene = s.scene();
@@ -380,8 +387,8 @@ void ChatSideColumn::syncScreenProduct() {
                             screen->price ? screen->price->format() : QString(),
                             screen->stock ? QString::number(*screen->stock) : QStringLiteral("-"),
                             screen->imageUrl.value_or(QString()),
-                            screen->isPinned ? QStringLiteral("pinned") : QStringLiteral("queued"),
-                            cardOff ? QStringLiteral("card off") : QString()}
+                            QString::number(int(screen->isPinned)),
+                            QString::number(int(cardOff))}
                     .join(QLatin1Char('\n'));
     }
     if (shown == m_productShown)
