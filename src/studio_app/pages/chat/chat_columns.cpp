@@ -147,7 +147,10 @@ void ChatToolsColumn::addTool(char16_t icon, const QString& label, std::function
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(text(label, 14, 600));
-    auto* value = text(QStringLiteral("…"), 12.5, 400, &ui::Tokens::mutedText);
+    // The filters row reads green while they work, red (below) when they are off.
+    const bool filters = m_toolRows.size() == 5;
+    auto* value = text(QStringLiteral("…"), 12.5, filters ? 600 : 400,
+                       filters ? ui::Ink(&ui::Tokens::success) : ui::Ink(&ui::Tokens::mutedText));
     auto* alarm = text(tr("Desactivados"), 12.5, 600, &ui::Tokens::dangerText);
     alarm->hide();
     texts->addWidget(value);

@@ -429,6 +429,18 @@ void TstChatPage::screenshots() {
     QDir().mkpath(dir);
     QTest::qWait(50);
     QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/chat-page-past-live.png")));
+    // A row under the pointer shows its actions.
+    QListView* rows = page()->list()->listView();
+    const QRect host = rows->visualRect(
+        page()->list()->model()->index(page()->list()->model()->rowOf(QStringLiteral("mm4"))));
+    const QRect buyer = rows->visualRect(
+        page()->list()->model()->index(page()->list()->model()->rowOf(QStringLiteral("mm3"))));
+    QTest::mouseMove(rows->viewport(), buyer.center());
+    QTRY_VERIFY(rows->viewport()->findChild<QWidget*>(QStringLiteral("rowActions")));
+    QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/chat-page-row-actions.png")));
+    QTest::mouseMove(rows->viewport(), host.center());
+    QTest::qWait(20);
+    QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/chat-page-host-row-actions.png")));
 
     auto tabHost = std::make_unique<QWidget>();
     tabHost->setAutoFillBackground(true);
