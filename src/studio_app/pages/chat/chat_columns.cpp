@@ -147,7 +147,10 @@ void ChatToolsColumn::addTool(char16_t icon, const QString& label, std::function
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(text(label, 14, 600));
-    auto* value = text(QStringLiteral("…"), 12.5, 400, &ui::Tokens::mutedText);
+    // The filters row reads green while they work, red (below) when they are off.
+    const bool filters = m_toolRows.size() == 5;
+    auto* value = text(QStringLiteral("…"), 12.5, filters ? 600 : 400,
+                       filters ? ui::Ink(&ui::Tokens::success) : ui::Ink(&ui::Tokens::mutedText));
     auto* alarm = text(tr("Desactivados"), 12.5, 600, &ui::Tokens::dangerText);
     alarm->hide();
     texts->addWidget(value);
@@ -222,6 +225,8 @@ ChatSideColumn::ChatSideColumn(ChatFeed& feed, QWidget* parent)
     , m_feed(&feed) {
     m_desk = new LiveDesk(feed.hub(), this);
     m_desk->catalog().load();
+    connect(&m_desk->studio(), &StudioController::changed, this, [this] { m_stageDirty = true; });
+    connect(&m_desk->catalog(), &LiveCatalog::changed, this, [this] { m_stageDirty = true; });
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(14);
@@ -318,13 +323,18 @@ QWidget* ChatSideColumn::previewCard() {
 }
 
 void ChatSideColumn::sync() {
-    m_desk->refresh();
+    if (m_stageDirty)
+        m_desk->refresh();
     syncPreview();
     syncScreenProduct();
     syncActivity();
 }
 
 void ChatSideColumn::syncPreview() {
+    // The picture follows the controller only; a chat poll leaves it alone.
+    if (!m_stageDirty)
+        return;
+    m_stageDirty = false;
     const StudioController& s = m_desk->studio();
     StageContent content;
     content.scene = s.scene();
@@ -380,8 +390,8 @@ void ChatSideColumn::syncScreenProduct() {
                             screen->price ? screen->price->format() : QString(),
                             screen->stock ? QString::number(*screen->stock) : QStringLiteral("-"),
                             screen->imageUrl.value_or(QString()),
-                            screen->isPinned ? QStringLiteral("pinned") : QStringLiteral("queued"),
-                            cardOff ? QStringLiteral("card off") : QString()}
+                            QString::number(int(screen->isPinned)),
+                            QString::number(int(cardOff))}
                     .join(QLatin1Char('\n'));
     }
     if (shown == m_productShown)

@@ -68,6 +68,7 @@ private:
     ChatFeed* m_feed;
     LiveDesk* m_desk;
     StageView* m_stage = nullptr;
+    bool m_stageDirty = true;
     QWidget* m_badges = nullptr;
     QString m_badgesShown;
     QVBoxLayout* m_productBody = nullptr;

@@ -140,7 +140,12 @@ void ChatComposer::sync() {
     look.busy = m_sending;
     look.tooltip = writable ? tr("Enviar") : tr("Para escribir en el chat tenés que estar en vivo");
     m_send->setOptions(look);
-    m_send->setAction(writable ? ui::SButton::Action([this] { send(); }) : ui::SButton::Action());
+    if (writable != m_writable || !m_synced) {
+        m_send->setAction(writable ? ui::SButton::Action([this] { send(); })
+                                   : ui::SButton::Action());
+        m_writable = writable;
+        m_synced = true;
+    }
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_send->graphicsEffect());
     if (!writable && !fade) {
         fade = new QGraphicsOpacityEffect(m_send);
@@ -150,11 +155,14 @@ void ChatComposer::sync() {
         m_send->setGraphicsEffect(nullptr);
     }
     const bool showAttached = m_attached && writable;
-    if (showAttached) {
+    if (showAttached && m_attached->listingId != m_attachShown) {
+        m_attachShown = m_attached->listingId;
         m_attachImage->setUrl(m_feed->imageOf(m_attached->listingId).value_or(QString()));
         m_attachText->setText(tr("Adjunto: ") + m_attached->title + QStringLiteral(" · ") +
                               m_attached->price.format());
     }
+    if (!showAttached)
+        m_attachShown.clear();
     m_attachBar->setVisible(showAttached);
 }
 

@@ -81,6 +81,9 @@ private:
     chattext::ComposerState m_state = chattext::ComposerState::offAir;
     std::optional<LiveProduct> m_attached;
     bool m_sending = false;
+    bool m_writable = false;
+    bool m_synced = false;
+    QString m_attachShown;  // the listing whose bar is drawn
     bool m_touched = false; // the field has had focus: its cursor is meaningful
     QWidget* m_attachBar;
     ui::NetImage* m_attachImage;

@@ -29,8 +29,29 @@ Q_DECLARE_METATYPE(zo::chattext::ComposerState)
 
 namespace {
 
+// Counts the paint events a widget and its children receive.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    void watch(QWidget* root) {
+        root->installEventFilter(this);
+        for (QWidget* w : root->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// The replies' times count back from one moment per test, so that a second reply is the same.
+QDateTime g_now = QDateTime::currentDateTimeUtc();
+
 QString iso(int secondsAgo) {
-    return QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODate);
+    return g_now.addSecs(-secondsAgo).toString(Qt::ISODate);
 }
 
 QJsonObject line(const QString& id, const QString& author, const QString& body, int secondsAgo,
@@ -137,6 +158,7 @@ private:
 void TstChatPage::init() {
     m_fx = std::make_unique<HubFixture>();
     QVERIFY(m_fx->start());
+    g_now = QDateTime::currentDateTimeUtc();
     m_messages = defaultMessages();
     m_replies = {};
     m_chatCalls = 0;
@@ -294,11 +316,16 @@ void TstChatPage::pollWithNothingNewChangesNothing() {
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QTest::qWait(50);
+    PaintCounter painted;
+    painted.watch(page());
     const int calls = m_chatCalls;
     await(page()->feed().refresh());
     page()->syncNow();
+    QTest::qWait(50);
     QCOMPARE(m_chatCalls, calls + 1);
     QCOMPARE(inserted.size() + removed.size() + changed.size() + reset.size(), 0);
+    QCOMPARE(painted.paints, 0);
 
     m_messages.append(
         line(QStringLiteral("m9"), QStringLiteral("Nuevo"), QStringLiteral("Hola"), 5));
@@ -402,6 +429,18 @@ void TstChatPage::screenshots() {
     QDir().mkpath(dir);
     QTest::qWait(50);
     QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/chat-page-past-live.png")));
+    // A row under the pointer shows its actions.
+    QListView* rows = page()->list()->listView();
+    const QRect host = rows->visualRect(
+        page()->list()->model()->index(page()->list()->model()->rowOf(QStringLiteral("mm4"))));
+    const QRect buyer = rows->visualRect(
+        page()->list()->model()->index(page()->list()->model()->rowOf(QStringLiteral("mm3"))));
+    QTest::mouseMove(rows->viewport(), buyer.center());
+    QTRY_VERIFY(rows->viewport()->findChild<QWidget*>(QStringLiteral("rowActions")));
+    QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/chat-page-row-actions.png")));
+    QTest::mouseMove(rows->viewport(), host.center());
+    QTest::qWait(20);
+    QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/chat-page-host-row-actions.png")));
 
     auto tabHost = std::make_unique<QWidget>();
     tabHost->setAutoFillBackground(true);
