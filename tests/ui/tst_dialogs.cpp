@@ -4,6 +4,7 @@
 #include <QCoroTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <stdexcept>
@@ -225,6 +226,30 @@ private Q_SLOTS:
         QVERIFY(openDialog(window.get()));
         window.reset();
         QCOMPARE(QCoro::waitFor(std::move(task)), std::nullopt);
+    }
+
+    void panelFollowsAGrowingBody() {
+        QVBoxLayout* rows = nullptr;
+        auto task = showStudioDialog(
+            window.get(),
+            [&rows](StudioDialog* d) -> QWidget* {
+                auto* body = new QWidget(d);
+                rows = new QVBoxLayout(body);
+                rows->addWidget(new SText({.text = QStringLiteral("Primera")}));
+                return body;
+            },
+            QStringLiteral("Lista"));
+        StudioDialog* d = openDialog(window.get());
+        QVERIFY(d && rows);
+        const int before = d->panel()->height();
+        for (int i = 0; i < 4; ++i) {
+            auto* line = new SText({.text = QStringLiteral("Otra")});
+            line->setFixedHeight(30);
+            rows->addWidget(line);
+        }
+        QTRY_VERIFY(d->panel()->height() >= before + 4 * 30);
+        d->reject();
+        QCoro::waitFor(std::move(task));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "root/default_pages.h"
 
+#include "pages/chat/chat_page.h"
+
 namespace zo {
 
 StudioPages defaultStudioPages(LivePageSetup live) {
@@ -7,6 +9,7 @@ StudioPages defaultStudioPages(LivePageSetup live) {
     // One line per section page:
     //   pages[StudioSection::offers] = [](QWidget* parent) { return new OffersPage(parent); };
     pages[StudioSection::live] = [live](QWidget* parent) { return new LivePage(parent, live); };
+    pages[StudioSection::chat] = [](QWidget* parent) { return new ChatPage(parent); };
     return pages;
 }
 

@@ -165,6 +165,9 @@ StudioDialog::~StudioDialog() {
 void StudioDialog::setBody(QWidget* body) {
     body->setAutoFillBackground(false);
     m_scroll->setWidget(body);
+    // A body that changes (a list that loads, a redraw) asks for a new layout: the panel
+    // follows its height.
+    body->installEventFilter(this);
     fitToWindow();
 }
 
@@ -268,6 +271,8 @@ bool StudioDialog::eventFilter(QObject* o, QEvent* e) {
     if (o == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
         fitToWindow();
         takeBeneath();
+    } else if (o == m_scroll->widget() && e->type() == QEvent::LayoutRequest) {
+        fitToWindow();
     }
     return QDialog::eventFilter(o, e);
 }

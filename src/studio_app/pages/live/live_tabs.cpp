@@ -1,11 +1,13 @@
 #include "live_column.h"
 
+#include "pages/chat/live_chat_tab.h"
+
 namespace zo {
 
 std::map<LiveTab, LiveTabFactory> defaultLiveTabs() {
     std::map<LiveTab, LiveTabFactory> tabs;
     // One line per live tab:
-    //   tabs[LiveTab::chat] = [](QWidget* parent) { return new LiveChatTab(parent); };
+    tabs[LiveTab::chat] = [](QWidget* parent) { return new LiveChatTab(parent); };
     return tabs;
 }
 
