@@ -1,7 +1,13 @@
 # Shared settings for every target the project builds itself.
 include_guard(GLOBAL)
 
-if(ZOLVO_SANITIZE)
+if(ZOLVO_FUZZ)
+    # Everything the fuzz targets link is instrumented for coverage and checked. The function
+    # type check is left out: clang 14 cannot emit it for coroutines.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(ZOLVO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
@@ -9,10 +15,12 @@ endif()
 # Warnings as errors and the library hardening flags, for our own code only.
 function(zolvo_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-        -Wno-error=deprecated-declarations
+        -Wno-error=deprecated-declarations)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # g++ 12 reports std::optional and std::variant members as maybe-uninitialized
         # at -O2 where they are not (GCC bug 105562 and its kin).
-        -Wno-maybe-uninitialized)
+        target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    endif()
     target_compile_definitions(${target} PRIVATE
         _GLIBCXX_ASSERTIONS
         QT_NO_CAST_FROM_ASCII

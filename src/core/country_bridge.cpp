@@ -1,5 +1,7 @@
 #include "core/country_bridge.h"
 
+#include "core/json_read.h"
+
 #include "hosted/auth_client.h"
 #include "hosted/errors.h"
 
@@ -203,7 +205,7 @@ QCoro::Task<> CountryBridge::run() {
         std::optional<qint64> expiresIn;
         const QJsonValue lifetime = sessionBody.value(QStringLiteral("expires_in"));
         if (lifetime.isDouble()) {
-            expiresIn = qint64(std::trunc(lifetime.toDouble()));
+            expiresIn = saturatedInteger(lifetime.toDouble());
         }
         const qint64 delay = renewalDelaySeconds(expiresIn);
         m_accessToken = *accessToken;

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 namespace zo {
 
@@ -144,6 +145,22 @@ qint64 RowReader::integer(const QString& key, qint64 fallback) const {
     return optInteger(key).value_or(fallback);
 }
 
+qint64 saturatedInteger(double value) {
+    // 2^63 is exact as a double; every double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::isnan(value))
+        return 0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(value));
+}
+
+qint64 saturatedRounded(double value) {
+    return saturatedInteger(std::round(value));
+}
+
 std::optional<qint64> RowReader::optInteger(const QString& key) const {
     const QJsonValue v = m_row.value(key);
     if (v.isUndefined() || v.isNull()) {
@@ -156,7 +173,7 @@ std::optional<qint64> RowReader::optInteger(const QString& key) const {
     if (n.typeId() == QMetaType::LongLong || n.typeId() == QMetaType::Int) {
         return n.toLongLong();
     }
-    return qint64(std::trunc(v.toDouble()));
+    return saturatedInteger(v.toDouble());
 }
 
 std::optional<qint64> RowReader::optRounded(const QString& key) const {
@@ -167,7 +184,7 @@ std::optional<qint64> RowReader::optRounded(const QString& key) const {
     if (!v.isDouble()) {
         wrongType(key, "a number");
     }
-    return qint64(std::round(v.toDouble()));
+    return saturatedRounded(v.toDouble());
 }
 
 double RowReader::number(const QString& key, double fallback) const {

@@ -28,6 +28,12 @@ std::optional<QDateTime> parseTimestamp(const QString& text);
 QString jsonText(const QJsonValue& value);
 
 // Reads the keys of one row; wrong JSON types raise hosted::ReplyError.
+// A JSON number as a whole number: truncated toward zero, held to the range of qint64 (a
+// reply may carry any number, and converting one beyond that range is undefined).
+qint64 saturatedInteger(double value);
+// The same, rounded to the nearest whole number.
+qint64 saturatedRounded(double value);
+
 class RowReader {
 public:
     RowReader(const QJsonObject& row, QString record);

@@ -1,5 +1,6 @@
 #include "hosted/auth_session.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zo::hosted {
@@ -28,11 +29,16 @@ std::optional<AuthSession> AuthSession::fromJson(const QJsonObject& o, const QDa
     s.user = *user;
     const QJsonValue expiresAt = o.value(QLatin1String("expires_at"));
     const QJsonValue expiresIn = o.value(QLatin1String("expires_in"));
+    // Any number may arrive: it is held to a few thousand years either way before it
+    // becomes an integer (converting one beyond qint64 is undefined).
+    const auto seconds = [](double v) {
+        constexpr double bound = 1.0e11;
+        return qint64(std::floor(std::clamp(v, -bound, bound)));
+    };
     if (expiresAt.isDouble()) {
-        s.expiresAt =
-            QDateTime::fromSecsSinceEpoch(qint64(std::floor(expiresAt.toDouble())), Qt::UTC);
+        s.expiresAt = QDateTime::fromSecsSinceEpoch(seconds(expiresAt.toDouble()), Qt::UTC);
     } else if (expiresIn.isDouble()) {
-        s.expiresAt = now.addSecs(qint64(std::floor(expiresIn.toDouble())));
+        s.expiresAt = now.addSecs(seconds(expiresIn.toDouble()));
     } else {
         s.expiresAt = now.addSecs(3600);
     }

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <limits>
+
 using zo::RowReader;
 
 class TestJsonRead : public QObject {
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void rowReaderWrongTypes();
     void jsonText_data();
     void jsonText();
+    void hugeNumbersAreHeldToTheRange_data();
+    void hugeNumbersAreHeldToTheRange();
 };
 
 void TestJsonRead::initTestCase() {
@@ -160,6 +164,31 @@ void TestJsonRead::jsonText() {
     QFETCH(QJsonValue, value);
     QFETCH(QString, text);
     QCOMPARE(zo::jsonText(value), text);
+}
+
+// A reply may carry any JSON number; integers beyond qint64 are held at its bounds (converting
+// them is undefined behaviour, which the sanitizer run reports).
+void TestJsonRead::hugeNumbersAreHeldToTheRange_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<qint64>("integer");
+    QTest::addColumn<qint64>("rounded");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    QTest::newRow("1e300") << 1e300 << max << max;
+    QTest::newRow("-1e300") << -1e300 << min << min;
+    QTest::newRow("2^63") << 9223372036854775808.0 << max << max;
+    QTest::newRow("-2^63") << -9223372036854775808.0 << min << min;
+    QTest::newRow("1.77778e28") << 1.77778e28 << max << max;
+    QTest::newRow("ordinary") << -12.6 << qint64(-12) << qint64(-13);
+}
+
+void TestJsonRead::hugeNumbersAreHeldToTheRange() {
+    QFETCH(double, number);
+    QFETCH(qint64, integer);
+    QFETCH(qint64, rounded);
+    const RowReader r(QJsonObject{{QStringLiteral("n"), number}}, QStringLiteral("Row"));
+    QCOMPARE(r.integer(QStringLiteral("n")), integer);
+    QCOMPARE(r.optRounded(QStringLiteral("n")), std::optional<qint64>(rounded));
 }
 
 QTEST_GUILESS_MAIN(TestJsonRead)

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The long fuzz run: each parser of outside input for the given seconds (default 600) or
+# runs (runs=10000000), with the executions of each. See scripts/fuzz.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash scripts/fuzz "${1:-600}"
