@@ -11,6 +11,7 @@
 #include "pages/chat/live_chat_tab.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace zo;
@@ -138,7 +139,26 @@ private Q_SLOTS:
         tab->syncNow();
         QVERIFY(tab->composer()->state() == chattext::ComposerState::ready);
         QVERIFY(tab->list()->model()->rowCount() >= 3);
+
+        // A quick reply saved from the add chip is a chip at once.
+        const QStringList before = tab->chipTexts();
+        QCOMPARE(before.last(), before.size() == 1 ? QStringLiteral("Respuesta rápida")
+                                                   : QStringLiteral("Agregar"));
+        auto* add = tab->findChild<ui::SButton*>(QStringLiteral("addReplyChip"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ui::StudioDialog* d = nullptr;
+        QTRY_VERIFY((d = studioDialog(QStringLiteral("Nueva respuesta rápida"))));
+        auto* field = d->findChild<QPlainTextEdit*>();
+        QVERIFY(field);
+        field->setPlainText(QStringLiteral("Envíos a todo el país 🚚"));
+        QTest::mouseClick(buttonIn(d, QStringLiteral("Guardar")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab->chipTexts().contains(QStringLiteral("Envíos a todo el país 🚚")), 10000);
+        QCOMPARE(tab->chipTexts().last(), QStringLiteral("Agregar"));
         QTest::qWait(100);
+        if (ui::Toast* t = ui::currentToast(tab))
+            t->hide();
         shoot(w.get(), QStringLiteral("live-chat-tab-on-air.png"));
     }
 };
