@@ -11,6 +11,7 @@
 #include "pages/chat/live_chat_tab.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -127,6 +128,38 @@ private Q_SLOTS:
         if (ui::Toast* t = ui::currentToast(page))
             t->hide();
         shoot(w.get(), QStringLiteral("chat-page-on-air.png"));
+
+        // The emoji picker writes at the end of a field that never had the cursor.
+        composer->field()->setText(QStringLiteral("Hola"));
+        auto* emoji =
+            qobject_cast<ui::IconButton*>(visibleControl(composer, QStringLiteral("Emojis")));
+        QVERIFY(emoji);
+        QTest::mouseClick(emoji, Qt::LeftButton);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        shoot(menu, QStringLiteral("composer-emojis.png"));
+        auto* fire = visibleControl(menu, QStringLiteral("🔥"));
+        QVERIFY(fire);
+        QTest::mouseClick(fire, Qt::LeftButton);
+        QCOMPARE(composer->field()->text(), QStringLiteral("Hola🔥"));
+
+        // A quick reaction is sent at once; the field keeps its text.
+        auto* reactions = qobject_cast<ui::IconButton*>(
+            visibleControl(composer, QStringLiteral("Reacciones rápidas")));
+        QVERIFY(reactions);
+        QTest::mouseClick(reactions, Qt::LeftButton);
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        shoot(menu, QStringLiteral("composer-reactions.png"));
+        ui::SButton* welcome = buttonIn(menu, QStringLiteral("¡Bienvenidos! 👋"));
+        QVERIFY(welcome);
+        QTest::mouseClick(welcome, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(page->feed().chat().messages.begin(), page->feed().chat().messages.end(),
+                        [](const ChatLine& l) {
+                            return l.isHost && l.body == QStringLiteral("¡Bienvenidos! 👋");
+                        }),
+            10000);
+        QCOMPARE(composer->field()->text(), QStringLiteral("Hola🔥"));
     }
 
     void tabOnAir() {
