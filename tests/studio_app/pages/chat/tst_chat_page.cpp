@@ -140,6 +140,7 @@ private Q_SLOTS:
     void failedSendKeepsTheText();
     void sendsWithTheProduct_data();
     void sendsWithTheProduct();
+    void aFailedPollKeepsTheChat();
     void withoutSessionAsksToGoLive();
     void liveTabChips();
     void screenshots();
@@ -439,6 +440,37 @@ void TstChatPage::sendsWithTheProduct() {
     QCOMPARE(sentListing, listing);
     QCOMPARE(composer->field()->text(), fieldAfter);
     QCOMPARE(composer->attached().has_value(), attachedAfter);
+}
+
+void TstChatPage::aFailedPollKeepsTheChat() {
+    open();
+    const int rows = page()->list()->model()->rowCount();
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_chat"), [](const FakeRequest&) {
+            return FakeResponse::json(500, QJsonObject{{QStringLiteral("message"),
+                                                        QStringLiteral("La base no responde")}});
+        });
+    await(page()->feed().refresh());
+    page()->syncNow();
+    QVERIFY(page()->feed().error().has_value());
+    // The last chat stays; its error is not shown over lines that are still there.
+    QCOMPARE(page()->list()->model()->rowCount(), rows);
+    QCOMPARE(page()->list()->errorText(), QString());
+
+    // Without lines the error shows above the list.
+    m_host.reset();
+    m_hub.reset();
+    m_fx = std::make_unique<HubFixture>();
+    QVERIFY(m_fx->start());
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_chat"), [](const FakeRequest&) {
+            return FakeResponse::json(500, QJsonObject{{QStringLiteral("message"),
+                                                        QStringLiteral("La base no responde")}});
+        });
+    open();
+    QVERIFY(!page()->list()->errorText().isEmpty());
+    QCOMPARE(page()->list()->errorText(), *page()->feed().error());
+    QCOMPARE(page()->list()->emptyTitle(), QStringLiteral("Este vivo no tuvo mensajes"));
 }
 
 void TstChatPage::withoutSessionAsksToGoLive() {
