@@ -4,6 +4,7 @@
 #include "shell/studio_hub.h"
 #include "studio/studio_controller.h"
 #include "system/ticker.h"
+#include "ui/format/describe_error.h"
 
 #include <algorithm>
 #include <chrono>
@@ -153,7 +154,9 @@ QCoro::Task<> ChatFeed::refresh() {
     try {
         chat = co_await source(asked);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        // The kit's rule for the text of a failure.
+        const std::exception_ptr caught = std::current_exception();
+        failure = ui::describeError(failureText(caught), isNetworkFailure(caught));
     }
     if (!self)
         co_return;

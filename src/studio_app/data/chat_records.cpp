@@ -18,7 +18,7 @@ const QString kAvatarUrl = QStringLiteral("avatar_url");
 QString requiredId(const RowReader& r, const QString& key) {
     const QString id = r.idText(key);
     if (id.isEmpty())
-        throw hosted::ReplyError(QStringLiteral("a chat record without \"%1\"").arg(key));
+        throw hosted::ReplyError(QStringLiteral("chat record: \"%1\" is missing").arg(key));
     return id;
 }
 
@@ -136,7 +136,7 @@ ModerationSummary ModerationSummary::fromJson(const QJsonValue& reply) {
 }
 
 Restriction Restriction::fromJson(const QJsonObject& row) {
-    const RowReader r(row, QStringLiteral("Restriction"));
+    const RowReader r(row, QLatin1String("Restriction")); // the record, for developers
     Restriction restriction;
     restriction.globalUserId = requiredId(r, QStringLiteral("global_user_id"));
     restriction.name = r.text(QStringLiteral("name"), QObject::tr("Usuario"));
