@@ -5,6 +5,7 @@
 #include "chat/chat_feed.h"
 #include "chat/chat_text.h"
 #include "chat_actions.h"
+#include "chat_rows.h"
 #include "data/studio_api.h"
 #include "moderation_parts.h"
 #include "moderation_texts.h"
@@ -40,15 +41,16 @@ namespace {
 
 // A muted paragraph.
 SText* note(const QString& text, QWidget* parent = nullptr) {
-    return new SText({.text = text, .size = 13.5, .color = &Tokens::mutedText, .wrap = true},
-                     parent);
+    return new SText(
+        {.text = text, .size = 13.5, .color = &Tokens::mutedText, .wrap = true, .lineHeight = 1.2},
+        parent);
 }
 
 // ---- Pinned messages ----------------------------------------------------------------------
 
 class PinnedBody : public QWidget {
 public:
-    PinnedBody(ChatFeed& feed, QWidget* parent)
+    PinnedBody(ChatFeed& feed, moderation::CanSend canSend, QWidget* parent)
         : QWidget(parent)
         , m_feed(&feed) {
         auto* col = new QVBoxLayout(this);
@@ -58,8 +60,8 @@ public:
             feed, [](const ChatFeed& f) { return f.pinned(); },
             [this](const std::optional<ChatLine>& line) { return pinnedPart(line); }, this));
         col->addWidget(new FeedSection<bool>(
-            feed, [](const ChatFeed& f) { return f.canSend(); },
-            [this](const bool& canSend) { return composePart(canSend); }, this));
+            feed, std::move(canSend), [this](const bool& canSend) { return composePart(canSend); },
+            this));
     }
 
 private:
@@ -284,33 +286,6 @@ QWidget* filtersPart(QWidget* context, ChatFeed& feed, const ModerationSummary& 
 
 // ---- Activity -----------------------------------------------------------------------------
 
-QWidget* activityRow(const ActivityItem& item) {
-    auto* host = new QWidget;
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(10);
-    char16_t glyph = icon::person_add;
-    Ink color = &Tokens::accent;
-    QString what = QObject::tr("se unió al vivo");
-    if (item.kind == QStringLiteral("purchased")) {
-        glyph = icon::shopping_cart;
-        color = &Tokens::success;
-        what = QObject::tr("compró %1").arg(item.what.value_or(QObject::tr("un producto")));
-    } else if (item.kind == QStringLiteral("liked")) {
-        glyph = icon::favorite;
-        color = &Tokens::danger;
-        what = QObject::tr("dio me gusta al vivo");
-    }
-    row->addWidget(new ui::IconBadge(glyph, color, 30));
-    row->addWidget(new ui::SAvatar(item.who, item.avatarUrl.value_or(QString()), 28));
-    row->addWidget(
-        new SText({.text = item.who, .size = 13.5, .weight = 600, .color = &Tokens::accent}));
-    row->addWidget(new SText({.text = what, .size = 13.5}), 1);
-    row->addWidget(
-        new SText({.text = ui::ago(item.at), .size = 12.5, .color = &Tokens::faintText}));
-    return host;
-}
-
 // A thin line between rows.
 QWidget* divider() {
     auto* line = new Card(nullptr, {.padding = 0, .radius = 0});
@@ -329,16 +304,24 @@ QWidget* activityPart(const QList<ActivityItem>& items) {
     for (const ActivityItem& item : moderation::newestFirst(items)) {
         if (col->count() > 0)
             col->addWidget(divider());
-        col->addWidget(activityRow(item));
+        col->addWidget(new ActivityRow(item, false));
     }
     return host;
 }
 
 } // namespace
 
+QWidget* moderation::pinnedBody(ChatFeed& feed, CanSend canSend, QWidget* parent) {
+    return new PinnedBody(feed, std::move(canSend), parent);
+}
+
 QCoro::Task<void> openPinnedMessages(QWidget* context, ChatFeed& feed) {
     return moderation::openDialog(
-        context, [f = &feed](StudioDialog* d) -> QWidget* { return new PinnedBody(*f, d); },
+        context,
+        [f = &feed](StudioDialog* d) {
+            return moderation::pinnedBody(
+                *f, [](const ChatFeed& x) { return x.canSend(); }, d);
+        },
         QObject::tr("Mensajes fijados"), 540,
         QObject::tr("Uno a la vez, arriba del chat de todos los que miran."));
 }

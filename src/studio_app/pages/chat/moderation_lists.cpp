@@ -153,7 +153,8 @@ public:
                                                "teléfonos, correos, redes y apps de mensajes."),
                                     .size = 12.5,
                                     .color = &Tokens::faintText,
-                                    .wrap = true}));
+                                    .wrap = true,
+                                    .lineHeight = 1.2}));
         load();
     }
 

@@ -93,6 +93,11 @@ private:
 QCoro::Task<void> openDialog(QWidget* context, ui::DialogBuilder build, QString title, qreal width,
                              QString subtitle, ui::DialogActions actions = {});
 
+// Whether the seller can write in the feed's chat now (the feed's canSend).
+using CanSend = std::function<bool(const ChatFeed&)>;
+// The body of the pinned messages dialog; the field to write and pin shows while `canSend`.
+QWidget* pinnedBody(ChatFeed& feed, CanSend canSend, QWidget* parent);
+
 // An empty widget with a zero-margin vertical layout of the given spacing.
 QWidget* column(int spacing, QVBoxLayout** layout, QWidget* parent = nullptr);
 

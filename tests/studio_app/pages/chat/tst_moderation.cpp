@@ -5,11 +5,13 @@
 #include "hub_fixture.h"
 #include "pages/chat/chat_actions.h"
 #include "pages/chat/moderation_dialogs.h"
+#include "pages/chat/moderation_parts.h"
 #include "ui/kit/kit.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace zo;
@@ -78,28 +80,67 @@ private Q_SLOTS:
     void sendThenPin_data();
     void sendThenPin();
     void pinnedDialogOffAir();
+    void pinnedDialogOnAir_data();
+    void pinnedDialogOnAir();
     void blockedWords_data();
     void blockedWords();
     void unblockWord();
+    void busyWhileChanging();
     void restrictions_data();
     void restrictions();
+    void liftBusyPerUser();
     void quickReplyEditor_data();
     void quickReplyEditor();
     void quickReplyDelete_data();
     void quickReplyDelete();
     void quickRepliesDialogRedraws();
+    void unchangedPollRebuildsNothing();
     void moderationSwitch_data();
     void moderationSwitch();
     void filtersLine_data();
     void filtersLine();
     void activityNewestFirst();
     void screenshots();
+    void emptyScreenshots();
 
 private:
+    struct Shot {
+        QString file;
+        std::function<QCoro::Task<void>()> open;
+        QString ready; // a text shown once the dialog has its content
+    };
+    // Opens each dialog, waits for its content and saves it under screenshots/chat-dialogs.
+    void shoot(const QList<Shot>& shots) {
+        const QString dir = test::screenshotDir() + QStringLiteral("/chat-dialogs");
+        QDir().mkpath(dir);
+        for (const Shot& shot : shots) {
+            QCoro::Task<void> open = shot.open();
+            ui::StudioDialog* d = shownDialog(m_window.get());
+            QVERIFY(d);
+            QTRY_VERIFY2(ui::findAccessible(d, shot.ready), qPrintable(shot.file));
+            QTest::qWait(50);
+            QVERIFY(d->grab().toImage().save(dir + QLatin1Char('/') + shot.file +
+                                             QStringLiteral(".png")));
+            d->reject();
+            await(std::move(open));
+        }
+    }
+
     // Every chat procedure answers from m_answers (null by default), or fails when listed in
     // m_failing.
     void routeAll();
     QList<QJsonObject> calls(const QString& name) const;
+    // The pinned messages dialog as it is on air.
+    QCoro::Task<QVariant> openPinnedOnAir() {
+        return ui::showStudioDialog(
+            m_window.get(),
+            [feed = m_feed.get()](ui::StudioDialog* d) {
+                return moderation::pinnedBody(
+                    *feed, [](const ChatFeed&) { return true; }, d);
+            },
+            QStringLiteral("Mensajes fijados"), 540,
+            QStringLiteral("Uno a la vez, arriba del chat de todos los que miran."));
+    }
     ui::Toast* toast() const { return ui::currentToast(m_window.get()); }
     QString shownText(ui::StudioDialog* d, const QString& text) const {
         return ui::findAccessible(d, text) ? text : QString();
@@ -111,6 +152,7 @@ private:
     std::unique_ptr<ChatFeed> m_feed;
     QHash<QString, QJsonValue> m_answers;
     QSet<QString> m_failing;
+    QSet<QString> m_slow; // answered after a while, to see the busy marks
 };
 
 void TestModeration::initTestCase() {
@@ -120,6 +162,7 @@ void TestModeration::initTestCase() {
 void TestModeration::init() {
     m_answers.clear();
     m_failing.clear();
+    m_slow.clear();
     m_fx = std::make_unique<test::HubFixture>();
     QVERIFY(m_fx->start());
     m_answers.insert(QStringLiteral("studio_live_sessions"),
@@ -178,7 +221,10 @@ void TestModeration::routeAll() {
                 return FakeResponse::json(
                     400, QJsonObject{{QStringLiteral("message"), QStringLiteral("No se pudo")}});
             }
-            return FakeResponse::json(200, m_answers.value(name));
+            FakeResponse answer = FakeResponse::json(200, m_answers.value(name));
+            if (m_slow.contains(name))
+                answer.delay = std::chrono::milliseconds(300);
+            return answer;
         });
     }
 }
@@ -397,6 +443,52 @@ void TestModeration::pinnedDialogOffAir() {
     await(std::move(open));
 }
 
+void TestModeration::pinnedDialogOnAir_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QJsonValue>("sendReply");
+    QTest::addColumn<bool>("pins");
+    QTest::addColumn<QString>("left"); // what the field holds afterwards
+    QTest::newRow("sent and pinned") << QStringLiteral("  Envíos gratis hoy ")
+                                     << QJsonValue(QStringLiteral("m9")) << true << QString();
+    QTest::newRow("no id: the text stays") << QStringLiteral("Envíos gratis hoy") << QJsonValue()
+                                           << false << QStringLiteral("Envíos gratis hoy");
+    QTest::newRow("only spaces: nothing")
+        << QStringLiteral("    ") << QJsonValue(QStringLiteral("m9")) << false
+        << QStringLiteral("    ");
+}
+
+void TestModeration::pinnedDialogOnAir() {
+    QFETCH(QString, typed);
+    QFETCH(QJsonValue, sendReply);
+    QFETCH(bool, pins);
+    QFETCH(QString, left);
+    m_answers.insert(QStringLiteral("studio_send_message"), sendReply);
+    QCoro::Task<QVariant> open = openPinnedOnAir();
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    QVERIFY(ui::findAccessible(d, QStringLiteral("Fijar un mensaje nuevo")));
+    auto* field = d->findChild<QPlainTextEdit*>();
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(),
+             QStringLiteral("¡Bienvenidos! Enviamos a todo el país. Preguntá por tu talla"));
+    field->setPlainText(QString(450, QLatin1Char('x')));
+    QCOMPARE(field->toPlainText().size(), 400);
+    field->setPlainText(typed);
+    QVERIFY(press(d, QStringLiteral("Enviar y fijar")));
+    if (typed.trimmed().isEmpty()) {
+        QTest::qWait(50);
+        QVERIFY(m_fx->planes.data.requests().isEmpty());
+    } else {
+        QTRY_COMPARE(calls(QStringLiteral("studio_live_chat")).size(), 1);
+        QTRY_VERIFY(ui::currentToast(d));
+    }
+    QCOMPARE(calls(QStringLiteral("studio_pin_message")).size(), pins ? 1 : 0);
+    QTRY_COMPARE(field->toPlainText(), left);
+    auto* send = d->findChild<ui::SButton*>();
+    QVERIFY(send && !send->isBusy());
+    d->reject();
+    await(std::move(open));
+}
+
 // ---- Blocked words -------------------------------------------------------------------------
 
 void TestModeration::blockedWords_data() {
@@ -480,6 +572,36 @@ void TestModeration::unblockWord() {
     await(std::move(open));
 }
 
+void TestModeration::busyWhileChanging() {
+    m_answers.insert(QStringLiteral("studio_blocked_words"),
+                     QJsonArray{QJsonObject{{QStringLiteral("word"), QStringLiteral("estafa")}}});
+    m_slow.insert(QStringLiteral("studio_set_blocked_word"));
+    auto open = openBlockedWords(m_window.get(), *m_feed);
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    QTRY_VERIFY(ui::findAccessible(d, QStringLiteral("Desbloquear")));
+    auto removable = [d] {
+        for (auto* b : d->findChildren<ui::IconButton*>()) {
+            if (b->isVisible() && b->hasAction())
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(removable());
+    d->findChild<QLineEdit*>()->setText(QStringLiteral("trucho"));
+    QVERIFY(press(d, QStringLiteral("Bloquear")));
+    ui::SButton* add = nullptr;
+    for (auto* b : d->findChildren<ui::SButton*>()) {
+        if (b->options().label == QStringLiteral("Bloquear"))
+            add = b;
+    }
+    QVERIFY(add && add->isBusy());
+    QVERIFY(!removable());
+    QTRY_VERIFY(!add->isBusy());
+    QTRY_VERIFY(removable());
+    d->reject();
+    await(std::move(open));
+}
+
 // ---- Muted and blocked users ---------------------------------------------------------------
 
 void TestModeration::restrictions_data() {
@@ -531,6 +653,38 @@ void TestModeration::restrictions() {
     QTRY_VERIFY(ui::findAccessible(d, kind == QStringLiteral("muted")
                                           ? QStringLiteral("No hay nadie silenciado")
                                           : QStringLiteral("No bloqueaste a nadie")));
+    d->reject();
+    await(std::move(open));
+}
+
+void TestModeration::liftBusyPerUser() {
+    m_answers.insert(
+        QStringLiteral("studio_chat_restrictions"),
+        QJsonArray{QJsonObject{{QStringLiteral("global_user_id"), QStringLiteral("u1")},
+                               {QStringLiteral("name"), QStringLiteral("Ana")},
+                               {QStringLiteral("kind"), QStringLiteral("muted")}},
+                   QJsonObject{{QStringLiteral("global_user_id"), QStringLiteral("u2")},
+                               {QStringLiteral("name"), QStringLiteral("Caro")},
+                               {QStringLiteral("kind"), QStringLiteral("muted")}}});
+    m_slow.insert(QStringLiteral("studio_lift_restriction"));
+    auto open = openRestrictions(m_window.get(), *m_feed, QStringLiteral("muted"));
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    QTRY_VERIFY(ui::findAccessible(d, QStringLiteral("Caro")));
+    auto liftButtons = [d] {
+        QList<ui::SButton*> out;
+        for (auto* b : d->findChildren<ui::SButton*>()) {
+            if (b->isVisible() && b->options().label == QStringLiteral("Quitar"))
+                out << b;
+        }
+        return out;
+    };
+    QCOMPARE(liftButtons().size(), 2);
+    QTest::mouseClick(liftButtons().last(), Qt::LeftButton);
+    QTRY_VERIFY(liftButtons().size() == 2 && liftButtons().last()->isBusy());
+    QVERIFY(!liftButtons().first()->isBusy());
+    QTRY_COMPARE(calls(QStringLiteral("studio_lift_restriction")),
+                 (QList<QJsonObject>{{{QStringLiteral("p_user"), QStringLiteral("u2")}}}));
+    QTRY_VERIFY(!liftButtons().last()->isBusy());
     d->reject();
     await(std::move(open));
 }
@@ -636,6 +790,34 @@ void TestModeration::quickRepliesDialogRedraws() {
     await(std::move(open));
 }
 
+void TestModeration::unchangedPollRebuildsNothing() {
+    m_answers.insert(
+        QStringLiteral("studio_quick_replies"),
+        QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("q1")},
+                               {QStringLiteral("body"), QStringLiteral("Envíos hoy")}}});
+    await(m_feed->loadReplies());
+    auto open = openQuickReplies(m_window.get(), *m_feed);
+    ui::StudioDialog* d = shownDialog(m_window.get());
+    auto shownBody = [d] {
+        for (auto* t : d->findChildren<ui::SText*>()) {
+            if (t->text() == QStringLiteral("Envíos hoy"))
+                return QPointer<ui::SText>(t);
+        }
+        return QPointer<ui::SText>();
+    };
+    const QPointer<ui::SText> before = shownBody();
+    QVERIFY(before);
+    QSignalSpy changed(m_feed.get(), &ChatFeed::changed);
+    // A notification that changes nothing the dialog shows.
+    m_feed->forget(QStringLiteral("m-none"));
+    QCOMPARE(changed.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(before);
+    QCOMPARE(shownBody(), before);
+    d->reject();
+    await(std::move(open));
+}
+
 // ---- Automatic filters and the moderation switch -------------------------------------------
 
 void TestModeration::moderationSwitch_data() {
@@ -715,15 +897,14 @@ void TestModeration::activityNewestFirst() {
     QVERIFY(ui::findAccessible(d, QStringLiteral("Todavía no hay actividad")));
     m_answers.insert(QStringLiteral("studio_live_chat"), chat);
     await(m_feed->refresh());
-    QVERIFY(ui::findAccessible(d, QStringLiteral("compró Zapatillas")));
     QStringList names;
     for (QAccessibleInterface* i : ui::accessibleTree(d)) {
         const QString n = i->text(QAccessible::Name);
-        if (n == QStringLiteral("Primera") || n == QStringLiteral("Segunda"))
-            names << n;
+        if (n.startsWith(QStringLiteral("Primera ")) || n.startsWith(QStringLiteral("Segunda ")))
+            names << n.section(QLatin1Char(' '), 0, 0);
     }
-    names.removeDuplicates(); // the avatar carries the name too
     QCOMPARE(names, (QStringList{QStringLiteral("Segunda"), QStringLiteral("Primera")}));
+    QVERIFY(ui::findAccessible(d, QStringLiteral("Segunda compró Zapatillas")));
     d->reject();
     await(std::move(open));
 }
@@ -795,11 +976,6 @@ void TestModeration::screenshots() {
     await(m_feed->loadReplies());
     await(m_feed->loadSummary());
 
-    struct Shot {
-        QString file;
-        std::function<QCoro::Task<void>()> open;
-        QString ready; // a text shown once the dialog has its content
-    };
     ChatFeed& feed = *m_feed;
     QWidget* w = m_window.get();
     const QList<Shot> shots{
@@ -818,16 +994,20 @@ void TestModeration::screenshots() {
         {QStringLiteral("auto-filters"), [&] { return openAutoFilters(w, feed); },
          QStringLiteral("5 palabras en tu lista.")},
         {QStringLiteral("activity"), [&] { return openActivity(w, feed); },
-         QStringLiteral("Ana Quispe")},
+         QStringLiteral("Ana Quispe compró Zapatillas urbanas 38")},
     };
-    for (const Shot& shot : shots) {
-        QCoro::Task<void> open = shot.open();
+    shoot(shots);
+    {
+        // On air, with nothing pinned yet.
+        chat.remove(QStringLiteral("pinned"));
+        m_answers.insert(QStringLiteral("studio_live_chat"), chat);
+        await(m_feed->refresh());
+        QCoro::Task<QVariant> open = openPinnedOnAir();
         ui::StudioDialog* d = shownDialog(w);
-        QVERIFY(d);
-        QTRY_VERIFY2(ui::findAccessible(d, shot.ready), qPrintable(shot.file));
+        d->findChild<QPlainTextEdit*>()->setPlainText(
+            QStringLiteral("Hoy 20% en toda la tienda. Envíos a todo el país."));
         QTest::qWait(50);
-        QVERIFY(
-            d->grab().toImage().save(dir + QLatin1Char('/') + shot.file + QStringLiteral(".png")));
+        QVERIFY(d->grab().toImage().save(dir + QStringLiteral("/pinned-on-air.png")));
         d->reject();
         await(std::move(open));
     }
@@ -848,6 +1028,31 @@ void TestModeration::screenshots() {
     QVERIFY(ask->grab().toImage().save(dir + QStringLiteral("/block-confirm.png")));
     ask->reject();
     QVERIFY(!await(std::move(block)));
+}
+
+void TestModeration::emptyScreenshots() {
+    await(m_feed->loadReplies());
+    ChatFeed& feed = *m_feed;
+    QWidget* w = m_window.get();
+    shoot({
+        {QStringLiteral("quick-replies-empty"), [&] { return openQuickReplies(w, feed); },
+         QStringLiteral("Todavía no guardaste respuestas")},
+        {QStringLiteral("blocked-words-empty"), [&] { return openBlockedWords(w, feed); },
+         QStringLiteral("Todavía no bloqueaste ninguna palabra.")},
+        {QStringLiteral("muted-users-empty"),
+         [&] { return openRestrictions(w, feed, QStringLiteral("muted")); },
+         QStringLiteral("No hay nadie silenciado")},
+        {QStringLiteral("activity-empty"), [&] { return openActivity(w, feed); },
+         QStringLiteral("Todavía no hay actividad")},
+        {QStringLiteral("pinned-empty"), [&] { return openPinnedMessages(w, feed); },
+         QStringLiteral("Fijar un mensaje nuevo")},
+    });
+    // The filters with the moderation mode off: the three that depend on it greyed.
+    m_answers.insert(QStringLiteral("studio_moderation_summary"),
+                     QJsonObject{{QStringLiteral("moderation_mode"), false}});
+    await(m_feed->loadSummary());
+    shoot({{QStringLiteral("auto-filters-off"), [&] { return openAutoFilters(w, feed); },
+            QStringLiteral("0 palabras en tu lista.")}});
 }
 
 QTEST_MAIN(TestModeration)
