@@ -240,25 +240,25 @@ void ChatComposer::openReactions() {
     const QStringList& reactions = chattext::quickReactions();
     for (int i = 0; i < reactions.size(); ++i) {
         const QString r = reactions.at(i);
+        const bool sentence = r.size() > 6;
         auto* chip = new ui::SButton(
             {.label = r,
              .kind = ui::SButton::Kind::soft,
-             .height = 32,
-             .fontSize = r.size() > 6 ? 11.5 : 14,
+             .height = sentence ? 30.0 : 34.0,
+             .fullWidth = true,
+             .fontSize = sentence ? 12.0 : 15.0,
              .padding = 8.0,
-             .radius = 16},
+             .radius = 15},
             [this, menu, r] {
                 menu->close();
                 send(r);
             },
             content);
-        // On six columns: the short ones three to a row, the sentences two.
-        if (i < 6) {
-            grid->addWidget(chip, i / 3, (i % 3) * 2, 1, 2);
-        } else {
-            const int j = i - 6;
-            grid->addWidget(chip, 2 + j / 2, (j % 2) * 3, 1, 3);
-        }
+        // The short ones three to a row; the sentences one to a row, whole.
+        if (i < 6)
+            grid->addWidget(chip, i / 3, i % 3);
+        else
+            grid->addWidget(chip, 2 + (i - 6), 0, 1, 3);
     }
     col->addLayout(grid);
     const QPoint at = m_reactionsButton->mapToGlobal(QPoint(0, 0));

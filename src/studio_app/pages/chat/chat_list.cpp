@@ -203,8 +203,12 @@ void ChatList::hoverRow(const QModelIndex& index) {
     if (key == m_hoveredKey)
         return;
     m_hoveredKey = key;
-    delete m_rowActions;
-    m_rowActions = nullptr;
+    if (m_rowActions) {
+        // Its button may be the one being pressed.
+        m_rowActions->hide();
+        m_rowActions->deleteLater();
+        m_rowActions = nullptr;
+    }
     if (key.isEmpty())
         return;
     const FeedEntry& entry = m_model->entry(index.row());

@@ -26,6 +26,7 @@ constexpr qreal kGap = 10;      // between the avatar, the text and the time
 constexpr qreal kTimeSize = 12; // the time's font
 constexpr qreal kCardGap = 6;   // above a product card
 constexpr qreal kCardWidth = 360;
+constexpr qsizetype kHeightsKept = 400;
 
 QTextOption wrapping() {
     QTextOption option;
@@ -172,6 +173,11 @@ int ChatRowDelegate::heightOf(const FeedEntry& entry, const QString& key, int wi
     }
     if (const auto it = m_heights.constFind(key); it != m_heights.constEnd())
         return *it;
+    // Rows leave the window of the chat: forget them now and then, so that the cache stays
+    // a few windows large.
+    if (m_heights.size() >= kHeightsKept)
+        m_heights.clear();
+    ++m_laidOut;
     const Frame f = frameOf(QRect(0, 0, width, 1000));
     qreal content = m_metrics.avatar;
     if (entry.isMessage()) {

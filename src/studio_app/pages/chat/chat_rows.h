@@ -60,6 +60,8 @@ public:
     int heightOf(const FeedEntry& entry, const QString& key, int width) const;
 
     const ChatMetrics& metrics() const { return m_metrics; }
+    // How many rows were laid out (their text measured) so far.
+    int laidOut() const { return m_laidOut; }
     void setSource(ChatRowSource source);
 
 private:
@@ -82,6 +84,7 @@ private:
     QWidget* m_view;
     mutable QHash<QString, int> m_heights;
     mutable int m_heightsWidth = -1;
+    mutable int m_laidOut = 0;
 };
 
 // The pinned line above the list: a pin block, the store with "FIJADO", the body and time.

@@ -125,16 +125,22 @@ void LiveChatTab::syncChips() {
         delete item->widget();
         delete item;
     }
+    // A chip shows the reply's start (at most 190 wide) and the whole reply as its tooltip.
     for (const QuickReply& r : replies) {
-        auto* chip = new ui::SButton({.label = r.body,
-                                      .kind = ui::SButton::Kind::soft,
-                                      .height = 32,
-                                      .fontSize = 12.5,
-                                      .tooltip = r.body,
-                                      .padding = 12.0,
-                                      .radius = 16},
-                                     [this, body = r.body] { m_composer->prefill(body); });
+        auto* chip = new ui::Card(nullptr, {.padding = 0,
+                                            .color = &ui::Tokens::selectionFill,
+                                            .radius = 16.0,
+                                            .onTap =
+                                                [this, body = r.body] {
+                                                    if (m_composer)
+                                                        m_composer->prefill(body);
+                                                },
+                                            .name = r.body});
+        chip->body()->setContentsMargins(12, 7, 12, 7);
+        chip->body()->addWidget(new ui::SText({.text = r.body, .size = 12.5, .weight = 600}));
+        chip->setToolTip(r.body);
         chip->setMaximumWidth(190);
+        chip->setFixedHeight(32);
         m_chips->addWidget(chip);
     }
     auto* add =
@@ -157,8 +163,11 @@ QStringList LiveChatTab::chipTexts() const {
     if (!m_chips)
         return out;
     for (int i = 0; i < m_chips->count(); ++i) {
-        if (auto* b = qobject_cast<ui::SButton*>(m_chips->itemAt(i)->widget()))
+        QWidget* w = m_chips->itemAt(i)->widget();
+        if (auto* b = qobject_cast<ui::SButton*>(w))
             out << b->options().label;
+        else if (w)
+            out << w->accessibleName();
     }
     return out;
 }

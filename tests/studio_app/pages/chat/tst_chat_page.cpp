@@ -138,6 +138,9 @@ private Q_SLOTS:
     void composerHint_data();
     void composerHint();
     void failedSendKeepsTheText();
+    void sendsWithTheProduct_data();
+    void sendsWithTheProduct();
+    void aFailedPollKeepsTheChat();
     void withoutSessionAsksToGoLive();
     void liveTabChips();
     void screenshots();
@@ -388,6 +391,86 @@ void TstChatPage::failedSendKeepsTheText() {
     composer->field()->setText(QStringLiteral("   "));
     await(composer->send());
     QCOMPARE(sent.size(), 2);
+}
+
+void TstChatPage::sendsWithTheProduct_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<std::optional<QString>>("reaction");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<std::optional<QString>>("listing");
+    QTest::addColumn<QString>("fieldAfter");
+    QTest::addColumn<bool>("attachedAfter");
+    const std::optional<QString> none;
+    const std::optional<QString> l1(QStringLiteral("l1"));
+    QTest::newRow("product alone")
+        << QString() << none << QStringLiteral("¡Miren este producto! ⬇️") << l1 << QString()
+        << false;
+    QTest::newRow("text and product") << QStringLiteral("Mírenlas") << none
+                                      << QStringLiteral("Mírenlas") << l1 << QString() << false;
+    QTest::newRow("a reaction goes alone")
+        << QStringLiteral("Mírenlas") << std::optional<QString>(QStringLiteral("🔥🔥🔥"))
+        << QStringLiteral("🔥🔥🔥") << none << QStringLiteral("Mírenlas") << true;
+}
+
+void TstChatPage::sendsWithTheProduct() {
+    QFETCH(QString, field);
+    QFETCH(std::optional<QString>, reaction);
+    QFETCH(QString, body);
+    QFETCH(std::optional<QString>, listing);
+    QFETCH(QString, fieldAfter);
+    QFETCH(bool, attachedAfter);
+    open();
+    ChatComposer* composer = page()->composer();
+    composer->setStanding([] { return chattext::ComposerState::ready; });
+    QString sentBody;
+    std::optional<QString> sentListing;
+    composer->setSender(
+        [&](QString, QString b, std::optional<QString> l) -> QCoro::Task<std::optional<QString>> {
+            sentBody = b;
+            sentListing = l;
+            co_return QStringLiteral("m100");
+        });
+    LiveProduct product;
+    product.listingId = QStringLiteral("l1");
+    product.title = QStringLiteral("Zapatillas Aire");
+    composer->attach(product);
+    composer->field()->setText(field);
+    await(composer->send(reaction));
+    QCOMPARE(sentBody, body);
+    QCOMPARE(sentListing, listing);
+    QCOMPARE(composer->field()->text(), fieldAfter);
+    QCOMPARE(composer->attached().has_value(), attachedAfter);
+}
+
+void TstChatPage::aFailedPollKeepsTheChat() {
+    open();
+    const int rows = page()->list()->model()->rowCount();
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_chat"), [](const FakeRequest&) {
+            return FakeResponse::json(500, QJsonObject{{QStringLiteral("message"),
+                                                        QStringLiteral("La base no responde")}});
+        });
+    await(page()->feed().refresh());
+    page()->syncNow();
+    QVERIFY(page()->feed().error().has_value());
+    // The last chat stays; its error is not shown over lines that are still there.
+    QCOMPARE(page()->list()->model()->rowCount(), rows);
+    QCOMPARE(page()->list()->errorText(), QString());
+
+    // Without lines the error shows above the list.
+    m_host.reset();
+    m_hub.reset();
+    m_fx = std::make_unique<HubFixture>();
+    QVERIFY(m_fx->start());
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_chat"), [](const FakeRequest&) {
+            return FakeResponse::json(500, QJsonObject{{QStringLiteral("message"),
+                                                        QStringLiteral("La base no responde")}});
+        });
+    open();
+    QVERIFY(!page()->list()->errorText().isEmpty());
+    QCOMPARE(page()->list()->errorText(), *page()->feed().error());
+    QCOMPARE(page()->list()->emptyTitle(), QStringLiteral("Este vivo no tuvo mensajes"));
 }
 
 void TstChatPage::withoutSessionAsksToGoLive() {

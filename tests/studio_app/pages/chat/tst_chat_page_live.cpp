@@ -11,6 +11,8 @@
 #include "pages/chat/live_chat_tab.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace zo;
@@ -126,6 +128,38 @@ private Q_SLOTS:
         if (ui::Toast* t = ui::currentToast(page))
             t->hide();
         shoot(w.get(), QStringLiteral("chat-page-on-air.png"));
+
+        // The emoji picker writes at the end of a field that never had the cursor.
+        composer->field()->setText(QStringLiteral("Hola"));
+        auto* emoji =
+            qobject_cast<ui::IconButton*>(visibleControl(composer, QStringLiteral("Emojis")));
+        QVERIFY(emoji);
+        QTest::mouseClick(emoji, Qt::LeftButton);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        shoot(menu, QStringLiteral("composer-emojis.png"));
+        auto* fire = visibleControl(menu, QStringLiteral("🔥"));
+        QVERIFY(fire);
+        QTest::mouseClick(fire, Qt::LeftButton);
+        QCOMPARE(composer->field()->text(), QStringLiteral("Hola🔥"));
+
+        // A quick reaction is sent at once; the field keeps its text.
+        auto* reactions = qobject_cast<ui::IconButton*>(
+            visibleControl(composer, QStringLiteral("Reacciones rápidas")));
+        QVERIFY(reactions);
+        QTest::mouseClick(reactions, Qt::LeftButton);
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        shoot(menu, QStringLiteral("composer-reactions.png"));
+        ui::SButton* welcome = buttonIn(menu, QStringLiteral("¡Bienvenidos! 👋"));
+        QVERIFY(welcome);
+        QTest::mouseClick(welcome, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(page->feed().chat().messages.begin(), page->feed().chat().messages.end(),
+                        [](const ChatLine& l) {
+                            return l.isHost && l.body == QStringLiteral("¡Bienvenidos! 👋");
+                        }),
+            10000);
+        QCOMPARE(composer->field()->text(), QStringLiteral("Hola🔥"));
     }
 
     void tabOnAir() {
@@ -138,7 +172,26 @@ private Q_SLOTS:
         tab->syncNow();
         QVERIFY(tab->composer()->state() == chattext::ComposerState::ready);
         QVERIFY(tab->list()->model()->rowCount() >= 3);
+
+        // A quick reply saved from the add chip is a chip at once.
+        const QStringList before = tab->chipTexts();
+        QCOMPARE(before.last(), before.size() == 1 ? QStringLiteral("Respuesta rápida")
+                                                   : QStringLiteral("Agregar"));
+        auto* add = tab->findChild<ui::SButton*>(QStringLiteral("addReplyChip"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ui::StudioDialog* d = nullptr;
+        QTRY_VERIFY((d = studioDialog(QStringLiteral("Nueva respuesta rápida"))));
+        auto* field = d->findChild<QPlainTextEdit*>();
+        QVERIFY(field);
+        field->setPlainText(QStringLiteral("Envíos a todo el país 🚚"));
+        QTest::mouseClick(buttonIn(d, QStringLiteral("Guardar")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab->chipTexts().contains(QStringLiteral("Envíos a todo el país 🚚")), 10000);
+        QCOMPARE(tab->chipTexts().last(), QStringLiteral("Agregar"));
         QTest::qWait(100);
+        if (ui::Toast* t = ui::currentToast(tab))
+            t->hide();
         shoot(w.get(), QStringLiteral("live-chat-tab-on-air.png"));
     }
 };
