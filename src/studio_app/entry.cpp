@@ -3,6 +3,7 @@
 #include "appearance.h"
 #include "root/app_start.h"
 #include "shell/studio_services.h"
+#include "system/run_sentinel.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_scope.h"
 #include "url_launcher.h"
@@ -31,6 +32,7 @@ extern "C" __attribute__((visibility("default"))) void
 zolvo_app_main(zo::engine::AppContext* context) {
     zo::ui::loadFonts(context->assetsPath);
     auto* root = new zo::ApplicationRoot(context->view);
+    root->watchRun(std::make_unique<zo::RunSentinel>());
     followDesktopAppearance(context->appearance, root->appearance());
     context->view->layout()->addWidget(root);
 

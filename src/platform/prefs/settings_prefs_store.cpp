@@ -3,7 +3,11 @@
 namespace zo::platform {
 
 SettingsPrefsStore::SettingsPrefsStore(std::unique_ptr<QSettings> settings)
-    : m_settings(std::move(settings)) {}
+    : m_settings(std::move(settings)) {
+    // Each save writes a new file beside the old one and renames it over: a studio killed in
+    // the middle of a save leaves the last whole file, never a cut one.
+    m_settings->setAtomicSyncRequired(true);
+}
 
 std::unique_ptr<SettingsPrefsStore> SettingsPrefsStore::open(const QString& organization,
                                                              const QString& application) {

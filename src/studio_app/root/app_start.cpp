@@ -22,6 +22,16 @@ ApplicationRoot::ApplicationRoot(QWidget* parent)
 ApplicationRoot::~ApplicationRoot() {
     // Everything below the root reads the session; it goes last.
     delete m_screen.data();
+    if (m_sentinel)
+        m_sentinel->end();
+}
+
+void ApplicationRoot::watchRun(std::unique_ptr<RunSentinel> sentinel) {
+    m_sentinel = std::move(sentinel);
+    m_sentinel->begin();
+    // A normal quit ends the run even when the window outlives the event loop.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_sentinel->end(); });
 }
 
 void ApplicationRoot::setScreen(QWidget* screen) {
@@ -40,6 +50,8 @@ void ApplicationRoot::showStudio(std::unique_ptr<ZolvoSession> session,
     m_session = std::move(session);
     if (!options.appearance)
         options.appearance = m_appearance;
+    if (!options.services.sentinel)
+        options.services.sentinel = m_sentinel.get();
     setScreen(new StudioApp(*m_session, std::move(options), this));
 }
 

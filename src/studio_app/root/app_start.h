@@ -8,6 +8,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/secrets/secret_store.h"
 #include "root/studio_app.h"
+#include "system/run_sentinel.h"
 #include "ui/theme/theme_scope.h"
 
 #include <QPointer>
@@ -41,12 +42,17 @@ public:
     // The StudioApp or the MissingConfigApp; null until the start has finished.
     QWidget* screen() const { return m_screen; }
 
+    // Watches this run from now on: the mark goes when the application quits normally.
+    void watchRun(std::unique_ptr<RunSentinel> sentinel);
+    RunSentinel* sentinel() const { return m_sentinel.get(); }
+
     void showMissingConfiguration();
     void showStudio(std::unique_ptr<ZolvoSession> session, StudioApp::Options options);
 
 private:
     void setScreen(QWidget* screen);
 
+    std::unique_ptr<RunSentinel> m_sentinel;
     std::unique_ptr<ZolvoSession> m_session;
     ui::SystemAppearance* m_appearance;
     QPointer<QWidget> m_screen;

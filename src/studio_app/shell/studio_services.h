@@ -25,6 +25,7 @@ class UrlLauncher;
 
 namespace zo {
 
+class RunSentinel;
 class ZolvoSession;
 
 // The chat feeds' jobs: the chat (3 s), the moderation summary (15 s), the catalogue (60 s).
@@ -38,6 +39,8 @@ struct StudioServices {
     engine::BinaryMessenger* messenger = nullptr;         // "zolvo/system"
     zolvo::platform::DesktopNotifier* notifier = nullptr; // none: no desktop notifications
     zolvo::platform::UrlLauncher* launcher = nullptr;     // none: links open nothing
+    // Watches whether this run ends cleanly and tells of the last one; none: not watched.
+    RunSentinel* sentinel = nullptr;
 
     // The store the studio preferences live in. By default the same file as the session's
     // preferences, so that both see each other's writes at once (a session kept in memory

@@ -12,6 +12,7 @@
 #include "shell/studio_scope.h"
 #include "shell/top_bar.h"
 #include "studio/studio_controller.h"
+#include "system/run_sentinel.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/icon_buttons.h"
 #include "ui/kit/layout.h"
@@ -134,16 +135,43 @@ void StudioShell::showEvent(QShowEvent* event) {
     actions.togglePause = [this] { togglePause(*m_hub, liveActionScreen(this)); };
     actions.toggleProductCard = [this] { toggleProductCard(*m_hub, liveActionScreen(this)); };
     m_shortcuts = new GlobalShortcuts(m_hub->prefs(), std::move(actions), this);
+    recoverFromUncleanEnd();
+    noteRun();
+}
+
+// The last run was killed or crashed: say so once, and open the section the seller was in.
+// Nothing is sent anywhere.
+void StudioShell::recoverFromUncleanEnd() {
+    RunSentinel* sentinel = m_hub->services().sentinel;
+    const std::optional<RunSentinel::Run> run = sentinel ? sentinel->takeUnclean() : std::nullopt;
+    if (!run)
+        return;
+    for (StudioSection section : allSections())
+        if (sectionKey(section) == run->section)
+            m_hub->go(section);
+    ui::toast(this, run->onAir
+                        ? QObject::tr("El estudio se cerró de forma inesperada mientras estabas "
+                                      "en vivo. Tus ajustes siguen intactos y no se envió "
+                                      "ningún informe.")
+                        : QObject::tr("El estudio se cerró de forma inesperada la última vez. "
+                                      "Tus ajustes siguen intactos y no se envió ningún informe."));
+}
+
+void StudioShell::noteRun() {
+    if (RunSentinel* sentinel = m_hub->services().sentinel)
+        sentinel->update(sectionKey(m_hub->section()), m_hub->onAir());
 }
 
 void StudioShell::onHubChanged() {
     if (m_hub->section() != m_pageSection || !m_page)
         showSection(m_hub->section());
     m_rail->setCurrent(m_pageSection);
+    noteRun();
 }
 
 void StudioShell::onStudioChanged() {
     m_rail->setBadge(StudioSection::offers, m_hub->studio().pendingOffers());
+    noteRun();
 }
 
 QWidget* StudioShell::rail() const {

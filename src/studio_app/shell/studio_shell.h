@@ -62,6 +62,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void recoverFromUncleanEnd();
+    // Tells the run's sentinel where the seller is.
+    void noteRun();
     void onHubChanged();
     void onStudioChanged();
     void showSection(StudioSection section);

@@ -14,6 +14,7 @@
 #include "shell/studio_shell.h"
 #include "studio/studio_controller.h"
 #include "system/network_monitor.h"
+#include "system/run_sentinel.h"
 #include "ui/a11y/accessible.h"
 #include "ui/kit/feedback.h"
 #include "ui/kit/icon_buttons.h"
@@ -25,11 +26,15 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -116,6 +121,7 @@ private Q_SLOTS:
     void connectionIndicator();
     void shortcutsRunTheLiveActions();
     void unreadableScreensOfferToLookAgain();
+    void anUncleanEndIsToldAndTheSectionReopened();
     void screenshots();
 
 private:
@@ -408,6 +414,39 @@ void TestStudioShell::unreadableScreensOfferToLookAgain() {
     QVERIFY(!shown);
     QVERIFY(ui::currentToast(page));
     QCOMPARE(ui::currentToast(page)->message(), LiveDesk::screensUnreadable);
+}
+
+// A studio killed on air says so at the next start (sending nothing anywhere), opens the
+// section the seller was in, and from then on keeps its own mark up to date.
+void TestStudioShell::anUncleanEndIsToldAndTheSectionReopened() {
+    QTemporaryDir dir;
+    const QString mark = dir.filePath(QStringLiteral("running.json"));
+    {
+        QFile left(mark);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(R"({"started":"2026-12-15T10:00:00.000Z","section":"chat","on_air":true})");
+    }
+    RunSentinel sentinel(mark);
+    sentinel.begin();
+    m_fx->sentinel = &sentinel;
+    open();
+    QCOMPARE(m_hub->section(), StudioSection::chat);
+    QPointer<ui::Toast> told = ui::currentToast(m_shell.get());
+    QVERIFY(told);
+    QVERIFY(!told->isError());
+    QCOMPARE(told->message(),
+             QStringLiteral("El estudio se cerró de forma inesperada mientras estabas en vivo. "
+                            "Tus ajustes siguen intactos y no se envió ningún informe."));
+    QVERIFY(!sentinel.unclean());
+
+    m_hub->go(StudioSection::offers);
+    QFile now(mark);
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(now.readAll()).object();
+    QCOMPARE(o.value(QStringLiteral("section")).toString(), QStringLiteral("offers"));
+    QCOMPARE(o.value(QStringLiteral("on_air")).toBool(), false);
+    sentinel.end();
+    QVERIFY(!QFile::exists(mark));
 }
 
 void TestStudioShell::shortcutsRunTheLiveActions() {

@@ -13,6 +13,7 @@
 #include "prefs/studio_prefs.h"
 #include "shell/studio_hub.h"
 #include "shell/studio_services.h"
+#include "system/run_sentinel.h"
 #include "url_launcher.h"
 
 #include <QDir>
@@ -116,10 +117,14 @@ public:
         return true;
     }
 
+    // The run's sentinel the studio reports to; none by default.
+    RunSentinel* sentinel = nullptr;
+
     StudioServices services() {
         StudioServices p;
         p.notifier = &notifier;
         p.launcher = &launcher;
+        p.sentinel = sentinel;
         p.openPreferences = [path = dir.filePath(QStringLiteral("prefs.ini"))](ZolvoSession&) {
             return std::make_unique<QSettings>(path, QSettings::IniFormat);
         };
