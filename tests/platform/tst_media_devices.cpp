@@ -3,6 +3,8 @@
 #include "await_helpers.h"
 #include "media/create_media_devices.h"
 
+#include <gst/gst.h>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -22,6 +24,15 @@ MediaOptions virtualOptions(bool on) {
     return options;
 }
 
+// The devices made directly, or as the host's plug-in makes them (GStreamer on first use).
+std::unique_ptr<MediaDevices> create(const MediaOptions& options, bool onDemand) {
+    return onDemand ? createMediaDevicesOnDemand(options) : createMediaDevices(options);
+}
+
+void addCreationColumn() {
+    QTest::addColumn<bool>("onDemand");
+}
+
 bool hasVirtual(const QList<MediaDeviceInfo>& list) {
     return std::any_of(list.begin(), list.end(), [](const auto& d) { return d.isVirtual; });
 }
@@ -31,23 +42,44 @@ bool hasVirtual(const QList<MediaDeviceInfo>& list) {
 class TestMediaDevices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // First, before anything in this process has started GStreamer.
+    void onDemandDevicesStartGStreamerOnTheFirstQuestion() {
+        QVERIFY(!gst_is_initialized());
+        auto devices = createMediaDevicesOnDemand(virtualOptions(true));
+        QVERIFY(!gst_is_initialized());
+        QVERIFY(hasVirtual(devices->videoInputs()));
+        QVERIFY(gst_is_initialized());
+    }
+
     void listsFollowTheVirtualSetting_data() {
         QTest::addColumn<bool>("on");
-        QTest::newRow("virtual devices on") << true;
-        QTest::newRow("virtual devices off") << false;
+        addCreationColumn();
+        for (bool onDemand : {false, true}) {
+            const char* how = onDemand ? "on demand" : "direct";
+            QTest::addRow("virtual devices on, %s", how) << true << onDemand;
+            QTest::addRow("virtual devices off, %s", how) << false << onDemand;
+        }
     }
 
     void listsFollowTheVirtualSetting() {
         QFETCH(bool, on);
-        auto devices = createMediaDevices(virtualOptions(on));
+        QFETCH(bool, onDemand);
+        auto devices = create(virtualOptions(on), onDemand);
         QCOMPARE(hasVirtual(devices->videoInputs()), on);
         QCOMPARE(hasVirtual(devices->audioInputs()), on);
         for (const auto& d : devices->videoInputs())
             QVERIFY(!d.deviceId.isEmpty() && !d.label.isEmpty());
     }
 
+    void switchingVirtualDevicesNotifiesOnce_data() {
+        addCreationColumn();
+        QTest::newRow("direct") << false;
+        QTest::newRow("on demand") << true;
+    }
+
     void switchingVirtualDevicesNotifiesOnce() {
-        auto devices = createMediaDevices(virtualOptions(false));
+        QFETCH(bool, onDemand);
+        auto devices = create(virtualOptions(false), onDemand);
         QSignalSpy changed(devices.get(), &MediaDevices::devicesChanged);
         const int cameras = int(devices->videoInputs().size());
 
@@ -66,8 +98,11 @@ private Q_SLOTS:
         QVERIFY(!hasVirtual(devices->videoInputs()));
     }
 
+    void openingAMissingDeviceFails_data() { switchingVirtualDevicesNotifiesOnce_data(); }
+
     void openingAMissingDeviceFails() {
-        auto devices = createMediaDevices(virtualOptions(false));
+        QFETCH(bool, onDemand);
+        auto devices = create(virtualOptions(false), onDemand);
         CameraOptions options;
         options.deviceId = QStringLiteral("zolvo:virtual-camera");
         QVERIFY(!settle(devices->openCamera(options)).ok());

@@ -5,8 +5,6 @@
 
 #include "zolvo/plugin.h"
 
-#include <cstdio>
-
 namespace {
 
 // The names the application looks the services up by.
@@ -24,15 +22,11 @@ void releaseKeepAwake(void* service) {
 
 extern "C" __attribute__((visibility("default"))) void
 zolvo_webrtc_media_register_with_registrar(ZoRegistrar* registrar) {
-    try {
-        zo::media::MediaDevices* devices =
-            zo::media::createMediaDevices(zo::media::MediaOptions::fromEnvironment()).release();
-        if (!zo_plugin_publish(registrar, kMediaDevicesService, devices, releaseDevices))
-            delete devices;
-    } catch (const std::exception& error) {
-        // Without a media framework the studio lists no devices and says so on screen.
-        std::fprintf(stderr, "zolvo_studio: media devices unavailable: %s\n", error.what());
-    }
+    // GStreamer starts when the studio first asks for its devices, not before the first frame.
+    zo::media::MediaDevices* devices =
+        zo::media::createMediaDevicesOnDemand(zo::media::MediaOptions::fromEnvironment()).release();
+    if (!zo_plugin_publish(registrar, kMediaDevicesService, devices, releaseDevices))
+        delete devices;
     zo::keepawake::KeepAwake* lock = zo::keepawake::createKeepAwake().release();
     if (lock && !zo_plugin_publish(registrar, kKeepAwakeService, lock, releaseKeepAwake))
         delete lock;
