@@ -4,18 +4,23 @@
 # virtual X display, warm and cold. Installs nothing: Chromium is measured when `chromium`
 # is on the PATH.
 #
-#   bash bench/startup/run_bench.sh [--runs N] [--studio PATH] [--probe PATH]
+#   bash bench/startup/run_bench.sh [--runs N] [--studio PATH] [--before PATH] [--probe PATH]
+#
+# --before PATH measures a second studio (an older build) in the same run, for a before and
+# after under the same conditions.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=7
 studio="$root/build/bin/zolvo_studio"
 probe="$root/build/bin/zolvo_bench_first_frame"
+before=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs=$2; shift 2 ;;
         --studio) studio=$2; shift 2 ;;
+        --before) before=$2; shift 2 ;;
         --probe) probe=$2; shift 2 ;;
-        *) echo "usage: $0 [--runs N] [--studio PATH] [--probe PATH]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--runs N] [--studio PATH] [--before PATH] [--probe PATH]" >&2; exit 2 ;;
     esac
 done
 [ -x "$studio" ] || { echo "no studio at $studio (cmake --build build --target zolvo_studio)" >&2; exit 2; }
@@ -47,6 +52,7 @@ cat >"$work/minimal.html" <<'HTML'
 HTML
 
 studio_cmd=("$studio")
+before_cmd=("$before")
 chromium_cmd=()
 if [ -n "$chromium" ]; then
     chromium_cmd=("$chromium" --user-data-dir="$work/chromium" --no-first-run
@@ -65,16 +71,18 @@ measure() {
 median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else printf "%.1f\n", (v[NR/2]+v[NR/2+1])/2}'; }
 
 programs=(studio)
+[ -n "$before" ] && programs+=(before)
 [ -n "$chromium" ] && programs+=(chromium)
-declare -A titles=([studio]="Zolvo Studio" [chromium]="Minimal")
+declare -A titles=([studio]="Zolvo Studio" [before]="Zolvo Studio" [chromium]="Minimal")
 declare -A results
 for name in "${programs[@]}"; do
     measure "$name" "${titles[$name]}" warm >/dev/null # primes the caches and the file list
     # The studio's fonts are read, not mapped: they belong to its cold start too.
-    if [ "$name" = studio ]; then
-        here=$(dirname "$studio")
+    if [ "$name" != chromium ]; then
+        program_var="${name}_cmd[0]"
+        here=$(dirname "${!program_var}")
         find "$here/data" "$here/lib" "$here/../lib/zolvo-studio" "$here/../share/zolvo-studio" \
-            -type f 2>/dev/null >>"$work/studio.files" || true
+            -type f 2>/dev/null >>"$work/$name.files" || true
     fi
 done
 for mode in warm cold; do
@@ -91,13 +99,15 @@ for mode in warm cold; do
 done
 
 echo
-printf '%-6s %10s %10s %8s\n' start studio chromium ratio
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+header="start      studio"
+[ -n "$before" ] && header="$header    before   after/before"
+[ -n "$chromium" ] && header="$header  chromium  studio/chromium"
+echo "$header"
 for mode in warm cold; do
-    if [ -n "$chromium" ]; then
-        ratio=$(awk -v a="${results[studio.$mode]}" -v b="${results[chromium.$mode]}" 'BEGIN {printf "%.2f", a / b}')
-        printf '%-6s %8s ms %8s ms %8s\n' "$mode" "${results[studio.$mode]}" "${results[chromium.$mode]}" "$ratio"
-    else
-        printf '%-6s %8s ms %10s %8s\n' "$mode" "${results[studio.$mode]}" "-" "-"
-    fi
+    line=$(printf '%-6s %8s ms' "$mode" "${results[studio.$mode]}")
+    [ -n "$before" ] && line="$line$(printf ' %6s ms %14s' "${results[before.$mode]}" "$(ratio "${results[studio.$mode]}" "${results[before.$mode]}")")"
+    [ -n "$chromium" ] && line="$line$(printf ' %6s ms %16s' "${results[chromium.$mode]}" "$(ratio "${results[studio.$mode]}" "${results[chromium.$mode]}")")"
+    echo "$line"
 done
 [ -n "$chromium" ] || echo "(chromium is not installed: no comparison)"
