@@ -3,8 +3,6 @@
 #include "await_helpers.h"
 #include "media/create_media_devices.h"
 
-#include <gst/gst.h>
-
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -24,15 +22,6 @@ MediaOptions virtualOptions(bool on) {
     return options;
 }
 
-// The devices made directly, or as the host's plug-in makes them (GStreamer on first use).
-std::unique_ptr<MediaDevices> create(const MediaOptions& options, bool onDemand) {
-    return onDemand ? createMediaDevicesOnDemand(options) : createMediaDevices(options);
-}
-
-void addCreationColumn() {
-    QTest::addColumn<bool>("onDemand");
-}
-
 bool hasVirtual(const QList<MediaDeviceInfo>& list) {
     return std::any_of(list.begin(), list.end(), [](const auto& d) { return d.isVirtual; });
 }
@@ -42,44 +31,23 @@ bool hasVirtual(const QList<MediaDeviceInfo>& list) {
 class TestMediaDevices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // First, before anything in this process has started GStreamer.
-    void onDemandDevicesStartGStreamerOnTheFirstQuestion() {
-        QVERIFY(!gst_is_initialized());
-        auto devices = createMediaDevicesOnDemand(virtualOptions(true));
-        QVERIFY(!gst_is_initialized());
-        QVERIFY(hasVirtual(devices->videoInputs()));
-        QVERIFY(gst_is_initialized());
-    }
-
     void listsFollowTheVirtualSetting_data() {
         QTest::addColumn<bool>("on");
-        addCreationColumn();
-        for (bool onDemand : {false, true}) {
-            const char* how = onDemand ? "on demand" : "direct";
-            QTest::addRow("virtual devices on, %s", how) << true << onDemand;
-            QTest::addRow("virtual devices off, %s", how) << false << onDemand;
-        }
+        QTest::newRow("virtual devices on") << true;
+        QTest::newRow("virtual devices off") << false;
     }
 
     void listsFollowTheVirtualSetting() {
         QFETCH(bool, on);
-        QFETCH(bool, onDemand);
-        auto devices = create(virtualOptions(on), onDemand);
+        auto devices = createMediaDevices(virtualOptions(on));
         QCOMPARE(hasVirtual(devices->videoInputs()), on);
         QCOMPARE(hasVirtual(devices->audioInputs()), on);
         for (const auto& d : devices->videoInputs())
             QVERIFY(!d.deviceId.isEmpty() && !d.label.isEmpty());
     }
 
-    void switchingVirtualDevicesNotifiesOnce_data() {
-        addCreationColumn();
-        QTest::newRow("direct") << false;
-        QTest::newRow("on demand") << true;
-    }
-
     void switchingVirtualDevicesNotifiesOnce() {
-        QFETCH(bool, onDemand);
-        auto devices = create(virtualOptions(false), onDemand);
+        auto devices = createMediaDevices(virtualOptions(false));
         QSignalSpy changed(devices.get(), &MediaDevices::devicesChanged);
         const int cameras = int(devices->videoInputs().size());
 
@@ -98,11 +66,8 @@ private Q_SLOTS:
         QVERIFY(!hasVirtual(devices->videoInputs()));
     }
 
-    void openingAMissingDeviceFails_data() { switchingVirtualDevicesNotifiesOnce_data(); }
-
     void openingAMissingDeviceFails() {
-        QFETCH(bool, onDemand);
-        auto devices = create(virtualOptions(false), onDemand);
+        auto devices = createMediaDevices(virtualOptions(false));
         CameraOptions options;
         options.deviceId = QStringLiteral("zolvo:virtual-camera");
         QVERIFY(!settle(devices->openCamera(options)).ok());

@@ -11,8 +11,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
-#include <cstdio>
-
 namespace zo::media {
 
 namespace {
@@ -378,103 +376,11 @@ private:
 
 } // namespace
 
-namespace {
-
-// Starts GStreamer and its device monitor on the first question instead of at once: the
-// program draws its first screen without waiting for the media framework, which the studio
-// needs only once someone has signed in. When GStreamer cannot start, it lists no devices
-// and every opening fails with the reason.
-class OnDemandMediaDevices final : public MediaDevices {
-public:
-    OnDemandMediaDevices(const MediaOptions& options, QObject* parent)
-        : MediaDevices(parent)
-        , m_options(options) {}
-
-    QList<MediaDeviceInfo> videoInputs() const override {
-        GstMediaDevices* d = devices();
-        return d ? d->videoInputs() : QList<MediaDeviceInfo>();
-    }
-    QList<MediaDeviceInfo> audioInputs() const override {
-        GstMediaDevices* d = devices();
-        return d ? d->audioInputs() : QList<MediaDeviceInfo>();
-    }
-    QCoro::Task<std::unique_ptr<LocalVideoTrack>> openCamera(CameraOptions options) override {
-        return started().openCamera(std::move(options));
-    }
-    QCoro::Task<std::unique_ptr<LocalAudioTrack>>
-    openMicrophone(MicrophoneOptions options) override {
-        return started().openMicrophone(std::move(options));
-    }
-    QCoro::Task<bool> selectAudioInput(QString deviceId) override {
-        if (GstMediaDevices* d = devices())
-            co_return co_await d->selectAudioInput(std::move(deviceId));
-        co_return false;
-    }
-    QString selectedAudioInput() const override {
-        GstMediaDevices* d = devices();
-        return d ? d->selectedAudioInput() : QString();
-    }
-    QCoro::Task<QList<CaptureSource>> captureSources() override {
-        return started().captureSources();
-    }
-    QCoro::Task<DisplayMedia> openDisplayMedia(DisplayMediaOptions options) override {
-        return started().openDisplayMedia(std::move(options));
-    }
-    std::unique_ptr<LevelProbe> startLevelProbe(LocalAudioTrack& track, bool monitor) override {
-        GstMediaDevices* d = devices();
-        return d ? d->startLevelProbe(track, monitor) : nullptr;
-    }
-
-    void setVirtual(bool on) {
-        m_options.virtualDevices = on;
-        if (m_devices)
-            m_devices->setVirtual(on);
-    }
-
-private:
-    // Null when GStreamer could not start.
-    GstMediaDevices* devices() const {
-        if (!m_devices && m_failure.isEmpty()) {
-            try {
-                m_devices = std::make_unique<GstMediaDevices>(m_options, nullptr);
-                connect(m_devices.get(), &MediaDevices::devicesChanged, this,
-                        &MediaDevices::devicesChanged);
-            } catch (const MediaError& error) {
-                m_failure = error.message();
-                std::fprintf(stderr, "zolvo_studio: media devices unavailable: %s\n",
-                             qPrintable(m_failure));
-            }
-        }
-        return m_devices.get();
-    }
-    GstMediaDevices& started() const {
-        GstMediaDevices* d = devices();
-        if (!d)
-            throw MediaError(m_failure);
-        return *d;
-    }
-
-    MediaOptions m_options;
-    mutable std::unique_ptr<GstMediaDevices> m_devices;
-    mutable QString m_failure;
-};
-
-} // namespace
-
 std::unique_ptr<MediaDevices> createMediaDevices(const MediaOptions& options, QObject* parent) {
     return std::make_unique<GstMediaDevices>(options, parent);
 }
 
-std::unique_ptr<MediaDevices> createMediaDevicesOnDemand(const MediaOptions& options,
-                                                         QObject* parent) {
-    return std::make_unique<OnDemandMediaDevices>(options, parent);
-}
-
 bool setVirtualDevices(MediaDevices& devices, bool on) {
-    if (auto* onDemand = dynamic_cast<OnDemandMediaDevices*>(&devices)) {
-        onDemand->setVirtual(on);
-        return true;
-    }
     auto* impl = dynamic_cast<GstMediaDevices*>(&devices);
     if (!impl)
         return false;

@@ -11,11 +11,6 @@ namespace zo::media {
 std::unique_ptr<MediaDevices> createMediaDevices(const MediaOptions& options,
                                                  QObject* parent = nullptr);
 
-// The same devices with GStreamer started on the first question (the host's plug-in): when it
-// cannot start, they list nothing and every opening throws MediaError with the reason.
-std::unique_ptr<MediaDevices> createMediaDevicesOnDemand(const MediaOptions& options,
-                                                         QObject* parent = nullptr);
-
 // Adds or removes the virtual camera and microphone while running (the demo's switch);
 // listeners hear devicesChanged. False when `devices` is not of this implementation.
 bool setVirtualDevices(MediaDevices& devices, bool on);
