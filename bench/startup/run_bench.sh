@@ -94,20 +94,22 @@ for mode in warm cold; do
     done
     for name in "${programs[@]}"; do
         results[$name.$mode]=$(median <"$work/$name.$mode")
+        results[$name.$mode.best]=$(sort -n "$work/$name.$mode" | head -n 1)
         echo "$mode $name: median ${results[$name.$mode]} ms of $(tr '\n' ' ' <"$work/$name.$mode")"
     done
 done
 
 echo
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-header="start      studio"
+header="start        studio"
 [ -n "$before" ] && header="$header    before   after/before"
 [ -n "$chromium" ] && header="$header  chromium  studio/chromium"
 echo "$header"
-for mode in warm cold; do
-    line=$(printf '%-6s %8s ms' "$mode" "${results[studio.$mode]}")
-    [ -n "$before" ] && line="$line$(printf ' %6s ms %14s' "${results[before.$mode]}" "$(ratio "${results[studio.$mode]}" "${results[before.$mode]}")")"
-    [ -n "$chromium" ] && line="$line$(printf ' %6s ms %16s' "${results[chromium.$mode]}" "$(ratio "${results[studio.$mode]}" "${results[chromium.$mode]}")")"
+# Medians, then the best of the runs (steadier on a machine that is busy with other work).
+for key in warm cold warm.best cold.best; do
+    line=$(printf '%-9s %5s ms' "$key" "${results[studio.$key]}")
+    [ -n "$before" ] && line="$line$(printf ' %6s ms %14s' "${results[before.$key]}" "$(ratio "${results[studio.$key]}" "${results[before.$key]}")")"
+    [ -n "$chromium" ] && line="$line$(printf ' %6s ms %16s' "${results[chromium.$key]}" "$(ratio "${results[studio.$key]}" "${results[chromium.$key]}")")"
     echo "$line"
 done
 [ -n "$chromium" ] || echo "(chromium is not installed: no comparison)"
