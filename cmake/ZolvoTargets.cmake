@@ -42,6 +42,20 @@ function(zolvo_add_plugin name)
     zolvo_target_defaults(plugin_zolvo_${name})
 endfunction()
 
+# zolvo_add_plugin_part(<name> PLUGIN <plugin> SOURCES ... [LIBS ...]): lib<name>.so, the heavy
+# part of plugin_zolvo_<plugin>, which loads it from its own folder on first use
+# (platform/common/library_beside.h); the program does not import it. None in logic-only builds.
+function(zolvo_add_plugin_part name)
+    cmake_parse_arguments(P "" "PLUGIN" "SOURCES;LIBS" ${ARGN})
+    if(ZOLVO_LOGIC_ONLY)
+        return()
+    endif()
+    add_library(${name} MODULE ${P_SOURCES})
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+    zolvo_target_defaults(${name})
+    add_dependencies(plugin_zolvo_${P_PLUGIN} ${name})
+endfunction()
+
 # Adds every direct subfolder of the current source folder that has a CMakeLists.txt,
 # in alphabetical order, so that new areas need no edit of their parent.
 function(zolvo_add_subdirectories)

@@ -59,11 +59,27 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "ok: closed cleanly"
 
+# The program and its plug-ins where it looks for them, without the application library:
+# lib/ beside it in the build tree, the private folder under the prefix when installed.
 bare=$(mktemp -d)
-cp "$studio" "$bare/"
-"$bare/$(basename "$studio")" >/dev/null 2>&1
+folder=$(cd "$(dirname "$studio")" && pwd)
+if [ -e "$folder/data/libapp.so" ]; then
+    program="$bare/$(basename "$studio")"
+    ln -s "$folder/lib" "$bare/lib"
+else
+    prefix=$(dirname "$folder")
+    app=$(find "$prefix/lib" -path '*/zolvo-studio/libapp.so' 2>/dev/null | head -n 1)
+    private=$(dirname "${app:-$prefix/lib/zolvo-studio/libapp.so}")
+    program="$bare/$(basename "$folder")/$(basename "$studio")"
+    mkdir -p "$(dirname "$program")" "$bare/${private#"$prefix"/}"
+    for library in "$private"/*.so; do
+        [ "$(basename "$library")" = libapp.so ] || ln -s "$library" "$bare/${private#"$prefix"/}/"
+    done
+fi
+cp "$studio" "$program"
+"$program" >/dev/null 2>&1
 status=$?
 if [ "$status" -ne 1 ]; then
-    echo "FAIL: without data/libapp.so the exit status is $status, not 1"; exit 1
+    echo "FAIL: without libapp.so the exit status is $status, not 1"; exit 1
 fi
 echo "ok: missing application library gives exit status 1"

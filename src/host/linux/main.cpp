@@ -1,5 +1,6 @@
 // zolvo_studio on Linux: opens the window, starts the engine with the application library,
 // registers the plug-ins and the system channel, and runs until the window closes.
+#include "linux/host_layout.h"
 #include "linux/main_window.h"
 
 #include <csignal>
@@ -28,11 +29,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const auto data = executableFolder() / "data";
-    zo::host::HostProject project;
-    project.assetsPath = (data / "assets").string();
-    project.icuDataPath = (data / "icudtl.dat").string();
-    project.appLibraryPath = (data / "libapp.so").string();
+    zo::host::HostProject project = zo::host::projectFor(executableFolder());
     for (int i = 1; i < argc; ++i)
         project.arguments.emplace_back(argv[i]);
 

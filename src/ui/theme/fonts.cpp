@@ -29,10 +29,14 @@ const char* const kFiles[] = {
 } // namespace
 
 QString defaultAssetDir() {
+    // Beside the program in the build tree, in the private share folder when installed; a
+    // test program in build/tests/ reads the build tree's.
     const QString app = QCoreApplication::applicationDirPath();
-    const QString beside = app + QStringLiteral("/" ZOLVO_ASSET_SUBDIR);
-    if (QFileInfo::exists(beside))
-        return beside;
+    for (const QString& dir : {QString(app + QStringLiteral("/" ZOLVO_ASSET_SUBDIR)),
+                               QString(app + QStringLiteral("/" ZOLVO_INSTALLED_ASSET_DIR))}) {
+        if (QFileInfo::exists(dir))
+            return QDir::cleanPath(dir);
+    }
     return QDir::cleanPath(app + QStringLiteral("/../bin/" ZOLVO_ASSET_SUBDIR));
 }
 
