@@ -17,7 +17,7 @@ constexpr std::array kRoles = {
     &Tokens::dangerText,    &Tokens::dangerLine,    &Tokens::shadow,      &Tokens::scrim,
     &Tokens::glass,         &Tokens::onGlass,       &Tokens::glassLine,   &Tokens::markTop,
     &Tokens::liveFill,      &Tokens::liveText,      &Tokens::heroTop,     &Tokens::heroMiddle,
-    &Tokens::heroBottom,    &Tokens::onHero,
+    &Tokens::heroBottom,    &Tokens::onHero,        &Tokens::mentionText, &Tokens::detailText,
 };
 
 QColor c(QRgb v) {
@@ -37,6 +37,8 @@ void statusColours(Tokens& t) {
     t.liveFill = c(0xFF3A1020);
     t.liveText = c(0xFFFFC9D0);
     t.onHero = c(0xDEFFFFFF);
+    t.mentionText = c(0xFF8EE6BD);
+    t.detailText = c(0xFF7C8CFF);
 }
 
 void darkTints(Tokens& t) {

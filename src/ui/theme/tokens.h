@@ -118,6 +118,7 @@ struct Tokens {
     QColor glass, onGlass, glassLine; // controls laid over pictures
     QColor markTop;                   // the lighter end of the product mark's gradient
     QColor liveFill, liveText;        // the on-air pill: its field and its clock
+    QColor mentionText, detailText;   // highlighted mentions and details in the store's chat lines
     QColor heroTop, heroMiddle, heroBottom, onHero; // the sign-in screen's gradient and its text
     QColor shadow;                                  // soft shadow under raised surfaces
     QColor scrim;                                   // backdrop behind dialogs

@@ -136,7 +136,7 @@ void ChatRowDelegate::layoutLine(QTextLayout& layout, const FeedEntry& entry, qr
         for (const chattext::Highlight& h : chattext::highlights(text)) {
             QTextCharFormat f;
             f.setFontWeight(500);
-            f.setForeground(h.mention ? c.successText : c.accent);
+            f.setForeground(h.mention ? c.mentionText : c.detailText);
             formats.append(range(h.start, h.length, f));
         }
     } else {
