@@ -502,22 +502,29 @@ void ChatSideColumn::chooseScreenProduct() {
                 parts << tr("Stock: ") + QString::number(*stock);
             return parts.join(QStringLiteral(" · "));
         };
+        // The current one is lit and marked: on screen, or only chosen until the live starts.
+        const auto candidate = [&](const QString& id, const QString& title, const QString& text) {
+            PickerProduct c{
+                id,    title, title, text, self->m_feed->imageOf(id).value_or(QString()),
+                false, {},    false};
+            if (current && current->listingId == id) {
+                c.highlighted = true;
+                c.mark = current->isPinned ? tr("En pantalla") : tr("Elegido");
+            }
+            return c;
+        };
         if (onAir) {
             for (const LiveProduct& p : studio.liveProducts())
-                candidates.append({p.listingId, p.title, p.title,
-                                   line(p.price.format(), p.available),
-                                   self->m_feed->imageOf(p.listingId).value_or(QString()),
-                                   current && current->listingId == p.listingId});
+                candidates.append(
+                    candidate(p.listingId, p.title, line(p.price.format(), p.available)));
         } else {
             for (const ShowableListing& l : studio.listings()) {
                 const auto it = self->m_feed->catalog().constFind(l.id);
                 const std::optional<qint64> stock = it == self->m_feed->catalog().constEnd()
                                                         ? std::nullopt
                                                         : std::optional<qint64>(it->stock);
-                candidates.append({l.id, l.title, l.title,
-                                   line(l.price ? l.price->format() : QString(), stock),
-                                   self->m_feed->imageOf(l.id).value_or(QString()),
-                                   current && current->listingId == l.id});
+                candidates.append(
+                    candidate(l.id, l.title, line(l.price ? l.price->format() : QString(), stock)));
             }
         }
         if (candidates.isEmpty()) {

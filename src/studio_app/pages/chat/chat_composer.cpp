@@ -275,12 +275,21 @@ QCoro::Task<> ChatComposer::pickAttachment() {
     }
     QList<PickerProduct> choices;
     for (const LiveProduct& p : products) {
-        choices.append({p.listingId, p.title, p.title, p.price.format(),
-                        m_feed->imageOf(p.listingId).value_or(QString()), p.pinned});
+        PickerProduct choice{p.listingId,
+                             p.title,
+                             p.title,
+                             p.price.format(),
+                             m_feed->imageOf(p.listingId).value_or(QString()),
+                             p.pinned,
+                             {},
+                             false};
+        choice.highlighted = m_attached && m_attached->listingId == p.listingId;
+        choices.append(choice);
     }
     auto picking = pickProduct(this, choices, tr("Adjuntar un producto"),
                                tr("Se ve en el chat con «Ver producto» para que lo compren desde "
-                                  "ahí."));
+                                  "ahí."),
+                               500);
     const std::optional<QString> id = co_await std::move(picking);
     if (!self || !id)
         co_return;

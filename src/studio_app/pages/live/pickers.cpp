@@ -124,12 +124,13 @@ public:
             col->addWidget(price);
         }
         row->addLayout(col, 1);
-        if (m_product.onScreen) {
-            auto* pill = new SPill({.text = QObject::tr("En pantalla"),
-                                    .color = &Tokens::success,
-                                    .dot = true,
-                                    .size = 12},
-                                   this);
+        if (m_product.onScreen || !m_product.mark.isEmpty()) {
+            auto* pill = new SPill(
+                {.text = m_product.mark.isEmpty() ? QObject::tr("En pantalla") : m_product.mark,
+                 .color = &Tokens::success,
+                 .dot = true,
+                 .size = 12},
+                this);
             pill->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(pill);
         }
@@ -143,8 +144,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const Theme& t = theme();
         const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(hovered() ? t.colors.lineSelected : t.colors.line, 1));
-        p.setBrush(hovered() ? t.colors.panelSelected : t.colors.inset);
+        const bool lit = hovered() || m_product.highlighted;
+        p.setPen(
+            QPen(lit ? t.colors.lineSelected : t.colors.line, m_product.highlighted ? 1.4 : 1));
+        p.setBrush(lit ? t.colors.panelSelected : t.colors.inset);
         p.drawRoundedRect(card, 12, 12);
         paintIcon(p, QRectF(width() - 30, 0, 20, height()), icon::chevron_right, t.colors.mutedText,
                   20);
@@ -219,7 +222,7 @@ QCoro::Task<std::optional<media::CaptureSource>> pickScreen(QWidget* context,
 }
 
 QCoro::Task<std::optional<QString>> pickProduct(QWidget* context, QList<PickerProduct> products,
-                                                QString title, QString line) {
+                                                QString title, QString line, int width) {
     QCoro::Task<QVariant> dialog = showStudioDialog(
         context,
         [products](StudioDialog* d) -> QWidget* {
@@ -260,7 +263,7 @@ QCoro::Task<std::optional<QString>> pickProduct(QWidget* context, QList<PickerPr
             search->lineEdit()->setFocus();
             return body;
         },
-        title, 560, line);
+        title, width, line);
     const QVariant r = co_await std::move(dialog);
     if (!r.isValid())
         co_return std::nullopt;

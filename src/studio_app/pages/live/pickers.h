@@ -21,7 +21,9 @@ struct PickerProduct {
     QString title;        // shown: catalogue title, else the listing's, else "Producto"
     QString price;        // formatted, or empty
     QString imageUrl;
-    bool onScreen = false; // pinned or queued
+    bool onScreen = false;    // pinned or queued: marked "En pantalla"
+    QString mark;             // another mark in its place ("Elegido"); empty: as onScreen says
+    bool highlighted = false; // the one already chosen
 };
 
 namespace picker {
@@ -41,6 +43,6 @@ QCoro::Task<std::optional<media::CaptureSource>> pickScreen(QWidget* context,
 
 // A product chosen from the list; none when closed.
 QCoro::Task<std::optional<QString>> pickProduct(QWidget* context, QList<PickerProduct> products,
-                                                QString title, QString line = {});
+                                                QString title, QString line = {}, int width = 560);
 
 } // namespace zo
