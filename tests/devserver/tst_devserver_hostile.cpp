@@ -108,12 +108,12 @@ private Q_SLOTS:
         QVERIFY(!m_token.isEmpty());
     }
 
-    // Hundreds of connections trickling a head one byte at a time neither shut out other
-    // clients nor keep their own slots beyond the head deadline.
+    // Hundreds of connections trickling a head one byte at a time (more than the listener's
+    // slots) neither shut out other clients nor keep their own slots beyond the head deadline.
     void slowClientsDoNotStarveOthers() {
         const QHostAddress slowFrom(u"127.0.0.2"_s);
         Sockets slow;
-        for (int i = 0; i < 260; ++i)
+        for (int i = 0; i < 300; ++i)
             slow.push_back(open(m_server.dataUrl(), slowFrom));
         const QByteArray head = "GET /health HTTP/1.1\r\nX-Pad: ";
         int sent = 0;
@@ -127,11 +127,24 @@ private Q_SLOTS:
                     s->write(&byte, 1);
         });
         trickle.start();
-        QTest::qWait(500);
+        // Every connection made and a first byte sent on each.
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(slow.begin(), slow.end(),
+                                             [](const auto& s) {
+                                                 return s->state() !=
+                                                        QAbstractSocket::ConnectingState;
+                                             }),
+                                 10000);
+        QTest::qWait(1000);
 
-        QUrl health = m_server.dataUrl();
-        health.setPath(u"/health"_s);
-        QCOMPARE(m_server.request("GET", health, {}, {}, 5000).status, 200);
+        // A new client, on a connection of its own.
+        const auto served = [this] {
+            auto other = open(m_server.dataUrl());
+            if (!other->waitForConnected(5000))
+                return 0;
+            other->write("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+            return answerStatus(*other, 5000);
+        };
+        QCOMPARE(served(), 200);
 
         // Past the head deadline every trickling connection has been let go.
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(slow.begin(), slow.end(),
@@ -141,7 +154,7 @@ private Q_SLOTS:
                                              }),
                                  8000);
         trickle.stop();
-        QCOMPARE(m_server.request("GET", health, {}, {}, 5000).status, 200);
+        QCOMPARE(served(), 200);
     }
 
     // Answers nobody reads are produced only as fast as they are read: four 64 MiB downloads
