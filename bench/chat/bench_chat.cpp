@@ -5,6 +5,8 @@
 
 #include "ui/kit/kit.h"
 
+#include "bench_measure.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +17,8 @@
 #include <ctime>
 
 using namespace zo;
+using zo::bench::cpuSeconds;
+using zo::bench::residentKb;
 
 namespace {
 
@@ -39,23 +43,6 @@ QList<FeedEntry> window(int last) {
     for (int n = std::max(0, last - 79); n <= last; ++n)
         out.append(lineNumber(n));
     return out;
-}
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-long residentKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
 }
 
 class Counter : public QObject {
