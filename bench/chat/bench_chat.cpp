@@ -6,6 +6,7 @@
 #include "ui/kit/kit.h"
 
 #include "bench_measure.h"
+#include "chat_rows_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,21 +63,13 @@ protected:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
-    QWidget host;
-    ui::ThemeScope::attach(&host, ui::SC::theme());
-    host.resize(820, 700);
-    auto* list = new QListView(&host);
-    list->resize(host.size());
-    auto* model = new ChatListModel(list);
-    auto* delegate =
-        new ChatRowDelegate(ChatMetrics::page(), {QStringLiteral("Tienda"), {}, {}}, list);
-    list->setModel(model);
-    list->setItemDelegate(delegate);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setResizeMode(QListView::Adjust);
+    test::ChatRowsView view;
+    QListView* list = view.list;
+    ChatListModel* model = view.model;
+    ChatRowDelegate* delegate = view.delegate;
     Counter paints;
     list->viewport()->installEventFilter(&paints);
-    host.show();
+    app.processEvents();
 
     int last = 79;
     model->apply(window(last));

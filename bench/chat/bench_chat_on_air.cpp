@@ -363,12 +363,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption warmOption(QStringLiteral("warm-up"),
                                         QStringLiteral("seconds on air before measuring (30)"),
                                         QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption rateOption(
+        QStringLiteral("per-minute"),
+        QStringLiteral("messages a minute asked of the simulated buyers (1200)"),
+        QStringLiteral("messages"), QString::number(kMessagesPerMinute));
     parser.addOption(idleOption);
     parser.addOption(warmOption);
+    parser.addOption(rateOption);
     parser.process(app);
     const double minutes = parser.positionalArguments().value(0, QStringLiteral("10")).toDouble();
     const int idleSeconds = parser.value(idleOption).toInt();
     const int warmSeconds = parser.value(warmOption).toInt();
+    const int perMinute = parser.value(rateOption).toInt();
 
     if (!liveKitInstalled()) {
         line(QStringLiteral("missing .tools/bin/livekit-server (run scripts/setup)"));
@@ -394,9 +400,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString sessionId = *hub->sessionId();
-    fx.server->admin("POST", QStringLiteral("/admin/simulate"),
-                     {{QStringLiteral("running"), true},
-                      {QStringLiteral("chat_per_minute"), kMessagesPerMinute}});
+    fx.server->admin(
+        "POST", QStringLiteral("/admin/simulate"),
+        {{QStringLiteral("running"), true}, {QStringLiteral("chat_per_minute"), perMinute}});
     const auto stored = [&] {
         return fx.server->admin("GET", QStringLiteral("/admin/live-sessions/") + sessionId)
             .object()
@@ -405,7 +411,7 @@ int main(int argc, char** argv) {
     };
     line(QStringLiteral("on air, session %1; %2 messages a minute; load average %3")
              .arg(sessionId)
-             .arg(kMessagesPerMinute)
+             .arg(perMinute)
              .arg(loadAverage()));
 
     LagMonitor lag;
@@ -418,6 +424,7 @@ int main(int argc, char** argv) {
              .arg(idleSeconds)
              .arg(warmSeconds)
              .arg(loadAverage()));
+    const long idleResident = residentKb();
     app.startTiming();
     lag.start();
     meter.start();
@@ -433,6 +440,9 @@ int main(int argc, char** argv) {
              .arg(double(idleStored) / idle.seconds, 0, 'f', 1)
              .arg(loadAverage()));
     printStalls(app, lag, idle.seconds);
+    line(QStringLiteral("  resident kB: %1 at the start, %2 at the end")
+             .arg(idleResident)
+             .arg(residentKb()));
 
     // Phase 2: the Chat section and the live chat tab, each in a window.
     auto pageWindow = window(*hub, {1600, 900}, QStringLiteral("Chat"));
