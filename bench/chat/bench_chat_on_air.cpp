@@ -39,6 +39,8 @@ struct Dispatch {
     double cpuMs = 0;
     QByteArray receiver;
     int type = 0;
+    // The paints inside it, the most CPU first: "class ms, ...".
+    QByteArray paints;
 };
 
 // What the paint events of one kind of widget cost.
@@ -78,7 +80,8 @@ public:
             return QApplication::notify(receiver, event);
         Dispatch d{.receiver =
                        m_depth == 0 || paint ? receiverName(receiver, event->type()) : QByteArray(),
-                   .type = int(event->type())};
+                   .type = int(event->type()),
+                   .paints = {}};
         const bool outermost = m_depth == 0;
         ++m_depth;
         QElapsedTimer wall;
@@ -92,9 +95,15 @@ public:
             PaintCost& c = m_paints[d.receiver];
             ++c.count;
             c.cpuMs += d.cpuMs;
+            if (!outermost)
+                m_inside[d.receiver] += d.cpuMs;
         }
-        if (outermost)
+        if (outermost) {
+            if (d.cpuMs > 16.0)
+                d.paints = insideText();
+            m_inside.clear();
             record(d);
+        }
         return done;
     }
 
@@ -116,6 +125,16 @@ public:
     const QHash<QByteArray, PaintCost>& paints() const { return m_paints; }
 
 private:
+    QByteArray insideText() const {
+        QList<std::pair<double, QByteArray>> sorted;
+        for (auto it = m_inside.begin(); it != m_inside.end(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        QByteArrayList parts;
+        for (const auto& [ms, name] : sorted.mid(0, 6))
+            parts << name + ' ' + QByteArray::number(ms, 'f', 1);
+        return parts.join(", ");
+    }
     // Keeps the five longest dispatches by `by`, longest first.
     static void keep(QList<Dispatch>& list, const Dispatch& d, double Dispatch::*by) {
         if (list.size() == 5 && d.*by <= list.last().*by)
@@ -143,6 +162,7 @@ private:
     QList<Dispatch> m_longest;
     QList<Dispatch> m_busiest;
     QHash<QByteArray, PaintCost> m_paints;
+    QHash<QByteArray, double> m_inside; // paint CPU by class within the current dispatch
 };
 
 // A 5 ms timer that measures how late it fires: the event loop's lag. With each interval's
@@ -320,6 +340,9 @@ void printStalls(const TimedApplication& app, const LagMonitor& lag, double seco
                      .arg(d.cpuMs, 6, 'f', 1)
                      .arg(d.type)
                      .arg(QString::fromUtf8(d.receiver)));
+            if (!d.paints.isEmpty())
+                line(QStringLiteral("      painted inside (ms CPU): ") +
+                     QString::fromUtf8(d.paints));
         }
     };
     list(QStringLiteral("  event dispatch: %1 over 16 ms on the clock; longest:").arg(app.over16()),
