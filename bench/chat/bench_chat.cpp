@@ -5,6 +5,9 @@
 
 #include "ui/kit/kit.h"
 
+#include "bench_measure.h"
+#include "chat_rows_view.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +18,8 @@
 #include <ctime>
 
 using namespace zo;
+using zo::bench::cpuSeconds;
+using zo::bench::residentKb;
 
 namespace {
 
@@ -41,23 +46,6 @@ QList<FeedEntry> window(int last) {
     return out;
 }
 
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-long residentKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
 class Counter : public QObject {
 public:
     int paints = 0;
@@ -75,21 +63,13 @@ protected:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
-    QWidget host;
-    ui::ThemeScope::attach(&host, ui::SC::theme());
-    host.resize(820, 700);
-    auto* list = new QListView(&host);
-    list->resize(host.size());
-    auto* model = new ChatListModel(list);
-    auto* delegate =
-        new ChatRowDelegate(ChatMetrics::page(), {QStringLiteral("Tienda"), {}, {}}, list);
-    list->setModel(model);
-    list->setItemDelegate(delegate);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setResizeMode(QListView::Adjust);
+    test::ChatRowsView view;
+    QListView* list = view.list;
+    ChatListModel* model = view.model;
+    ChatRowDelegate* delegate = view.delegate;
     Counter paints;
     list->viewport()->installEventFilter(&paints);
-    host.show();
+    app.processEvents();
 
     int last = 79;
     model->apply(window(last));

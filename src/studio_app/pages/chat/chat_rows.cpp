@@ -10,6 +10,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
@@ -173,10 +174,8 @@ int ChatRowDelegate::heightOf(const FeedEntry& entry, const QString& key, int wi
     }
     if (const auto it = m_heights.constFind(key); it != m_heights.constEnd())
         return *it;
-    // Rows leave the window of the chat: forget them now and then, so that the cache stays
-    // a few windows large.
     if (m_heights.size() >= kHeightsKept)
-        m_heights.clear();
+        forgetLeftRows();
     ++m_laidOut;
     const Frame f = frameOf(QRect(0, 0, width, 1000));
     qreal content = m_metrics.avatar;
@@ -194,6 +193,19 @@ int ChatRowDelegate::heightOf(const FeedEntry& entry, const QString& key, int wi
     const int height = int(std::ceil(m_metrics.insets.top() + content + m_metrics.insets.bottom()));
     m_heights.insert(key, height);
     return height;
+}
+
+void ChatRowDelegate::forgetLeftRows() const {
+    // Rows leave the window of the chat: forget those the list no longer has, so that the
+    // cache stays about a window large and the rows still shown are never measured again.
+    const auto* view = qobject_cast<const QAbstractItemView*>(m_view);
+    const auto* model = view ? qobject_cast<const ChatListModel*>(view->model()) : nullptr;
+    if (model) {
+        for (auto it = m_heights.begin(); it != m_heights.end();)
+            it = model->rowOf(it.key()) < 0 ? m_heights.erase(it) : std::next(it);
+    }
+    if (m_heights.size() >= kHeightsKept)
+        m_heights.clear();
 }
 
 namespace {

@@ -73,6 +73,8 @@ private:
     Frame frameOf(const QRect& row) const;
     // The flowing text of a line (name, chips, body), laid out at `width`.
     void layoutLine(QTextLayout& layout, const FeedEntry& entry, qreal width) const;
+    // Drops the heights of rows the list no longer has (all of them without a chat list).
+    void forgetLeftRows() const;
     qreal hostHeaderHeight() const;
     QSizeF cardSize(qreal width) const;
     void paintMessage(QPainter& p, const QRect& row, const ChatLine& line) const;
