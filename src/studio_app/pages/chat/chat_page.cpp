@@ -100,8 +100,16 @@ void ChatPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int w = width();
     auto* row = static_cast<QHBoxLayout*>(layout());
-    row->itemAt(0)->widget()->setFixedWidth(std::clamp(int(w * 0.226), 290, 356));
-    row->itemAt(2)->widget()->setFixedWidth(std::clamp(int(w * 0.29), 350, 457));
+    const int tools = std::clamp(int(w * 0.226), 290, 356);
+    const int side = std::clamp(int(w * 0.29), 350, 457);
+    row->itemAt(0)->widget()->setFixedWidth(tools);
+    row->itemAt(2)->widget()->setFixedWidth(side);
+    // Narrow figure tiles put the icon above the value, so that values are never cut.
+    const bool narrow = w - tools - side < kNarrowCentre;
+    if (narrow != m_narrowKpis) {
+        m_narrowKpis = narrow;
+        scheduleSync();
+    }
 }
 
 void ChatPage::scheduleSync() {
@@ -201,7 +209,8 @@ void ChatPage::syncCentre() {
                              ui::compact(k.purchases),
                              ui::compact(k.messagesPerMin),
                              ui::minutesClock(k.avgWatchSeconds),
-                             canSend ? QStringLiteral("1") : QStringLiteral("0")};
+                             canSend ? QStringLiteral("1") : QStringLiteral("0"),
+                             m_narrowKpis ? QStringLiteral("narrow") : QStringLiteral("wide")};
     if (values != m_kpiValues) {
         m_kpiValues = values;
         while (QLayoutItem* item = m_kpis->takeAt(0)) {
@@ -221,11 +230,14 @@ void ChatPage::syncCentre() {
             {ui::icon::schedule, tr("Tiempo promedio"), &ui::Tokens::warning},
         };
         for (int i = 0; i < 5; ++i) {
-            auto* tile = new ui::Card(nullptr, {.padding = 12, .spacing = 4});
+            auto* tile =
+                new ui::Card(nullptr, {.padding = m_narrowKpis ? 10.0 : 12.0, .spacing = 4});
             tile->setAccessibleName(tiles[i].label + QStringLiteral(": ") + values.at(i));
-            auto* top = new QHBoxLayout;
-            top->setSpacing(8);
-            top->addWidget(new ui::IconBadge(tiles[i].icon, tiles[i].color, 30));
+            auto* top =
+                new QBoxLayout(m_narrowKpis ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            top->setSpacing(m_narrowKpis ? 6 : 8);
+            top->addWidget(new ui::IconBadge(tiles[i].icon, tiles[i].color, m_narrowKpis ? 26 : 30),
+                           0, Qt::AlignLeft);
             top->addWidget(new ui::SText({.text = values.at(i),
                                           .size = 20,
                                           .weight = 800,
@@ -234,7 +246,7 @@ void ChatPage::syncCentre() {
                            1);
             tile->body()->addLayout(top);
             tile->body()->addWidget(new ui::SText({.text = tiles[i].label,
-                                                   .size = 12.5,
+                                                   .size = m_narrowKpis ? 11.5 : 12.5,
                                                    .color = &ui::Tokens::mutedText,
                                                    .wrap = true,
                                                    .maxLines = 2}));

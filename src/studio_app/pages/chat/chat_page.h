@@ -64,6 +64,9 @@ private:
     bool m_centreBuilt = false;
     QHBoxLayout* m_kpis = nullptr;
     QStringList m_kpiValues;
+    // Under this width of the chat column the figure tiles stack icon and value.
+    static constexpr int kNarrowCentre = 700;
+    bool m_narrowKpis = false;
     ui::SText* m_status = nullptr;
     ui::SDropdown* m_filter = nullptr;
     ChatList* m_list = nullptr;
