@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "data/analytics_records.h"
 #include "data/chat_records.h"
 #include "data/studio_product.h"
 
@@ -115,6 +116,9 @@ public:
     // A null or non-object answer gives the defaults.
     QCoro::Task<StudioSettings> settings() const;
     QCoro::Task<> saveSettings(StudioSettings settings) const;
+
+    // A live's analytics (studio_api_analytics.cpp; records in analytics_records.h).
+    QCoro::Task<LiveAnalytics> analytics(QString sessionId) const;
 
 private:
     ZolvoSession* m_session;
