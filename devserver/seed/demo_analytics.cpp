@@ -43,7 +43,8 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
     const QString storeId = s.value(u"store_id"_s).toString();
     const qint64 started = s.value(u"started_at"_s).toLongLong();
     const qint64 ended = s.value(u"ended_at"_s).toLongLong();
-    const qint64 peak = qMax<qint64>(8, s.value(u"peak_viewers"_s).toLongLong());
+    // A busy shop: the demo's lives draw a crowd.
+    const qint64 peak = 90 + qMax<qint64>(0, s.value(u"peak_viewers"_s).toLongLong());
     if (ended <= started)
         return;
     std::mt19937_64 gen(seedOf(id));
@@ -68,9 +69,9 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
         highest = std::max(highest, viewers);
         audience::step(b, id, market, started, at, viewers, uniform);
         // Interest: carts and purchases follow the audience.
-        if (uniform() < double(viewers) * 0.004)
+        if (uniform() < double(viewers) * 0.0015)
             audience::cart(b, id, uniform);
-        if (uniform() < double(viewers) * 0.0012)
+        if (uniform() < double(viewers) * 0.0004)
             audience::buy(b, id, uniform);
         // The chat: livelier with more people, busiest around the peak.
         const double rate = double(viewers) * 0.02 * (x < curve.peakAt + 0.05 ? 1.6 : 1.0);

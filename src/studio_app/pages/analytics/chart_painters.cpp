@@ -144,19 +144,26 @@ void paintRetention(QPainter& p, const ChartInk& ink, const QSizeF& size, const 
     paintBubble(p, ink, size, line[peak], peakLines(c.points[peak], c.bestMinuteViewers));
 }
 
-void paintChat(QPainter& p, const ChartInk& ink, const QSizeF& size, const ChatChart& c,
-               std::optional<double> hoverX) {
+std::optional<ChatLayout> chatLayout(const QSizeF& size, const ChatChart& c) {
     double highest = 0;
     for (const SeriesPoint& point : c.points)
         if (std::isfinite(point.value))
             highest = std::max(highest, point.value);
     const NiceScale scale = niceScale(highest);
     const QFontMetricsF fm(labelFont());
-    const std::optional<QRectF> plotOr =
-        chatPlot(size, fm.horizontalAdvance(wholeLabel(scale.top)));
-    if (!plotOr)
+    const std::optional<QRectF> plot = chatPlot(size, fm.horizontalAdvance(wholeLabel(scale.top)));
+    if (!plot)
+        return std::nullopt;
+    return ChatLayout{*plot, scale, chatBars(c.points, c.span, *plot, scale.top)};
+}
+
+void paintChat(QPainter& p, const ChartInk& ink, const QSizeF& size, const ChatChart& c,
+               std::optional<double> hoverX) {
+    const std::optional<ChatLayout> layout = chatLayout(size, c);
+    if (!layout)
         return;
-    const QRectF plot = *plotOr;
+    const QRectF plot = layout->plot;
+    const NiceScale scale = layout->scale;
     p.setRenderHint(QPainter::Antialiasing);
     // At most three steps by construction; the bound only guards a degenerate scale.
     for (int i = 0; i <= 12 && i * scale.step <= scale.top; ++i) {
@@ -169,7 +176,7 @@ void paintChat(QPainter& p, const ChartInk& ink, const QSizeF& size, const ChatC
     }
     paintTimeAxis(p, ink, size, plot, TimeAxis{c.span, pickStep(c.span, plot.width())}, false);
 
-    const QList<ChatBar> bars = chatBars(c.points, c.span, plot, scale.top);
+    const QList<ChatBar>& bars = layout->bars;
     const std::optional<int> hovered =
         hoverX ? hoveredBar(bars, minuteWidth(c.span, plot), *hoverX) : std::nullopt;
     QLinearGradient normal(0, plot.top(), 0, plot.bottom());

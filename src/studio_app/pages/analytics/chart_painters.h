@@ -47,6 +47,13 @@ struct ChatChart {
     qint64 span = 60;
     friend bool operator==(const ChatChart&, const ChatChart&) = default;
 };
+// Where the chat chart's plot and bars go in a canvas of that size; none when too small.
+struct ChatLayout {
+    QRectF plot;
+    NiceScale scale;
+    QList<ChatBar> bars;
+};
+std::optional<ChatLayout> chatLayout(const QSizeF& size, const ChatChart& c);
 void paintChat(QPainter& p, const ChartInk& ink, const QSizeF& size, const ChatChart& c,
                std::optional<double> hoverX);
 

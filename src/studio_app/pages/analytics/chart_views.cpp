@@ -71,6 +71,11 @@ void ChatView::setChart(ChatChart chart) {
     update();
 }
 
+QList<ChatBar> ChatView::bars() const {
+    const std::optional<ChatLayout> layout = chatLayout(QSizeF(size()), m_chart);
+    return layout ? layout->bars : QList<ChatBar>{};
+}
+
 DonutView::DonutView(QList<DonutSegment> segments, QWidget* centre, QWidget* parent)
     : QWidget(parent)
     , m_segments(std::move(segments))

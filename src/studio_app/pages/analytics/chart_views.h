@@ -50,6 +50,8 @@ class ChatView : public Hoverable {
 public:
     explicit ChatView(QWidget* parent = nullptr);
     void setChart(ChatChart chart);
+    // Where its bars are drawn at its present size.
+    QList<ChatBar> bars() const;
 
 private:
     ChatChart m_chart;

@@ -149,7 +149,8 @@ void TestAnalyticsPageDevserver::pastLiveShowsWhatWasRecorded() {
                  .size(),
              std::min<qsizetype>(4, expected.salesByProduct.size()));
     shoot(QStringLiteral("analytics-wide-1600"));
-    m_window->resize(1280, 1000);
+    // Narrow: two rows of figures, the page taller than the window (shown whole here).
+    m_window->resize(1280, 1180);
     QTRY_VERIFY(m_page->findChild<ui::KpiTile*>(QStringLiteral("kpi_peak"))->height() == 128);
     shoot(QStringLiteral("analytics-narrow-1280"));
 }
@@ -182,7 +183,9 @@ void TestAnalyticsPageDevserver::mapAndChartsReadOut() {
     auto* retention = m_page->findChild<charts::RetentionView*>();
     retention->hoverAt(retention->width() * 0.6);
     auto* chat = m_page->findChild<charts::ChatView*>();
-    chat->hoverAt(chat->width() * 0.5);
+    const QList<charts::ChatBar> bars = chat->bars();
+    QVERIFY(!bars.isEmpty());
+    chat->hoverAt(bars[bars.size() / 2].centerX);
     shoot(QStringLiteral("analytics-hover-map-and-charts"));
     map->pointerLeft();
     QVERIFY(!map->card()->isVisible());
