@@ -285,7 +285,7 @@ SalesPanel::SalesPanel(const LiveAnalytics& a, DashboardLinks links, QWidget* pa
 void SalesPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_rows)
-        rebuildRows(rowsFor(m_rows->height() > 0 ? m_rows->height() : event->size().height()));
+        rebuildRows(rowsFor(event->size().height()));
 }
 
 void SalesPanel::rebuildRows(int count) {
@@ -304,7 +304,7 @@ void SalesPanel::rebuildRows(int count) {
         auto* line = new QHBoxLayout(content);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(10);
-        line->addWidget(picture(m_links, s.imagePath, 40));
+        line->addWidget(picture(m_links, s.imagePath, 36));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
         auto* top = new QHBoxLayout;
@@ -333,7 +333,8 @@ void SalesPanel::rebuildRows(int count) {
                                                },
                                            .name = s.title});
         row->setObjectName(QStringLiteral("saleRow"));
-        row->setFixedHeight(58);
+        row->setMinimumHeight(40);
+        row->setMaximumHeight(58);
         m_rowsLayout->addWidget(row);
     }
     m_rowsLayout->addStretch(1);

@@ -27,7 +27,7 @@ QWidget* trafficPanel(const LiveAnalytics& a);
 QWidget* countriesPanel(const LiveAnalytics& a);
 QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardLinks& links);
 
-// The sales panel shows as many rows as fit its height (one per 61, 1 to 4).
+// The sales panel shows a row per 61 of its height, 1 to 4.
 class SalesPanel : public QWidget {
     Q_OBJECT
 public:
