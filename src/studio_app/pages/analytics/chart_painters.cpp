@@ -122,11 +122,15 @@ void paintRetention(QPainter& p, const ChartInk& ink, const QSizeF& size, const 
     QLinearGradient fade(0, plot.top(), 0, plot.bottom());
     fade.setColorAt(0, rgba(ui::chart::series, 0.42));
     fade.setColorAt(1, rgba(ui::chart::series, 0.0));
+    // The area's edge lies under the stroked line: filled without antialiasing, which is most of
+    // the cost of a long live's chart.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(fade);
     p.drawPath(area);
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(rgba(ui::chart::series), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(rgba(ui::chart::series), 2.2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     p.drawPolyline(line);
 
     const std::optional<int> hovered =
