@@ -12,6 +12,7 @@
 #include "ui/theme/chart_colors.h"
 
 #include <QJsonArray>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void salesRowsFollowTheHeight_data();
     void salesRowsFollowTheHeight();
     void productClickOpensProductos();
+    void pickerListsTheLivesAndPicks();
+    void linksOpenTheirDialogs();
     void badRepliesDrawWithoutFailing_data();
     void badRepliesDrawWithoutFailing();
     void chartsInTinyBoxesDrawNothing();
@@ -252,6 +255,86 @@ void TestAnalyticsPage::productClickOpensProductos() {
     m_page->findChildren<ui::Card*>(u"saleRow"_s).first()->activate();
     QCOMPARE(m_hub->section(), StudioSection::products);
     QCOMPARE(m_hub->takeFocus<QString>(), std::optional<QString>(u"l1"_s));
+}
+
+void TestAnalyticsPage::pickerListsTheLivesAndPicks() {
+    m_sessions = {summary(u"s1"_s, u"live"_s, 0), summary(u"s2"_s, u"ended"_s, 30),
+                  summary(u"s3"_s, u"ended"_s, 60)};
+    open();
+    QTRY_COMPARE(m_page->loadedId(), std::optional<QString>(u"s1"_s));
+    QTRY_VERIFY(m_page->findChild<QWidget*>(u"sessionPicker"_s));
+    QStringList shown;
+    for (auto* t : m_page->findChild<QWidget*>(u"sessionPicker"_s)
+                       ->findChildren<ui::SText*>(QString(), Qt::FindDirectChildrenOnly))
+        shown << t->text();
+    QCOMPARE(shown.first(), u"Live de hoy"_s);
+    QVERIFY2(shown.last().endsWith(u" - ahora"_s), qPrintable(shown.join(u'|')));
+    auto* menu = m_page->findChild<QMenu*>(u"sessionMenu"_s);
+    QVERIFY(menu);
+    const QList<ui::Card*> entries = menu->findChildren<ui::Card*>(u"sessionEntry"_s);
+    QCOMPARE(entries.size(), 3);
+    QVERIFY(entries[0]->isChecked());
+    // The title follows the label when it says something else, and is not repeated.
+    QCOMPARE(entries[0]->accessibleName(), u"Live de hoy · Vivo s1"_s);
+    QCOMPARE(entries[2]->accessibleName(), u"Vivo s3"_s);
+    entries[2]->activate();
+    QVERIFY(m_page->picked());
+    QTRY_COMPARE(m_page->loadedId(), std::optional<QString>(u"s3"_s));
+}
+
+void TestAnalyticsPage::linksOpenTheirDialogs() {
+    m_sessions = {summary(u"s2"_s, u"ended"_s, 30)};
+    m_analytics = [](const FakeRequest&) {
+        QJsonObject r = reply(10);
+        // Few carts and short stays: two recommendations.
+        r.insert(u"now"_s, QJsonObject{{u"unique_viewers"_s, 40},
+                                       {u"avg_watch_seconds"_s, 30},
+                                       {u"cart_rate"_s, 0.01}});
+        return FakeResponse::json(200, r);
+    };
+    open();
+    QTRY_VERIFY(m_page->findChild<QWidget*>(u"analyticsDashboard"_s));
+    const auto visibleDialog = [&]() -> ui::StudioDialog* {
+        for (auto* d : m_host->findChildren<ui::StudioDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    // The texts of the dialog that opens, which is then closed.
+    const auto dialogTexts = [&]() -> QStringList {
+        QStringList texts;
+        [&] { QTRY_VERIFY(visibleDialog()); }();
+        if (ui::StudioDialog* d = visibleDialog()) {
+            for (auto* t : d->findChildren<ui::SText*>())
+                texts << t->text();
+            d->done(0);
+        }
+        [&] { QTRY_VERIFY(!visibleDialog()); }();
+        return texts;
+    };
+    m_page->findChild<ui::SLink*>(u"allSales"_s)->activate();
+    QStringList texts = dialogTexts();
+    QVERIFY(texts.contains(u"Ventas por producto"_s));
+    QVERIFY2(texts.contains(u"5 productos · 6 unidades · "_s + Money(9700, u"BOB"_s).format() +
+                            u" en total"_s),
+             qPrintable(texts.join(u'|')));
+    QVERIFY(texts.contains(u"Gorra · 2 vendidos"_s));
+    QVERIFY(texts.contains(u"Bolso · 1 vendido"_s));
+
+    for (auto* link : m_page->findChildren<ui::SLink*>())
+        if (link->label() == u"Ver detalle"_s)
+            link->activate();
+    texts = dialogTexts();
+    QVERIFY(texts.contains(u"Fuentes de tráfico"_s));
+    QVERIFY(texts.contains(u"Espectadores únicos del live"_s));
+    QVERIFY(texts.contains(u"0 espectadores"_s));
+
+    auto* ideas = m_page->findChild<ui::Card*>(u"nextIdeaCard"_s);
+    QVERIFY(m_page->findChild<QWidget*>(u"moreIdeas"_s));
+    ideas->activate();
+    texts = dialogTexts();
+    QVERIFY(texts.contains(u"Recomendaciones para tu próximo live"_s));
+    QVERIFY(texts.filter(u"Quienes entran se quedan 00:30"_s).size() == 1);
 }
 
 void TestAnalyticsPage::badRepliesDrawWithoutFailing_data() {
