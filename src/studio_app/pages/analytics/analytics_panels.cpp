@@ -104,6 +104,31 @@ QList<ProductSale> soldProducts(const LiveAnalytics& a) {
     return sold;
 }
 
+// Lays a box out in a row while the watched widget is at least `width` wide, else in a column.
+class SideBySide : public QObject {
+public:
+    SideBySide(QWidget* watched, QBoxLayout* box, int width)
+        : QObject(watched)
+        , m_box(box)
+        , m_width(width) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const auto direction = static_cast<QWidget*>(watched)->width() >= m_width
+                                       ? QBoxLayout::LeftToRight
+                                       : QBoxLayout::TopToBottom;
+            if (m_box->direction() != direction)
+                m_box->setDirection(direction);
+        }
+        return false;
+    }
+
+private:
+    QBoxLayout* m_box;
+    int m_width;
+};
+
 } // namespace
 
 QWidget* retentionPanel(const LiveAnalytics& a, qint64 duration) {
@@ -403,7 +428,7 @@ QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardL
     // Star product.
     const QList<ProductSale> sold = soldProducts(a);
     auto* star = new QWidget;
-    auto* starRow = new QHBoxLayout(star);
+    auto* starRow = new QBoxLayout(QBoxLayout::LeftToRight, star);
     starRow->setContentsMargins(0, 0, 0, 0);
     starRow->setSpacing(8);
     std::function<void()> openStar;
@@ -431,8 +456,11 @@ QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardL
                 open(id);
         };
     }
-    card->body()->addWidget(insightCard(ui::icon::emoji_events, tr("Producto estrella"), star,
-                                        openStar, QStringLiteral("starProductCard")));
+    QWidget* starCard = insightCard(ui::icon::emoji_events, tr("Producto estrella"), star, openStar,
+                                    QStringLiteral("starProductCard"));
+    // Picture and texts side by side when the card is at least 330 wide, else stacked.
+    starCard->installEventFilter(new SideBySide(starCard, starRow, 330));
+    card->body()->addWidget(starCard);
 
     // Next recommendation.
     const QStringList ideas = insights::recommend(a, duration);

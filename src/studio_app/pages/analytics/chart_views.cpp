@@ -46,6 +46,7 @@ void Hoverable::paintEvent(QPaintEvent*) {
 RetentionView::RetentionView(QWidget* parent)
     : Hoverable({}, parent) {
     setObjectName(QStringLiteral("retentionChart"));
+    setAccessibleName(tr("Retención de espectadores"));
     setPainter([this](QPainter& p, const ChartInk& ink, const QSizeF& size,
                       std::optional<double> x) { paintRetention(p, ink, size, m_chart, x); });
 }
@@ -60,6 +61,7 @@ void RetentionView::setChart(RetentionChart chart) {
 ChatView::ChatView(QWidget* parent)
     : Hoverable({}, parent) {
     setObjectName(QStringLiteral("chatChart"));
+    setAccessibleName(tr("Actividad del chat"));
     setPainter([this](QPainter& p, const ChartInk& ink, const QSizeF& size,
                       std::optional<double> x) { paintChat(p, ink, size, m_chart, x); });
 }
@@ -81,6 +83,7 @@ DonutView::DonutView(QList<DonutSegment> segments, QWidget* centre, QWidget* par
     , m_segments(std::move(segments))
     , m_centre(centre) {
     setObjectName(QStringLiteral("donut"));
+    setAccessibleName(tr("Fuentes de tráfico"));
     if (m_centre)
         m_centre->setParent(this);
     setMinimumSize(110, 110);

@@ -70,6 +70,7 @@ ViewersMap::ViewersMap(QHash<QString, qint64> viewers, QWidget* parent)
     , m_viewers(std::move(viewers))
     , m_card(new ViewersMapCard(this)) {
     setObjectName(QStringLiteral("viewersMap"));
+    setAccessibleName(tr("Espectadores por país"));
     setMouseTracking(true);
     setMinimumSize(160, 90);
     for (auto it = m_viewers.begin(); it != m_viewers.end(); ++it)
