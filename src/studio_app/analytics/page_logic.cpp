@@ -110,15 +110,19 @@ QList<qint64> trafficCounts(const LiveAnalytics& a) {
     return counts;
 }
 
-qint64 uniqueViewers(const LiveAnalytics& a) {
-    if (a.now.uniqueViewers >= 1)
-        return a.now.uniqueViewers;
+qint64 positiveSum(const QList<qint64>& counts) {
     qint64 sum = 0;
-    for (const qint64 c : trafficCounts(a))
+    for (const qint64 c : counts)
         if (c > 0)
             sum = c > std::numeric_limits<qint64>::max() - sum ? std::numeric_limits<qint64>::max()
                                                                : sum + c;
     return sum;
+}
+
+qint64 uniqueViewers(const LiveAnalytics& a) {
+    if (a.now.uniqueViewers >= 1)
+        return a.now.uniqueViewers;
+    return positiveSum(trafficCounts(a));
 }
 
 QList<std::pair<QString, qint64>> rankedCountries(const LiveAnalytics& a) {

@@ -34,6 +34,8 @@ QString monthAbbreviation(int month);
 
 // The six traffic counts in the page's order; a key outside them counts as "other".
 QList<qint64> trafficCounts(const LiveAnalytics& a);
+// The sum of the counts above 0, held to the integer range (a reply may carry absurd counts).
+qint64 positiveSum(const QList<qint64>& counts);
 // Unique viewers, or the sum of the counts when that is below 1.
 qint64 uniqueViewers(const LiveAnalytics& a);
 

@@ -124,6 +124,10 @@ private Q_SLOTS:
         QCOMPARE(uniqueViewers(a), 12);
         a.trafficSources = {{u"for_you"_s, std::numeric_limits<qint64>::max()}, {u"for_you"_s, 5}};
         QCOMPARE(trafficCounts(a).first(), std::numeric_limits<qint64>::max());
+        a.trafficSources.append({u"other"_s, std::numeric_limits<qint64>::max()});
+        a.now.uniqueViewers = 0;
+        QCOMPARE(uniqueViewers(a), std::numeric_limits<qint64>::max());
+        QCOMPARE(positiveSum({-5, 3, 0, 4}), 7);
     }
 
     void sevenCountriesShowFiveThenOthers() {

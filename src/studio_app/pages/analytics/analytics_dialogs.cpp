@@ -35,9 +35,10 @@ void open(QWidget* context, ui::DialogBuilder build, const QString& title, qreal
 } // namespace
 
 QString salesSubtitle(const QList<ProductSale>& sales) {
-    qint64 units = 0;
+    QList<qint64> perSale;
     for (const ProductSale& s : sales)
-        units += std::max<qint64>(0, s.units);
+        perSale.append(s.units);
+    const qint64 units = analyticspage::positiveSum(perSale);
     const qsizetype n = sales.size();
     return QString::number(n) + u' ' + (n == 1 ? tr("producto") : tr("productos")) +
            QStringLiteral(" · ") + QString::number(units) + u' ' +
@@ -69,9 +70,7 @@ void showAllSales(QWidget* context, const QList<ProductSale>& sales) {
 
 void showTrafficDetail(QWidget* context, const LiveAnalytics& a) {
     const QList<qint64> counts = analyticspage::trafficCounts(a);
-    qint64 sum = 0;
-    for (const qint64 c : counts)
-        sum += std::max<qint64>(0, c);
+    const qint64 sum = analyticspage::positiveSum(counts);
     const qint64 unique = a.now.uniqueViewers;
     open(
         context,

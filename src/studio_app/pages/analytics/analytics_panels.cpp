@@ -28,6 +28,10 @@ QString tr(const char* text) {
     return QCoreApplication::translate("AnalyticsPanels", text);
 }
 
+// Times beyond this many seconds (some 35 000 years) are an absurd reply; held here so that
+// converting them to milliseconds cannot overflow.
+constexpr qint64 kLongest = qint64(1) << 40;
+
 // A panel: a card with its title, an optional subtitle and something on the right.
 ui::Card* panel(const QString& name, const QString& title, const QString& subtitle = {},
                 QWidget* trailing = nullptr) {
@@ -167,9 +171,7 @@ QWidget* chatPanel(const LiveAnalytics& a, qint64 duration) {
 
 QWidget* trafficPanel(const LiveAnalytics& a) {
     const QList<qint64> counts = analyticspage::trafficCounts(a);
-    qint64 sum = 0;
-    for (const qint64 c : counts)
-        sum += std::max<qint64>(0, c);
+    const qint64 sum = analyticspage::positiveSum(counts);
     const qint64 unique = analyticspage::uniqueViewers(a);
     const auto context = std::make_shared<QPointer<QWidget>>();
     const LiveAnalytics copy = a;
@@ -397,11 +399,11 @@ QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardL
                                       .color = &Tokens::mutedText,
                                       .wrap = true}));
     } else {
-        bestCol->addWidget(new SText(
-            {.text = ui::clock(std::chrono::seconds(std::max<qint64>(0, *a.bestMinuteSecond))),
-             .size = 15,
-             .weight = 700,
-             .tabular = true}));
+        bestCol->addWidget(new SText({.text = ui::clock(std::chrono::seconds(
+                                          std::clamp<qint64>(*a.bestMinuteSecond, 0, kLongest))),
+                                      .size = 15,
+                                      .weight = 700,
+                                      .tabular = true}));
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         if (a.bestMinuteViewers)
