@@ -277,7 +277,14 @@ void TestAnalyticsPage::pickerListsTheLivesAndPicks() {
     // The title follows the label when it says something else, and is not repeated.
     QCOMPARE(entries[0]->accessibleName(), u"Live de hoy · Vivo s1"_s);
     QCOMPARE(entries[2]->accessibleName(), u"Vivo s3"_s);
+    // A picture of the open menu.
+    m_page->findChild<ui::MenuButton*>(u"sessionPicker"_s)->activate();
+    QTRY_VERIFY(menu->isVisible());
+    const QString dir = screenshotDir() + u"/analytics"_s;
+    QDir().mkpath(dir);
+    QVERIFY(menu->grab().toImage().save(dir + u"/analytics-picker-menu.png"_s));
     entries[2]->activate();
+    QVERIFY(!menu->isVisible());
     QVERIFY(m_page->picked());
     QTRY_COMPARE(m_page->loadedId(), std::optional<QString>(u"s3"_s));
 }
