@@ -88,17 +88,18 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
     audience::close(b, id, ended);
     b.db.exec("UPDATE live_sessions SET peak_viewers = ? WHERE id = ?", {highest, id});
 
-    // The orders of those who bought, when the live has none yet.
-    if (products.isEmpty() || buyers.isEmpty() ||
-        b.db.scalar("SELECT COUNT(*) FROM orders WHERE live_session_id = ?", {id}).toLongLong() > 0)
+    // An order for each of those who bought, beyond the orders the live already has.
+    if (products.isEmpty() || buyers.isEmpty())
         return;
     const qint64 buyersInLive =
         b.db.scalar("SELECT COUNT(*) FROM live_audience WHERE session_id = ? AND bought = 1", {id})
             .toLongLong();
+    const qint64 existing =
+        b.db.scalar("SELECT COUNT(*) FROM orders WHERE live_session_id = ?", {id}).toLongLong();
     static const QStringList kStatuses{u"delivered"_s, u"completed"_s, u"delivered"_s,
                                        u"shipped"_s,   u"paid"_s,      u"preparing"_s,
                                        u"delivered"_s, u"cancelled"_s};
-    for (qint64 n = 0; n < buyersInLive; ++n) {
+    for (qint64 n = existing; n < buyersInLive; ++n) {
         NewOrder o;
         o.storeId = storeId;
         o.buyerId = buyers[int(gen() % quint64(buyers.size()))];
