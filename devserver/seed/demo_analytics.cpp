@@ -67,7 +67,7 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
         const double noise = 0.94 + 0.12 * uniform();
         const qint64 viewers = std::lround(double(peak) * shape(curve, x) * noise);
         highest = std::max(highest, viewers);
-        audience::step(b, id, market, started, at, viewers, uniform);
+        audience::step(b, id, market, started, at, viewers, double(kStepMs) / 1000, uniform);
         // Interest: carts and purchases follow the audience.
         if (uniform() < double(viewers) * 0.0015)
             audience::cart(b, id, uniform);
