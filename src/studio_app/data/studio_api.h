@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "data/catalog_records.h"
 #include "data/chat_records.h"
 #include "data/studio_product.h"
 
@@ -76,6 +77,30 @@ public:
     // Puts a product into the open live session, or takes it out.
     QCoro::Task<> setLiveProduct(QString sessionId, QString listingId, bool in) const;
     QCoro::Task<LiveProductStatsMap> liveProductStats(QString sessionId) const;
+
+    // The catalogue's calls (studio_api_catalog.cpp; records in catalog_records.h).
+    // The variants of one listing, in the backend's order (seller_variants answers the
+    // whole store's; the others are dropped).
+    QCoro::Task<QList<Variant>> variants(QString listingId) const;
+    // Only the fields given are sent; a changed title of an active listing sends it back to
+    // review.
+    QCoro::Task<> updateListing(QString listingId, std::optional<QString> title,
+                                std::optional<QString> description) const;
+    // One outcome row per change; the backend decides each change on its own.
+    QCoro::Task<QList<BulkOutcome>> bulkUpdate(QList<VariantChange> changes, QString reason,
+                                               bool dryRun, bool allowLargeMoves) const;
+    // The listing's photos in order (media of other kinds are skipped).
+    QCoro::Task<QList<ListingPhoto>> listingMedia(QString listingId) const;
+    // Attaches a stored image to the listing.
+    QCoro::Task<> addMedia(QString listingId, QString storagePath, QString mime) const;
+    QCoro::Task<> removeMedia(QString mediaId) const;
+    // The market's categories table: id, slug, parent_id, label_key, position, by position
+    // descending with nulls last.
+    QCoro::Task<QList<QJsonObject>> categoryRows() const;
+    // Listing photos in storage: a refusal raises SellerApiException with the service's
+    // message. Upload never overwrites.
+    QCoro::Task<> uploadListingObject(QString path, QByteArray bytes, QString mime) const;
+    QCoro::Task<> removeListingObject(QString path) const;
 
     // The studio state of a live session (studio_api_live_studio.cpp); no result is used.
     QCoro::Task<> setScene(QString sessionId, QString scene) const;
