@@ -1,5 +1,7 @@
 #include "demo_seed.h"
 
+#include "seed/demo_offers.h"
+
 #include "auth/passwords.h"
 #include "demo_data.h"
 #include "storage/storage.h"
@@ -440,6 +442,7 @@ bool seedDemo(Backend& b, QString* error) {
         accounts::publishRules(b, u"2025-01"_s, u"Reglas para vender en vivo en Zolvo"_s,
                                demoRulesSections());
         seedStore(b, dice, demoId, demoStore, 60, 6, buyerIds);
+        demo::seedOffers(b, demoStore);
         seedStore(b, dice, otherId, otherStore, 8, 1, buyerIds);
         // Some buyers are members of a store.
         for (int i = 0; i < buyerIds.size(); ++i)

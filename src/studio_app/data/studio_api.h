@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "data/catalog_records.h"
 #include "data/chat_records.h"
+#include "data/offer_records.h"
 #include "data/studio_product.h"
 
 #include <QDateTime>
@@ -133,6 +134,19 @@ public:
     QCoro::Task<QList<Restriction>> restrictions() const;
     QCoro::Task<> liftRestriction(QString globalUserId) const;
     QCoro::Task<> setModerationMode(bool on) const;
+
+    // Buyer price offers (studio_api_offers.cpp; records in offer_records.h). Amounts are sent
+    // as 64-bit minor units, clamped.
+    QCoro::Task<OffersBoard> liveOffers(QString sessionId) const;
+    QCoro::Task<> answerOffer(QString offerId, bool accept) const;
+    QCoro::Task<> counterOffer(QString offerId, Money amount) const;
+    QCoro::Task<> setOfferSellerNote(QString offerId, QString note) const;
+    QCoro::Task<BuyerCard> buyerCard(QString offerId) const;
+    // The first element of the list reply; an empty object when the list is empty.
+    QCoro::Task<QJsonObject> offerInsights(int days) const;
+    QCoro::Task<OfferRules> offerRules() const;
+    QCoro::Task<> saveOfferRules(OfferRules rules) const;
+    QCoro::Task<> createPriceOffer(QString listingId, Money price, int minutes) const;
 
     // The studio hub's calls (studio_api_hub.cpp; records in hub_records.h).
     // The store's 40 most recent lives, newest first.
