@@ -1,4 +1,5 @@
 #include "admin/admin_offers.h"
+#include "admin/admin_catalog.h"
 #include "app/app.h"
 #include "auth/passwords.h"
 #include "data/chat.h"
@@ -100,6 +101,8 @@ HttpResponse route(App& app, const HttpRequest& req) {
 
     if (auto offers = handleAdminOffers(b, req))
         return *offers;
+    if (auto catalog = catalogAdmin(b, req))
+        return *catalog;
     if (path == "/admin/health"_L1)
         return HttpResponse::json(200, QJsonObject{{u"status"_s, u"ok"_s}});
 

@@ -3,6 +3,7 @@
 #include "seed/demo_offers.h"
 
 #include "auth/passwords.h"
+#include "demo_catalog.h"
 #include "demo_data.h"
 #include "storage/storage.h"
 
@@ -444,6 +445,8 @@ bool seedDemo(Backend& b, QString* error) {
         seedStore(b, dice, demoId, demoStore, 60, 6, buyerIds);
         demo::seedOffers(b, demoStore);
         seedStore(b, dice, otherId, otherStore, 8, 1, buyerIds);
+        catalog::dressDemoStore(b, demoStore);
+        catalog::dressDemoStore(b, otherStore);
         // Some buyers are members of a store.
         for (int i = 0; i < buyerIds.size(); ++i)
             if (i % 3 == 0 || i % 5 == 1)
