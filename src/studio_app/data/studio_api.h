@@ -6,6 +6,7 @@
 
 #include "core/money.h"
 #include "data/chat_records.h"
+#include "data/order_records.h"
 #include "data/studio_product.h"
 
 #include <QDateTime>
@@ -108,6 +109,16 @@ public:
     QCoro::Task<QList<Restriction>> restrictions() const;
     QCoro::Task<> liftRestriction(QString globalUserId) const;
     QCoro::Task<> setModerationMode(bool on) const;
+
+    // Orders (studio_api_orders.cpp; records in order_records.h).
+    // The store's orders of the last `days` days (at most 180), in the backend's order.
+    QCoro::Task<QList<StudioOrder>> orders(int days) const;
+    // `number` may be empty; no `url` clears the link.
+    QCoro::Task<> setTracking(QString orderId, QString number, std::optional<QString> url) const;
+    // `to`: "preparing", "shipped" or "ready_for_pickup".
+    QCoro::Task<> advanceOrder(QString orderId, QString to) const;
+    QCoro::Task<> reportPayment(QString orderId, std::optional<QString> note) const;
+    QCoro::Task<> cancelOrder(QString orderId, QString reason) const;
 
     // The studio hub's calls (studio_api_hub.cpp; records in hub_records.h).
     // The store's 40 most recent lives, newest first.
