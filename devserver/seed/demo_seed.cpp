@@ -2,6 +2,7 @@
 
 #include "auth/passwords.h"
 #include "demo_data.h"
+#include "demo_orders.h"
 #include "storage/storage.h"
 
 #include <QBuffer>
@@ -441,6 +442,7 @@ bool seedDemo(Backend& b, QString* error) {
                                demoRulesSections());
         seedStore(b, dice, demoId, demoStore, 60, 6, buyerIds);
         seedStore(b, dice, otherId, otherStore, 8, 1, buyerIds);
+        orders::seedDemoOrders(b, demoStore);
         // Some buyers are members of a store.
         for (int i = 0; i < buyerIds.size(); ++i)
             if (i % 3 == 0 || i % 5 == 1)
