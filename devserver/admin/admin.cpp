@@ -1,5 +1,6 @@
 #include "admin/admin_offers.h"
 #include "admin/admin_catalog.h"
+#include "admin/admin_orders.h"
 #include "app/app.h"
 #include "auth/passwords.h"
 #include "data/chat.h"
@@ -314,6 +315,8 @@ HttpResponse route(App& app, const HttpRequest& req) {
              b.clock.nowMs()});
         return HttpResponse::json(201, QJsonObject{{u"id"_s, id}});
     }
+    if (auto orders = routeOrdersAdmin(app, req))
+        return *orders;
     if (path == "/admin/rate-limits"_L1 && m == "DELETE") {
         b.auth.clearSignInFailures();
         return HttpResponse::empty(204);

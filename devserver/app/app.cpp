@@ -31,6 +31,7 @@ App::App(Settings settings, QObject* parent)
     registerNotificationRpcs(m_rpcs);
     registerChatRpcs(m_rpcs);
     registerOfferRpcs(m_rpcs);
+    registerOrderRpcs(m_rpcs);
 }
 
 App::~App() {

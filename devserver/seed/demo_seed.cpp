@@ -5,6 +5,7 @@
 #include "auth/passwords.h"
 #include "demo_catalog.h"
 #include "demo_data.h"
+#include "demo_orders.h"
 #include "storage/storage.h"
 
 #include <QBuffer>
@@ -447,6 +448,7 @@ bool seedDemo(Backend& b, QString* error) {
         seedStore(b, dice, otherId, otherStore, 8, 1, buyerIds);
         catalog::dressDemoStore(b, demoStore);
         catalog::dressDemoStore(b, otherStore);
+        orders::seedDemoOrders(b, demoStore);
         // Some buyers are members of a store.
         for (int i = 0; i < buyerIds.size(); ++i)
             if (i % 3 == 0 || i % 5 == 1)

@@ -3,6 +3,7 @@
 #include "data/chat.h"
 #include "seed/demo_data.h"
 #include "sim/offer_buyers.h"
+#include "sim/order_purchases.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +48,11 @@ int Simulator::step() {
     }
     for (auto it = m_lives.begin(); it != m_lives.end();)
         it = current.contains(it.key()) ? std::next(it) : m_lives.erase(it);
+    if (m_b.settings.simulate) {
+        Transaction t(m_b.db);
+        orders::advanceMarketplace(m_b);
+        t.commit();
+    }
     return int(lives.size());
 }
 
@@ -170,6 +176,8 @@ void Simulator::stepSession(const Row& s, Live& live) {
         m_b.db.exec("UPDATE live_session_products SET purchases = purchases + 1 WHERE "
                     "session_id = ? AND listing_id = ?",
                     {sessionId, p.value(u"listing_id"_s)});
+        orders::livePurchase(m_b, [&] { return uniform(live); }, sessionId, storeId,
+                             buyer.value(u"id"_s).toString(), p.value(u"listing_id"_s).toString());
         if (uniform(live) < 0.5) {
             const QStringList& lines = demo::purchaseLines();
             post(buyer, lines[upTo(live, int(lines.size()))].arg(title));

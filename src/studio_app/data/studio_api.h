@@ -8,6 +8,7 @@
 #include "data/catalog_records.h"
 #include "data/chat_records.h"
 #include "data/offer_records.h"
+#include "data/order_records.h"
 #include "data/studio_product.h"
 
 #include <QDateTime>
@@ -147,6 +148,15 @@ public:
     QCoro::Task<OfferRules> offerRules() const;
     QCoro::Task<> saveOfferRules(OfferRules rules) const;
     QCoro::Task<> createPriceOffer(QString listingId, Money price, int minutes) const;
+    // Orders (studio_api_orders.cpp; records in order_records.h).
+    // The store's orders of the last `days` days (at most 180), in the backend's order.
+    QCoro::Task<QList<StudioOrder>> orders(int days) const;
+    // `number` may be empty; no `url` clears the link.
+    QCoro::Task<> setTracking(QString orderId, QString number, std::optional<QString> url) const;
+    // `to`: "preparing", "shipped" or "ready_for_pickup".
+    QCoro::Task<> advanceOrder(QString orderId, QString to) const;
+    QCoro::Task<> reportPayment(QString orderId, std::optional<QString> note) const;
+    QCoro::Task<> cancelOrder(QString orderId, QString reason) const;
 
     // The studio hub's calls (studio_api_hub.cpp; records in hub_records.h).
     // The store's 40 most recent lives, newest first.
