@@ -32,6 +32,7 @@ App::App(Settings settings, QObject* parent)
     registerChatRpcs(m_rpcs);
     registerOfferRpcs(m_rpcs);
     registerOrderRpcs(m_rpcs);
+    registerAnalyticsRpcs(m_rpcs);
 }
 
 App::~App() {

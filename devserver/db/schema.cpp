@@ -436,6 +436,29 @@ CREATE TABLE listing_changes (
     created_at INTEGER NOT NULL
 );
 CREATE INDEX listing_changes_listing ON listing_changes(listing_id, created_at);
+// The simulated audience of each live, person by person, and its minute-by-minute count.
+const char* const kVersion8 = R"sql(
+CREATE TABLE live_audience (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    viewer_no INTEGER NOT NULL,
+    country TEXT NOT NULL,
+    source TEXT NOT NULL,
+    joined_at INTEGER NOT NULL,
+    left_at INTEGER,
+    carted INTEGER NOT NULL DEFAULT 0,
+    bought INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (session_id, viewer_no)
+);
+CREATE INDEX live_audience_watching ON live_audience(session_id, left_at);
+
+CREATE TABLE live_viewer_minutes (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    minute INTEGER NOT NULL,
+    viewer_sum INTEGER NOT NULL,
+    samples INTEGER NOT NULL,
+    peak INTEGER NOT NULL,
+    PRIMARY KEY (session_id, minute)
+);
 )sql";
 
 } // namespace
@@ -457,6 +480,8 @@ void migrate(Database& db) {
         db.script(kVersion5);
     if (version < 6)
         db.script(kVersion6);
+    if (version < 8)
+        db.script(kVersion8);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

@@ -1,6 +1,7 @@
 #include "demo_seed.h"
 
 #include "seed/demo_offers.h"
+#include "demo_analytics.h"
 
 #include "auth/passwords.h"
 #include "demo_catalog.h"
@@ -485,6 +486,7 @@ bool seedDemo(Backend& b, QString* error) {
                            demo::buyerCities()[(f + shift) % demo::buyerCities().size()],
                            slugify(name).replace(u'-', u'_')});
             }
+        demo::seedAnalytics(b);
         b.db.exec("INSERT INTO meta (key, value) VALUES ('seed', 'demo')");
         t.commit();
         return true;

@@ -6,6 +6,7 @@
 
 #include "core/money.h"
 #include "data/catalog_records.h"
+#include "data/analytics_records.h"
 #include "data/chat_records.h"
 #include "data/offer_records.h"
 #include "data/order_records.h"
@@ -164,6 +165,9 @@ public:
     // A null or non-object answer gives the defaults.
     QCoro::Task<StudioSettings> settings() const;
     QCoro::Task<> saveSettings(StudioSettings settings) const;
+
+    // A live's analytics (studio_api_analytics.cpp; records in analytics_records.h).
+    QCoro::Task<LiveAnalytics> analytics(QString sessionId) const;
 
 private:
     ZolvoSession* m_session;
