@@ -30,6 +30,7 @@ App::App(Settings settings, QObject* parent)
     registerProductRpcs(m_rpcs);
     registerNotificationRpcs(m_rpcs);
     registerChatRpcs(m_rpcs);
+    registerBrandRpcs(m_rpcs);
 }
 
 App::~App() {

@@ -56,6 +56,7 @@ void registerStudioRpcs(RpcRegistry& registry);
 void registerProductRpcs(RpcRegistry& registry);
 void registerNotificationRpcs(RpcRegistry& registry);
 void registerChatRpcs(RpcRegistry& registry);
+void registerBrandRpcs(RpcRegistry& registry);
 
 // Rows of one live session's products as the live session calls answer them.
 QJsonArray liveProductRows(Backend& b, const QString& sessionId);

@@ -19,9 +19,10 @@ public:
     explicit StorageClient(RestClient& rest, HttpClient& http);
 
     // Stores data under bucket/path and returns the service's key ("bucket/path").
-    // Throws ServiceError when refused.
+    // `cacheControl`, when given, is kept with the object ("3600": seconds). Throws
+    // ServiceError when refused.
     QCoro::Task<QString> upload(QString bucket, QString path, QByteArray data, QString contentType,
-                                bool upsert = false);
+                                bool upsert = false, QString cacheControl = {});
     // Removes the objects; returns the service's list of what it removed.
     QCoro::Task<QJsonArray> remove(QString bucket, QStringList paths);
     // <base>/storage/v1/object/public/<bucket>/<path>, joined as plain text.

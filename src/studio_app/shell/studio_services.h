@@ -20,6 +20,7 @@ class PluginRegistry;
 } // namespace zo::engine
 namespace zolvo::platform {
 class DesktopNotifier;
+class FileSelector;
 class UrlLauncher;
 } // namespace zolvo::platform
 
@@ -39,6 +40,7 @@ struct StudioServices {
     engine::BinaryMessenger* messenger = nullptr;         // "zolvo/system"
     zolvo::platform::DesktopNotifier* notifier = nullptr; // none: no desktop notifications
     zolvo::platform::UrlLauncher* launcher = nullptr;     // none: links open nothing
+    zolvo::platform::FileSelector* files = nullptr;       // none: no file dialogs
     // Watches whether this run ends cleanly and tells of the last one; none: not watched.
     RunSentinel* sentinel = nullptr;
 
