@@ -18,14 +18,6 @@ namespace zo::settings {
 
 namespace {
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 // The file read whole, when it is not larger than the limit (the size is checked first).
 struct PickedFile {
     qint64 size = 0;
@@ -175,7 +167,7 @@ void BrandingCard::syncPreview() {
     if (state == m_shownPreview)
         return;
     m_shownPreview = state;
-    clear(m_preview->layout());
+    clearLayout(m_preview->layout());
     QWidget* inside = nullptr;
     if (url && !images.failed(QUrl(*url))) {
         auto* image = new ui::NetImage({.url = *url,
@@ -283,6 +275,7 @@ QCoro::Task<> BrandingCard::useLogoFile(QString path) {
         co_return;
     m_uploading = false;
     syncButtons();
+    Q_EMIT logoHandled();
 }
 
 QCoro::Task<> BrandingCard::removeLogo() {

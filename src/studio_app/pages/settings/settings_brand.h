@@ -39,6 +39,10 @@ public:
     // The opacity being dragged, shown without saving; none when not dragging.
     const std::optional<int>& draggedOpacity() const { return m_dragged; }
 
+Q_SIGNALS:
+    // A picked file was dealt with: uploaded, refused or failed.
+    void logoHandled();
+
 private:
     void chooseLogo();
     void syncPreview();

@@ -15,14 +15,6 @@ namespace zo::settings {
 
 namespace {
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 QString devicesKey(const QList<media::MediaDeviceInfo>& devices, const std::optional<QString>& id,
                    bool starting) {
     QString key = id.value_or(QString()) + u'|' + (starting ? u'1' : u'0');
@@ -126,7 +118,7 @@ void GeneralCard::syncCameras() {
     if (key == m_shownCameras)
         return;
     m_shownCameras = key;
-    clear(m_cameraHost->layout());
+    clearLayout(m_cameraHost->layout());
     ui::SDropdown* box;
     if (s.cameras().isEmpty()) {
         const QString none = s.starting() ? tr("Buscando cámaras…") : tr("No encontramos cámaras");
@@ -306,7 +298,7 @@ void MicCard::sync() {
     const QString key = devicesKey(s.microphones(), s.microphoneId(), s.starting());
     if (key != m_shownMics) {
         m_shownMics = key;
-        clear(m_micHost->layout());
+        clearLayout(m_micHost->layout());
         ui::SDropdown* box;
         if (s.microphones().isEmpty()) {
             const QString none =
@@ -446,7 +438,7 @@ private:
         if (key == m_shownValues)
             return;
         m_shownValues = key;
-        clear(m_values->layout());
+        clearLayout(m_values->layout());
         for (const auto& [name, value] : rows)
             m_values->layout()->addWidget(new ui::ValueRow(name, value));
     }

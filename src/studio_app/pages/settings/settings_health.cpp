@@ -39,14 +39,6 @@ char16_t rowIcon(int index) {
     }
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 } // namespace
 
 HealthInput HealthCard::inputOf(const StudioHub& hub) {
@@ -200,7 +192,7 @@ void HealthCard::sync() {
     const QString verdictKey = QString::number(int(r.verdictTone)) + r.verdictTitle + r.verdictText;
     if (verdictKey != m_shownVerdict) {
         m_shownVerdict = verdictKey;
-        clear(m_verdictHost->layout());
+        clearLayout(m_verdictHost->layout());
         const ui::Ink ink = inkOf(r.verdictTone);
         auto* box =
             new ui::Card(nullptr, {.padding = 14, .color = ink, .border = ink, .spacing = 6});

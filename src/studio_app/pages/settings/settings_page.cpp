@@ -185,8 +185,11 @@ void SettingsPage::arrange() {
 }
 
 void SettingsPage::syncNavigation() {
-    for (QWidget* w : m_navEntries)
+    for (QWidget* w : m_navEntries) {
+        w->hide();
+        w->setParent(nullptr);
         w->deleteLater();
+    }
     m_navEntries.clear();
     auto* body = static_cast<ui::Card*>(m_nav)->body();
     const QList<NavEntry> entries = navEntries();

@@ -17,16 +17,6 @@ const QStringList& shownActions() {
     return actions;
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
-
 } // namespace
 
 QWidget* keyCombo(const QString& combination, QWidget* parent) {
@@ -126,7 +116,7 @@ void ShortcutEditor::keyPressEvent(QKeyEvent* e) {
 }
 
 void ShortcutEditor::rebuild() {
-    clear(m_rows->layout());
+    clearLayout(m_rows->layout());
     const Shortcuts& working = m_recorder.working();
     for (const QString& action : shownActions()) {
         const bool recording = m_recorder.recording() == action;
@@ -203,7 +193,7 @@ void ShortcutsCard::sync() {
     if (shown == m_shown)
         return;
     m_shown = shown;
-    clear(m_tiles->layout());
+    clearLayout(m_tiles->layout());
     for (const QString& action : shownActions()) {
         auto* tile = new ui::Card(
             nullptr, {.padding = 12, .color = ui::Ink(&ui::Tokens::inset), .spacing = 8});

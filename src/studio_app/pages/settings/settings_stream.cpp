@@ -59,11 +59,7 @@ void StreamCard::sync() {
     const QString key = QString::number(current) + u'/' + QString::number(recommended);
     if (key != m_shownBitrates) {
         m_shownBitrates = key;
-        while (QLayoutItem* item = m_bitrateHost->layout()->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
+        clearLayout(m_bitrateHost->layout());
         QList<ui::SDropdown::Item> items;
         for (int kbps : bitrateChoices(current))
             items.append({QString::number(kbps), bitrateLabel(kbps, recommended)});

@@ -85,6 +85,19 @@ void SwitchRow::setLine(const QString& line) {
     m_line->setVisible(!line.isEmpty());
 }
 
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
 QList<ui::SDropdown::Item> dropdownItems(const QList<Choice>& choices) {
     QList<ui::SDropdown::Item> out;
     for (const Choice& c : choices)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QVBoxLayout;
 
 namespace zo::ui {
@@ -69,6 +70,10 @@ private:
     ui::SSwitch* m_switch;
     ui::SText* m_line;
 };
+
+// Takes every widget out of the layout at once (hidden, unparented, deleted later), so that
+// what replaces it is the only one there.
+void clearLayout(QLayout* layout);
 
 QList<ui::SDropdown::Item> dropdownItems(const QList<Choice>& choices);
 
