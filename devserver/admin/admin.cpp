@@ -302,6 +302,15 @@ HttpResponse route(App& app, const HttpRequest& req) {
         return HttpResponse::json(
             200, QJsonObject{{u"user_id"_s, id}, {u"store_id"_s, b.storeIdOfUser(id)}});
     }
+    if (path == "/admin/storage"_L1 && m == "GET") {
+        // The paths kept in a bucket, for tests that check what an upload left behind.
+        QJsonArray paths;
+        for (const Row& r : b.db.select("SELECT path FROM storage_objects WHERE bucket = ? "
+                                        "ORDER BY path",
+                                        {req.queryValue(u"bucket"_s)}))
+            paths.append(r.value(u"path"_s).toString());
+        return HttpResponse::json(200, QJsonObject{{u"paths"_s, paths}});
+    }
     if (path == "/admin/notifications"_L1 && m == "POST") {
         const QJsonObject o = body(req);
         const QString id = newUuid();

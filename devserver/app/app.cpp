@@ -33,6 +33,7 @@ App::App(Settings settings, QObject* parent)
     registerOfferRpcs(m_rpcs);
     registerOrderRpcs(m_rpcs);
     registerAnalyticsRpcs(m_rpcs);
+    registerBrandRpcs(m_rpcs);
 }
 
 App::~App() {

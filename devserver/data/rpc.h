@@ -61,6 +61,7 @@ void registerChatRpcs(RpcRegistry& registry);
 void registerOfferRpcs(RpcRegistry& registry);
 void registerOrderRpcs(RpcRegistry& registry);
 void registerAnalyticsRpcs(RpcRegistry& registry);
+void registerBrandRpcs(RpcRegistry& registry);
 
 // Rows of one live session's products as the live session calls answer them.
 QJsonArray liveProductRows(Backend& b, const QString& sessionId);

@@ -168,6 +168,14 @@ public:
 
     // A live's analytics (studio_api_analytics.cpp; records in analytics_records.h).
     QCoro::Task<LiveAnalytics> analytics(QString sessionId) const;
+    // The channel logo (studio_api_brand.cpp). Uploads the bytes ("png" or "jpg") to the
+    // brand bucket under "<user id>/logo-<ms>.<ext>" and makes it the store's logo; the new
+    // path. A storage refusal raises SellerApiException "No se pudo subir el logo: …".
+    QCoro::Task<QString> uploadBrandImage(QByteArray bytes, QString ext) const;
+    // Clears the store's logo; the stored object stays.
+    QCoro::Task<> removeBrandImage() const;
+    // Deletes an object of the brand bucket (a logo that was replaced).
+    QCoro::Task<> deleteBrandObject(QString path) const;
 
 private:
     ZolvoSession* m_session;
