@@ -5,7 +5,6 @@
 namespace devserver {
 
 inline constexpr int kSchemaVersion = 8;
-inline constexpr int kSchemaVersion = 8;
 
 // Brings the database to the current schema version.
 void migrate(Database& db);
