@@ -383,29 +383,6 @@ CREATE TABLE order_numbers (
 );
 )sql";
 
-// Buyer price offers as a state machine: who answered (the rules or the seller), the buyer's
-// and the seller's messages, the deadline of the current state; each store's offer rules; a
-// product's marketplace floor price, read only by the offer figures.
-const char* const kVersion6 = R"sql(
-ALTER TABLE live_offers ADD COLUMN automated INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE live_offers ADD COLUMN note TEXT;
-ALTER TABLE live_offers ADD COLUMN seller_note TEXT;
-ALTER TABLE live_offers ADD COLUMN attributes TEXT NOT NULL DEFAULT '{}';
-ALTER TABLE live_offers ADD COLUMN deadline_at INTEGER;
-ALTER TABLE live_offers ADD COLUMN answered_at INTEGER;
-ALTER TABLE live_offers ADD COLUMN closed_at INTEGER;
-CREATE INDEX live_offers_buyer ON live_offers(session_id, buyer_id);
-CREATE INDEX live_offers_deadline ON live_offers(status, deadline_at);
-ALTER TABLE listings ADD COLUMN floor_minor INTEGER;
-
-CREATE TABLE offer_rules (
-    store_id TEXT PRIMARY KEY REFERENCES stores(id),
-    enabled INTEGER NOT NULL,
-    accept_up_to INTEGER,
-    reject_from INTEGER,
-    counter_at INTEGER,
-    updated_at INTEGER NOT NULL
-);
 // The catalogue: variants with compare-at prices and reserved units, media details, and the
 // record of every price and stock change.
 const char* const kVersion5 = R"sql(
@@ -436,6 +413,33 @@ CREATE TABLE listing_changes (
     created_at INTEGER NOT NULL
 );
 CREATE INDEX listing_changes_listing ON listing_changes(listing_id, created_at);
+)sql";
+
+// Buyer price offers as a state machine: who answered (the rules or the seller), the buyer's
+// and the seller's messages, the deadline of the current state; each store's offer rules; a
+// product's marketplace floor price, read only by the offer figures.
+const char* const kVersion6 = R"sql(
+ALTER TABLE live_offers ADD COLUMN automated INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE live_offers ADD COLUMN note TEXT;
+ALTER TABLE live_offers ADD COLUMN seller_note TEXT;
+ALTER TABLE live_offers ADD COLUMN attributes TEXT NOT NULL DEFAULT '{}';
+ALTER TABLE live_offers ADD COLUMN deadline_at INTEGER;
+ALTER TABLE live_offers ADD COLUMN answered_at INTEGER;
+ALTER TABLE live_offers ADD COLUMN closed_at INTEGER;
+CREATE INDEX live_offers_buyer ON live_offers(session_id, buyer_id);
+CREATE INDEX live_offers_deadline ON live_offers(status, deadline_at);
+ALTER TABLE listings ADD COLUMN floor_minor INTEGER;
+
+CREATE TABLE offer_rules (
+    store_id TEXT PRIMARY KEY REFERENCES stores(id),
+    enabled INTEGER NOT NULL,
+    accept_up_to INTEGER,
+    reject_from INTEGER,
+    counter_at INTEGER,
+    updated_at INTEGER NOT NULL
+);
+)sql";
+
 // The simulated audience of each live, person by person, and its minute-by-minute count.
 const char* const kVersion8 = R"sql(
 CREATE TABLE live_audience (
