@@ -74,6 +74,7 @@ void Simulator::stepSession(const Row& s, Live& live) {
     const QString ownerId = s.value(u"owner_id"_s).toString();
     const QString storeId = s.value(u"store_id"_s).toString();
     const double dt = m_b.settings.simTickMs / 1000.0;
+    const qint64 now = m_b.clock.nowMs();
     ++live.steps;
 
     // Viewers: an audience that grows towards a plateau, with people coming and going.
