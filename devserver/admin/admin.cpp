@@ -1,5 +1,5 @@
-#include "admin/admin_offers.h"
 #include "admin/admin_catalog.h"
+#include "admin/admin_offers.h"
 #include "admin/admin_orders.h"
 #include "app/app.h"
 #include "auth/passwords.h"

@@ -1,7 +1,7 @@
 #include "demo_seed.h"
 
-#include "seed/demo_offers.h"
 #include "demo_analytics.h"
+#include "seed/demo_offers.h"
 
 #include "auth/passwords.h"
 #include "demo_catalog.h"

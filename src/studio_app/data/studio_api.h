@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/money.h"
-#include "data/catalog_records.h"
 #include "data/analytics_records.h"
+#include "data/catalog_records.h"
 #include "data/chat_records.h"
 #include "data/offer_records.h"
 #include "data/order_records.h"
