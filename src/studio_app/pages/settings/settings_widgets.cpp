@@ -19,6 +19,7 @@ SettingsCard::SettingsCard(Card card, char16_t icon, const QString& title, const
     m_panel = new ui::Card(nullptr, {.padding = 20, .spacing = 12});
     outer->addWidget(m_panel);
     auto* head = new QHBoxLayout;
+    m_head = head;
     head->setSpacing(12);
     head->addWidget(new ui::IconBadge(icon, &ui::Tokens::accent, 38), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -33,6 +34,10 @@ SettingsCard::SettingsCard(Card card, char16_t icon, const QString& title, const
     if (action)
         head->addWidget(action, 0, Qt::AlignTop);
     m_panel->body()->addLayout(head);
+}
+
+void SettingsCard::setAction(QWidget* action) {
+    m_head->addWidget(action, 0, Qt::AlignTop);
 }
 
 QVBoxLayout* SettingsCard::body() const {

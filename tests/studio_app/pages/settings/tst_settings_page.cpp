@@ -96,6 +96,8 @@ class TstSettingsPage : public QObject {
     StudioSettings serverSettings() const { return await(hub->api().settings()); }
     // The widget whole, over the page's background (also what lies outside the view).
     void shoot(QWidget* w, const QString& name) {
+        // Widgets put into a shown layout are shown on the next turn of the loop.
+        QTest::qWait(30);
         if (ui::Toast* t = ui::currentToast(w))
             t->hide();
         QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);
