@@ -156,6 +156,8 @@ void GeneralCard::sync() {
     content.camera = stage::cameraState(s.opening(), s.cameraTrack() != nullptr, s.cameraOn());
     content.mirror = s.mirrorPreview();
     content.look = s.look();
+    content.watermark =
+        stageWatermark(m_hub->settings(), m_hub->brandUrl(), s.overlayVisible(Overlay::logo));
     m_stage->setVertical(s.orientation() == StudioOrientation::vertical);
     m_stage->setContent(content);
 }

@@ -8,6 +8,7 @@
 #include "settings_support.h"
 
 #include "pages/live/frame_feed.h"
+#include "pages/live/stage_view.h"
 #include "pages/settings/settings_brand.h"
 #include "pages/settings/settings_devices.h"
 #include "pages/settings/settings_health.h"
@@ -251,6 +252,16 @@ private Q_SLOTS:
         QVERIFY(image.loadFromData(stored.body));
         QCOMPARE(image.size(), QSize(300, 150));
         QTRY_VERIFY(card->findChild<ui::NetImage*>(QStringLiteral("logoImage")));
+        // The logo shows on the stage as the watermark settings place it.
+        page->syncNow();
+        auto* preview =
+            page->card(Card::general)->findChild<StageView*>(QStringLiteral("cameraPreview"));
+        QVERIFY(preview->content().watermark);
+        QCOMPARE(preview->content().watermark->url, *hub->brandUrl());
+        QTRY_VERIFY(!ui::KitScope::of(page).images().image(QUrl(*hub->brandUrl())).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !cardOf<GeneralCard>(Card::general)->previewFeed().latest().isNull(), 10000);
+        shoot(page->card(Card::general), QStringLiteral("card-general-logo.png"));
 
         // Refused before the server: too large by one byte, a GIF named .png.
         const int calls = fx->calls(QStringLiteral("studio_set_brand_image"));
