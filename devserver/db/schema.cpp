@@ -318,6 +318,71 @@ ALTER TABLE auth_sessions ADD COLUMN parent_session_id TEXT;
 ALTER TABLE exchange_tokens ADD COLUMN parent_session_id TEXT;
 )sql";
 
+// Orders: what buyers bought from a store, with its lines and the steps it went through.
+// Orders come from purchases in a live or from accepted price offers the buyer paid.
+const char* const kVersion4 = R"sql(
+CREATE TABLE orders (
+    id TEXT PRIMARY KEY,
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    number TEXT NOT NULL,
+    buyer_id TEXT NOT NULL,
+    live_session_id TEXT,
+    offer_id TEXT,
+    status TEXT NOT NULL,
+    payment TEXT NOT NULL,
+    payment_note TEXT,
+    delivery_mode TEXT NOT NULL,
+    currency TEXT NOT NULL,
+    subtotal_minor INTEGER NOT NULL,
+    shipping_minor INTEGER,
+    total_minor INTEGER,
+    shared INTEGER NOT NULL DEFAULT 0,
+    recipient TEXT,
+    phone TEXT,
+    city TEXT,
+    zone TEXT,
+    address TEXT,
+    reference TEXT,
+    country TEXT,
+    note TEXT,
+    tracking_number TEXT,
+    tracking_url TEXT,
+    cancel_reason TEXT,
+    placed_at INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL
+);
+CREATE INDEX orders_store ON orders(store_id, placed_at);
+CREATE INDEX orders_session ON orders(live_session_id);
+CREATE UNIQUE INDEX orders_offer ON orders(offer_id) WHERE offer_id IS NOT NULL;
+
+CREATE TABLE order_items (
+    order_id TEXT NOT NULL REFERENCES orders(id),
+    position INTEGER NOT NULL,
+    listing_id TEXT,
+    variant_id TEXT,
+    title TEXT NOT NULL,
+    attributes TEXT NOT NULL DEFAULT '{}',
+    quantity INTEGER NOT NULL,
+    unit_minor INTEGER NOT NULL,
+    image_path TEXT,
+    PRIMARY KEY (order_id, position)
+);
+
+CREATE TABLE order_history (
+    order_id TEXT NOT NULL REFERENCES orders(id),
+    seq INTEGER NOT NULL,
+    to_status TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    PRIMARY KEY (order_id, seq)
+);
+
+-- Order numbers count up per store.
+CREATE TABLE order_numbers (
+    store_id TEXT PRIMARY KEY REFERENCES stores(id),
+    last INTEGER NOT NULL
+);
+)sql";
+
 } // namespace
 
 void migrate(Database& db) {
@@ -331,6 +396,8 @@ void migrate(Database& db) {
         db.script(kVersion2);
     if (version < 3)
         db.script(kVersion3);
+    if (version < 4)
+        db.script(kVersion4);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

@@ -1,6 +1,6 @@
 // What a studio runs on beyond the session: the host's services (system channel, desktop
-// notifications, the system browser), where its preferences are kept, and the timers of its
-// periodic jobs, which tests replace with tickers they fire by hand.
+// notifications, the system browser, file dialogs), where its preferences are kept, and the
+// timers of its periodic jobs, which tests replace with tickers they fire by hand.
 #pragma once
 
 #include "studio/studio_platform.h"
