@@ -214,7 +214,7 @@ void BrandingCard::chooseLogo() {
     if (!m_files)
         return;
     zolvo::platform::FileRequest request;
-    request.title = tr("Usar este logo");
+    request.acceptLabel = tr("Usar este logo");
     request.filters = {
         {tr("PNG o JPG"),
          {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}}};

@@ -85,7 +85,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     columns->addLayout(m_rows, 1);
     page->addLayout(columns, 1);
 
-    zolvo::platform::FileSelector* files = hub.services().files;
+    zolvo::platform::FileSelector* files = hub.files();
     m_general = new GeneralCard(hub, m_content);
     m_cards[Card::general] = m_general;
     m_cards[Card::mic] = new MicCard(hub, m_content);

@@ -240,6 +240,13 @@ private Q_SLOTS:
 
         upload(card, file(QStringLiteral("wide.png"), encoded(picture(1000, 500, Qt::red), "png")));
         QCOMPARE(toastText(page), QStringLiteral("Listo, cambiaste el logo del canal."));
+        const zolvo::platform::FileRequest asked = files.asked().last().request;
+        QCOMPARE(asked.acceptLabel, QStringLiteral("Usar este logo"));
+        QCOMPARE(asked.filters.size(), 1);
+        QCOMPARE(asked.filters.first().label, QStringLiteral("PNG o JPG"));
+        QCOMPARE(asked.filters.first().patterns,
+                 (QStringList{QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                              QStringLiteral("*.jpeg")}));
         const std::optional<QString> first = hub->settings().brandImagePath;
         QVERIFY(first);
         QVERIFY2(first->startsWith(userId + QStringLiteral("/logo-")) &&
@@ -473,6 +480,42 @@ private Q_SLOTS:
         QCOMPARE(health->report().verdictTitle,
                  QStringLiteral("Tu equipo está listo para transmitir"));
         shoot(health, QStringLiteral("card-health-all-good.png"));
+    }
+
+    // The test notice is shown even with desktop notices off, and then says so; turning
+    // them off dims the other switches without changing them; no notifier, an error.
+    void notificationSwitchesAndTest() {
+        open();
+        SettingsCard* card = page->card(Card::notifications);
+        StudioPrefs& prefs = hub->prefs();
+        const bool offers = prefs.notifyOffers();
+        auto* desktop = card->findChild<ui::SSwitch*>(QStringLiteral("notify0"));
+        desktop->activate();
+        QVERIFY(!prefs.notifyDesktop());
+        page->syncNow();
+        QCOMPARE(prefs.notifyOffers(), offers);
+        auto* offersSwitch = card->findChild<ui::SSwitch*>(QStringLiteral("notify4"));
+        QVERIFY(offersSwitch->toolTip().endsWith(
+            QStringLiteral(" (Prendé «Avisos del sistema» para recibirlos.)")));
+        QVERIFY(offersSwitch->parentWidget()->graphicsEffect());
+        const int shown = notifier.shown.size();
+        auto* test = card->findChild<ui::SButton*>(QStringLiteral("notifyTest"));
+        test->activate();
+        QTRY_COMPARE(notifier.shown.size(), shown + 1);
+        QTRY_COMPARE(toastText(page), QStringLiteral("Te mandamos un aviso de prueba. Ojo: tenés "
+                                                     "los avisos del sistema apagados."));
+        shoot(card, QStringLiteral("card-notifications-off.png"));
+        desktop->activate();
+        QVERIFY(prefs.notifyDesktop());
+        page->syncNow();
+        QVERIFY(!offersSwitch->parentWidget()->graphicsEffect());
+        notifier.accepts = false;
+        test->activate();
+        QTRY_COMPARE(toastText(page),
+                     QStringLiteral("No se pudo mostrar el aviso. Revisá que Windows o macOS "
+                                    "dejen a Zolvo Studio mostrar notificaciones."));
+        QVERIFY(ui::currentToast(page)->isError());
+        notifier.accepts = true;
     }
 
     void microphoneDialog() {
