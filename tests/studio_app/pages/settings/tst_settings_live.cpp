@@ -137,6 +137,21 @@ private Q_SLOTS:
         QCOMPARE(hub->studio().cameraTrack(), track);
         page->syncNow();
         QVERIFY(!general->findChild<ui::SButton*>(QStringLiteral("testCamera"))->isEnabled());
+
+        // A reset on air neither reopens the devices nor turns the picture; it says the rest
+        // applies to the next live.
+        const StudioOrientation orientation = hub->studio().orientation();
+        QCoro::Task<> reset = page->resetToDefaults();
+        QVERIFY(answerDialog(QStringLiteral("¿Restablecer los valores por defecto?"),
+                             QStringLiteral("Restablecer")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy() && !toastText(page).isEmpty(), 20000);
+        QTRY_COMPARE(toastText(page), QStringLiteral("Listo. La cámara y el micrófono al aire "
+                                                     "siguen igual: el resto se aplica en tu "
+                                                     "próximo vivo."));
+        QCOMPARE(hub->studio().cameraTrack(), track);
+        QCOMPARE(hub->studio().orientation(), orientation);
+        QCOMPARE(hub->studio().phase(), StudioPhase::onAir);
+        QCOMPARE(hub->prefs().resolution(), 1080);
         subscriber.kill();
         await(hub->studio().end(), std::chrono::seconds(30));
     }

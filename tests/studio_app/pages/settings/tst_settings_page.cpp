@@ -559,6 +559,27 @@ private Q_SLOTS:
         host->cameraAccepts = true;
         hub->prefs().resetDefaults();
     }
+
+    // A camera that goes away while the card is open: the controller's device rules apply
+    // and the card shows what is left; it comes back when the camera does.
+    void cameraGoesAwayWhileShown() {
+        open();
+        auto* general = cardOf<GeneralCard>(Card::general);
+        fx->devices.hideCameras = true;
+        fx->devices.announceChange();
+        QTRY_VERIFY_WITH_TIMEOUT(hub->studio().cameras().isEmpty(), 10000);
+        QTRY_COMPARE(general->findChild<ui::SDropdown*>(QStringLiteral("camera"))->shownText(),
+                     QStringLiteral("No encontramos cámaras"));
+        shoot(general, QStringLiteral("card-general-no-camera.png"));
+        fx->devices.hideCameras = false;
+        fx->devices.announceChange();
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->studio().cameras().isEmpty(), 10000);
+        if (!hub->studio().cameraTrack())
+            await(hub->studio().openDevices(), std::chrono::seconds(30));
+        QTRY_VERIFY_WITH_TIMEOUT(hub->studio().cameraTrack() != nullptr, 10000);
+        QTRY_COMPARE(general->findChild<ui::SDropdown*>(QStringLiteral("camera"))->shownText(),
+                     deviceLabels(hub->studio().cameras(), true).first());
+    }
 };
 
 QTEST_MAIN(TstSettingsPage)
