@@ -165,7 +165,7 @@ void SettingsPage::arrange() {
                 w->setFixedWidth(healthColumnWidth(usable));
                 line->addWidget(w);
             } else {
-                line->addWidget(w, c == Card::general ? 3 : 2);
+                line->addWidget(w, c == Card::general || c == Card::branding ? 3 : 2);
             }
         }
         m_rows->addLayout(line);

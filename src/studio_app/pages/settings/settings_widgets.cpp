@@ -24,7 +24,8 @@ SettingsCard::SettingsCard(Card card, char16_t icon, const QString& title, const
     head->addWidget(new ui::IconBadge(icon, &ui::Tokens::accent, 38), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = new ui::SText({.text = title, .size = 16.5, .weight = 700, .title = true});
+    auto* heading = new ui::SText(
+        {.text = title, .size = 16.5, .weight = 700, .title = true, .wrap = true, .maxLines = 2});
     heading->setAccessibleDescription(QStringLiteral("heading"));
     texts->addWidget(heading);
     if (!subtitle.isEmpty())
