@@ -302,7 +302,8 @@ QCoro::Task<> BrandingCard::removeLogo() {
 
 SafeZonePreview::SafeZonePreview(QWidget* parent)
     : QWidget(parent) {
-    setMinimumSize(120, 170);
+    setMinimumSize(110, 170);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 void SafeZonePreview::setZone(const QString& zone, bool guides) {

@@ -165,7 +165,9 @@ void SettingsPage::arrange() {
                 w->setFixedWidth(healthColumnWidth(usable));
                 line->addWidget(w);
             } else {
-                line->addWidget(w, c == Card::general || c == Card::branding ? 3 : 2);
+                // The branding card's controls share one row: it gets more of a wide row.
+                const bool wider = c == Card::general || (c == Card::branding && m_wide);
+                line->addWidget(w, wider ? 3 : 2);
             }
         }
         m_rows->addLayout(line);
