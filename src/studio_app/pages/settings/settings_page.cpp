@@ -232,7 +232,8 @@ void SettingsPage::navigate(int index) {
     m_highlighted = target;
     SettingsCard* card = m_cards.at(target);
     card->setHighlighted(true);
-    // The card 5 % from the top of the view.
+    // The card 5 % from the top of the view, where it is now (a redraw may just have moved it).
+    m_content->layout()->activate();
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int top = card->mapTo(m_content, QPoint(0, 0)).y();
     const int wanted = std::clamp(top - int(m_scroll->viewport()->height() * 0.05), bar->minimum(),

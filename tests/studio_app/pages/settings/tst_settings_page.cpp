@@ -21,6 +21,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLabel>
 #include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -524,7 +525,7 @@ private Q_SLOTS:
         mic->findChild<ui::SButton*>(QStringLiteral("micDialog"))->activate();
         ui::StudioDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = studioDialog(QStringLiteral("Micrófono"))));
-        auto* device = dialog->findChild<ui::SText*>(QStringLiteral("micDevice"));
+        auto* device = dialog->findChild<QLabel*>(QStringLiteral("micDevice"));
         QVERIFY(device);
         QCOMPARE(device->text(), hub->studio().microphone()->label);
         QTest::qWait(400);
