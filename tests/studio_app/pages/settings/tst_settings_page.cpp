@@ -21,8 +21,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QLabel>
 #include <QJsonArray>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -415,6 +415,28 @@ private Q_SLOTS:
         QCOMPARE(serverSettings(), expected);
         QCOMPARE(hub->settings(), expected);
         QTRY_VERIFY(hub->studio().cameraTrack() && !hub->studio().opening());
+
+        // The server refuses: this computer is reset all the same, and the toast says what
+        // was not.
+        prefs.setBitrateKbps(3000);
+        QVERIFY(fx->server->injectFault(
+                    {{QStringLiteral("listener"), QStringLiteral("data")},
+                     {QStringLiteral("path"), QStringLiteral("/rest/v1/rpc/studio_save_settings")},
+                     {QStringLiteral("exact"), true},
+                     {QStringLiteral("kind"), QStringLiteral("status")},
+                     {QStringLiteral("status"), 500},
+                     {QStringLiteral("count"), 1}}) > 0);
+        QCoro::Task<> failing = page->resetToDefaults();
+        QVERIFY(answerDialog(QStringLiteral("¿Restablecer los valores por defecto?"),
+                             QStringLiteral("Restablecer")));
+        QTRY_VERIFY_WITH_TIMEOUT(toastText(page).startsWith(QStringLiteral(
+                                     "Esta computadora volvió a los valores por defecto, pero la "
+                                     "marca de agua no: ")),
+                                 30000);
+        QVERIFY(ui::currentToast(page)->isError());
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(prefs.bitrateKbps(), 4500);
+        QTRY_VERIFY(hub->studio().cameraTrack() && !hub->studio().opening());
     }
 
     // Recorded in the editor (the shortcuts held meanwhile), saved, then pressed in the
@@ -440,6 +462,12 @@ private Q_SLOTS:
         QCOMPARE(goLive, 0);
         QTest::qWait(50);
         shoot(dialog->panel(), QStringLiteral("shortcut-editor-recording.png"));
+        // Escape while recording stops the recording, not the dialog.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->recorder().recording());
+        QVERIFY(!editor->recorder().error());
+        QVERIFY(studioDialog(QStringLiteral("Personalizar atajos")));
+        editor->toggle(Shortcuts::live);
         QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
         QTest::qWait(50);
         QCOMPARE(goLive, 0); // held while the editor is open
