@@ -183,13 +183,10 @@ void BrandingCard::syncPreview() {
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(4);
         const bool failed = url.has_value();
-        auto* icon = new ui::SText(
-            {.text = ui::iconText(failed ? ui::icon::broken_image : ui::icon::add_photo_alternate),
-             .size = 26,
-             .color = &ui::Tokens::accent,
-             .align = Qt::AlignCenter});
-        icon->setFont(QFont(QStringLiteral("Material Icons")));
-        col->addWidget(icon);
+        col->addWidget(
+            new ui::IconBadge(failed ? ui::icon::broken_image : ui::icon::add_photo_alternate,
+                              &ui::Tokens::accent, 34),
+            0, Qt::AlignHCenter);
         auto* note = new ui::SText({.text = failed ? tr("No se pudo cargar") : tr("Sin logo"),
                                     .size = 12,
                                     .color = &ui::Tokens::mutedText,
@@ -217,7 +214,7 @@ void BrandingCard::chooseLogo() {
     if (!m_files)
         return;
     zolvo::platform::FileRequest request;
-    request.title = tr("Usar este logo");
+    request.acceptLabel = tr("Usar este logo");
     request.filters = {
         {tr("PNG o JPG"),
          {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}}};
@@ -305,7 +302,8 @@ QCoro::Task<> BrandingCard::removeLogo() {
 
 SafeZonePreview::SafeZonePreview(QWidget* parent)
     : QWidget(parent) {
-    setMinimumSize(120, 170);
+    setMinimumSize(110, 170);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 void SafeZonePreview::setZone(const QString& zone, bool guides) {

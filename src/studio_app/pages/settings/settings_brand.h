@@ -71,7 +71,7 @@ class SafeZonePreview : public QWidget {
 public:
     explicit SafeZonePreview(QWidget* parent = nullptr);
     void setZone(const QString& zone, bool guides);
-    QSize sizeHint() const override { return QSize(150, 200); }
+    QSize sizeHint() const override { return QSize(120, 190); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

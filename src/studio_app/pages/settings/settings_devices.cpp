@@ -9,6 +9,7 @@
 #include "ui/kit/kit.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace zo::settings {
@@ -156,6 +157,8 @@ void GeneralCard::sync() {
     content.camera = stage::cameraState(s.opening(), s.cameraTrack() != nullptr, s.cameraOn());
     content.mirror = s.mirrorPreview();
     content.look = s.look();
+    content.watermark =
+        stageWatermark(m_hub->settings(), m_hub->brandUrl(), s.overlayVisible(Overlay::logo));
     m_stage->setVertical(s.orientation() == StudioOrientation::vertical);
     m_stage->setContent(content);
 }
@@ -364,8 +367,13 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(10);
-        m_device = new ui::SText({.size = 14, .weight = 600, .wrap = true});
+        // The full label, selectable: sellers copy it when asking for help.
+        m_device = new QLabel;
         m_device->setObjectName(QStringLiteral("micDevice"));
+        m_device->setWordWrap(true);
+        m_device->setTextFormat(Qt::PlainText);
+        m_device->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_device->setFont(ui::bodyFont(14, 600));
         col->addWidget(labelled(tr("Dispositivo"), m_device));
         auto* levelBox = new QWidget;
         auto* level = new QVBoxLayout(levelBox);
@@ -406,6 +414,15 @@ public:
         sync();
     }
 
+protected:
+    void showEvent(QShowEvent* e) override {
+        // The dialog's look is known once it is shown.
+        QPalette palette = m_device->palette();
+        palette.setColor(QPalette::WindowText, ui::Theme::of(this).colors.text);
+        m_device->setPalette(palette);
+        QWidget::showEvent(e);
+    }
+
 private:
     void syncLevel() {
         const StudioController& s = m_hub->studio();
@@ -444,7 +461,7 @@ private:
     }
 
     StudioHub* m_hub;
-    ui::SText* m_device;
+    QLabel* m_device;
     ui::LevelBars* m_bars;
     ui::SText* m_level;
     ui::SText* m_status;

@@ -68,8 +68,7 @@ HealthCard::HealthCard(StudioHub& hub, QWidget* parent)
     m_pillHost = new QWidget;
     auto* pillRow = new QHBoxLayout(m_pillHost);
     pillRow->setContentsMargins(0, 0, 0, 0);
-    pillRow->addStretch();
-    body()->addWidget(m_pillHost);
+    setAction(m_pillHost);
 
     m_rowsHost = new QWidget;
     auto* rows = new QVBoxLayout(m_rowsHost);

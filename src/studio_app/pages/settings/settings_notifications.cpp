@@ -55,6 +55,8 @@ NotificationsCard::NotificationsCard(StudioHub& hub, QWidget* parent)
         m_tiles.append(tile);
         m_switches.append(toggle);
     }
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     body()->addLayout(grid);
     sync();
 }

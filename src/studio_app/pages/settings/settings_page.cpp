@@ -85,7 +85,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     columns->addLayout(m_rows, 1);
     page->addLayout(columns, 1);
 
-    zolvo::platform::FileSelector* files = hub.services().files;
+    zolvo::platform::FileSelector* files = hub.files();
     m_general = new GeneralCard(hub, m_content);
     m_cards[Card::general] = m_general;
     m_cards[Card::mic] = new MicCard(hub, m_content);
@@ -165,7 +165,9 @@ void SettingsPage::arrange() {
                 w->setFixedWidth(healthColumnWidth(usable));
                 line->addWidget(w);
             } else {
-                line->addWidget(w, c == Card::general ? 3 : 2);
+                // The branding card's controls share one row: it gets more of a wide row.
+                const bool wider = c == Card::general || (c == Card::branding && m_wide);
+                line->addWidget(w, wider ? 3 : 2);
             }
         }
         m_rows->addLayout(line);
@@ -230,7 +232,8 @@ void SettingsPage::navigate(int index) {
     m_highlighted = target;
     SettingsCard* card = m_cards.at(target);
     card->setHighlighted(true);
-    // The card 5 % from the top of the view.
+    // The card 5 % from the top of the view, where it is now (a redraw may just have moved it).
+    m_content->layout()->activate();
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int top = card->mapTo(m_content, QPoint(0, 0)).y();
     const int wanted = std::clamp(top - int(m_scroll->viewport()->height() * 0.05), bar->minimum(),

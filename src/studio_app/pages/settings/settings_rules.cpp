@@ -133,12 +133,12 @@ QString levelText(bool hasTrack, bool muted, double v) {
     if (muted)
         return tr("Mudo");
     if (v <= 0.02)
-        return QStringLiteral("< -60 dB");
+        return tr("< -60 dB");
     if (v >= 0.999)
-        return QStringLiteral("> -16 dB");
+        return tr("> -16 dB");
     const double db = 40 * std::log10(v / 2.4);
     if (std::lround(db) < -60)
-        return QStringLiteral("< -60 dB");
+        return tr("< -60 dB");
     return QString::number(std::lround(db)) + QStringLiteral(" dB");
 }
 
@@ -376,8 +376,7 @@ HealthReport healthReport(const HealthInput& in) {
 
     HealthRow latency;
     latency.name = tr("Latencia");
-    latency.value =
-        in.latencyMs ? QString::number(*in.latencyMs) + QStringLiteral(" ms") : unmeasured;
+    latency.value = in.latencyMs ? QString::number(*in.latencyMs) + tr(" ms") : unmeasured;
     latency.fraction = std::clamp(in.latencyMs.value_or(0) / 250.0, 0.0, 1.0);
     latency.tone = !in.latencyMs || *in.latencyMs <= 90 ? Tone::green
                    : *in.latencyMs <= 160               ? Tone::amber

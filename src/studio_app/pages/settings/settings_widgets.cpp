@@ -19,11 +19,13 @@ SettingsCard::SettingsCard(Card card, char16_t icon, const QString& title, const
     m_panel = new ui::Card(nullptr, {.padding = 20, .spacing = 12});
     outer->addWidget(m_panel);
     auto* head = new QHBoxLayout;
+    m_head = head;
     head->setSpacing(12);
     head->addWidget(new ui::IconBadge(icon, &ui::Tokens::accent, 38), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = new ui::SText({.text = title, .size = 16.5, .weight = 700, .title = true});
+    auto* heading = new ui::SText(
+        {.text = title, .size = 16.5, .weight = 700, .title = true, .wrap = true, .maxLines = 2});
     heading->setAccessibleDescription(QStringLiteral("heading"));
     texts->addWidget(heading);
     if (!subtitle.isEmpty())
@@ -33,6 +35,10 @@ SettingsCard::SettingsCard(Card card, char16_t icon, const QString& title, const
     if (action)
         head->addWidget(action, 0, Qt::AlignTop);
     m_panel->body()->addLayout(head);
+}
+
+void SettingsCard::setAction(QWidget* action) {
+    m_head->addWidget(action, 0, Qt::AlignTop);
 }
 
 QVBoxLayout* SettingsCard::body() const {

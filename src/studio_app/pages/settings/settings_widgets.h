@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLayout;
 class QVBoxLayout;
 
@@ -41,6 +42,8 @@ public:
 
     Card card() const { return m_card; }
     QVBoxLayout* body() const;
+    // Puts a control at the right end of the title row.
+    void setAction(QWidget* action);
     // The navigation's highlight: the panel's selected look.
     void setHighlighted(bool on);
     bool highlighted() const { return m_highlighted; }
@@ -49,6 +52,7 @@ public:
 private:
     Card m_card;
     ui::Card* m_panel;
+    QHBoxLayout* m_head;
     bool m_highlighted = false;
 };
 

@@ -8,6 +8,7 @@
 #include "settings_support.h"
 
 #include "pages/live/frame_feed.h"
+#include "pages/live/stage_view.h"
 #include "pages/settings/settings_brand.h"
 #include "pages/settings/settings_devices.h"
 #include "pages/settings/settings_health.h"
@@ -21,6 +22,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QJsonArray>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -96,6 +98,8 @@ class TstSettingsPage : public QObject {
     StudioSettings serverSettings() const { return await(hub->api().settings()); }
     // The widget whole, over the page's background (also what lies outside the view).
     void shoot(QWidget* w, const QString& name) {
+        // Widgets put into a shown layout are shown on the next turn of the loop.
+        QTest::qWait(30);
         if (ui::Toast* t = ui::currentToast(w))
             t->hide();
         QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -237,6 +241,13 @@ private Q_SLOTS:
 
         upload(card, file(QStringLiteral("wide.png"), encoded(picture(1000, 500, Qt::red), "png")));
         QCOMPARE(toastText(page), QStringLiteral("Listo, cambiaste el logo del canal."));
+        const zolvo::platform::FileRequest asked = files.asked().last().request;
+        QCOMPARE(asked.acceptLabel, QStringLiteral("Usar este logo"));
+        QCOMPARE(asked.filters.size(), 1);
+        QCOMPARE(asked.filters.first().label, QStringLiteral("PNG o JPG"));
+        QCOMPARE(asked.filters.first().patterns,
+                 (QStringList{QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                              QStringLiteral("*.jpeg")}));
         const std::optional<QString> first = hub->settings().brandImagePath;
         QVERIFY(first);
         QVERIFY2(first->startsWith(userId + QStringLiteral("/logo-")) &&
@@ -249,6 +260,16 @@ private Q_SLOTS:
         QVERIFY(image.loadFromData(stored.body));
         QCOMPARE(image.size(), QSize(300, 150));
         QTRY_VERIFY(card->findChild<ui::NetImage*>(QStringLiteral("logoImage")));
+        // The logo shows on the stage as the watermark settings place it.
+        page->syncNow();
+        auto* preview =
+            page->card(Card::general)->findChild<StageView*>(QStringLiteral("cameraPreview"));
+        QVERIFY(preview->content().watermark);
+        QCOMPARE(preview->content().watermark->url, *hub->brandUrl());
+        QTRY_VERIFY(!ui::KitScope::of(page).images().image(QUrl(*hub->brandUrl())).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !cardOf<GeneralCard>(Card::general)->previewFeed().latest().isNull(), 10000);
+        shoot(page->card(Card::general), QStringLiteral("card-general-logo.png"));
 
         // Refused before the server: too large by one byte, a GIF named .png.
         const int calls = fx->calls(QStringLiteral("studio_set_brand_image"));
@@ -394,6 +415,28 @@ private Q_SLOTS:
         QCOMPARE(serverSettings(), expected);
         QCOMPARE(hub->settings(), expected);
         QTRY_VERIFY(hub->studio().cameraTrack() && !hub->studio().opening());
+
+        // The server refuses: this computer is reset all the same, and the toast says what
+        // was not.
+        prefs.setBitrateKbps(3000);
+        QVERIFY(fx->server->injectFault(
+                    {{QStringLiteral("listener"), QStringLiteral("data")},
+                     {QStringLiteral("path"), QStringLiteral("/rest/v1/rpc/studio_save_settings")},
+                     {QStringLiteral("exact"), true},
+                     {QStringLiteral("kind"), QStringLiteral("status")},
+                     {QStringLiteral("status"), 500},
+                     {QStringLiteral("count"), 1}}) > 0);
+        QCoro::Task<> failing = page->resetToDefaults();
+        QVERIFY(answerDialog(QStringLiteral("¿Restablecer los valores por defecto?"),
+                             QStringLiteral("Restablecer")));
+        QTRY_VERIFY_WITH_TIMEOUT(toastText(page).startsWith(QStringLiteral(
+                                     "Esta computadora volvió a los valores por defecto, pero la "
+                                     "marca de agua no: ")),
+                                 30000);
+        QVERIFY(ui::currentToast(page)->isError());
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(prefs.bitrateKbps(), 4500);
+        QTRY_VERIFY(hub->studio().cameraTrack() && !hub->studio().opening());
     }
 
     // Recorded in the editor (the shortcuts held meanwhile), saved, then pressed in the
@@ -419,6 +462,12 @@ private Q_SLOTS:
         QCOMPARE(goLive, 0);
         QTest::qWait(50);
         shoot(dialog->panel(), QStringLiteral("shortcut-editor-recording.png"));
+        // Escape while recording stops the recording, not the dialog.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->recorder().recording());
+        QVERIFY(!editor->recorder().error());
+        QVERIFY(studioDialog(QStringLiteral("Personalizar atajos")));
+        editor->toggle(Shortcuts::live);
         QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
         QTest::qWait(50);
         QCOMPARE(goLive, 0); // held while the editor is open
@@ -462,13 +511,49 @@ private Q_SLOTS:
         shoot(health, QStringLiteral("card-health-all-good.png"));
     }
 
+    // The test notice is shown even with desktop notices off, and then says so; turning
+    // them off dims the other switches without changing them; no notifier, an error.
+    void notificationSwitchesAndTest() {
+        open();
+        SettingsCard* card = page->card(Card::notifications);
+        StudioPrefs& prefs = hub->prefs();
+        const bool offers = prefs.notifyOffers();
+        auto* desktop = card->findChild<ui::SSwitch*>(QStringLiteral("notify0"));
+        desktop->activate();
+        QVERIFY(!prefs.notifyDesktop());
+        page->syncNow();
+        QCOMPARE(prefs.notifyOffers(), offers);
+        auto* offersSwitch = card->findChild<ui::SSwitch*>(QStringLiteral("notify4"));
+        QVERIFY(offersSwitch->toolTip().endsWith(
+            QStringLiteral(" (Prendé «Avisos del sistema» para recibirlos.)")));
+        QVERIFY(offersSwitch->parentWidget()->graphicsEffect());
+        const int shown = notifier.shown.size();
+        auto* test = card->findChild<ui::SButton*>(QStringLiteral("notifyTest"));
+        test->activate();
+        QTRY_COMPARE(notifier.shown.size(), shown + 1);
+        QTRY_COMPARE(toastText(page), QStringLiteral("Te mandamos un aviso de prueba. Ojo: tenés "
+                                                     "los avisos del sistema apagados."));
+        shoot(card, QStringLiteral("card-notifications-off.png"));
+        desktop->activate();
+        QVERIFY(prefs.notifyDesktop());
+        page->syncNow();
+        QVERIFY(!offersSwitch->parentWidget()->graphicsEffect());
+        notifier.accepts = false;
+        test->activate();
+        QTRY_COMPARE(toastText(page),
+                     QStringLiteral("No se pudo mostrar el aviso. Revisá que Windows o macOS "
+                                    "dejen a Zolvo Studio mostrar notificaciones."));
+        QVERIFY(ui::currentToast(page)->isError());
+        notifier.accepts = true;
+    }
+
     void microphoneDialog() {
         open();
         auto* mic = cardOf<MicCard>(Card::mic);
         mic->findChild<ui::SButton*>(QStringLiteral("micDialog"))->activate();
         ui::StudioDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = studioDialog(QStringLiteral("Micrófono"))));
-        auto* device = dialog->findChild<ui::SText*>(QStringLiteral("micDevice"));
+        auto* device = dialog->findChild<QLabel*>(QStringLiteral("micDevice"));
         QVERIFY(device);
         QCOMPARE(device->text(), hub->studio().microphone()->label);
         QTest::qWait(400);
@@ -502,6 +587,27 @@ private Q_SLOTS:
             QStringLiteral("Esta cámara no deja cambiar el enfoque automático desde Studio."));
         host->cameraAccepts = true;
         hub->prefs().resetDefaults();
+    }
+
+    // A camera that goes away while the card is open: the controller's device rules apply
+    // and the card shows what is left; it comes back when the camera does.
+    void cameraGoesAwayWhileShown() {
+        open();
+        auto* general = cardOf<GeneralCard>(Card::general);
+        fx->devices.hideCameras = true;
+        fx->devices.announceChange();
+        QTRY_VERIFY_WITH_TIMEOUT(hub->studio().cameras().isEmpty(), 10000);
+        QTRY_COMPARE(general->findChild<ui::SDropdown*>(QStringLiteral("camera"))->shownText(),
+                     QStringLiteral("No encontramos cámaras"));
+        shoot(general, QStringLiteral("card-general-no-camera.png"));
+        fx->devices.hideCameras = false;
+        fx->devices.announceChange();
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->studio().cameras().isEmpty(), 10000);
+        if (!hub->studio().cameraTrack())
+            await(hub->studio().openDevices(), std::chrono::seconds(30));
+        QTRY_VERIFY_WITH_TIMEOUT(hub->studio().cameraTrack() != nullptr, 10000);
+        QTRY_COMPARE(general->findChild<ui::SDropdown*>(QStringLiteral("camera"))->shownText(),
+                     deviceLabels(hub->studio().cameras(), true).first());
     }
 };
 

@@ -1,6 +1,8 @@
 // The Ajustes section's rules: the recommended bitrate for every resolution and frame rate,
 // the bitrate list, the microphone readings, the watermark and safe-zone choices, the health
 // check for each combination of monitor states, the shortcut recorder and the logo fitting.
+#include "data/hub_records.h"
+#include "pages/live/stage_watermark.h"
 #include "pages/settings/settings_rules.h"
 
 #include <QBuffer>
@@ -209,6 +211,41 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QList<Choice> all = watermarkPositions() + watermarkSizes();
         QCOMPARE(choiceLabel(all, value), label);
+    }
+
+    // The logo on the stage: where each choice puts it and how large.
+    void stageLogo_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QRectF>("rect");
+        // A 1000 × 500 box (shorter side 500) and a 2:1 logo.
+        QTest::newRow("bottom right medium") << "bottom_right"
+                                             << "medium" << QRectF(880, 430, 100, 50);
+        QTest::newRow("top left small") << "top_left"
+                                        << "small" << QRectF(20, 20, 70, 35);
+        QTest::newRow("top right large") << "top_right"
+                                         << "large" << QRectF(840, 20, 140, 70);
+        QTest::newRow("bottom left medium") << "bottom_left"
+                                            << "medium" << QRectF(20, 430, 100, 50);
+        QTest::newRow("unknown") << "middle"
+                                 << "huge" << QRectF(880, 430, 100, 50);
+    }
+    void stageLogo() {
+        QFETCH(QString, position);
+        QFETCH(QString, size);
+        QFETCH(QRectF, rect);
+        QCOMPARE(watermarkRect(QRectF(0, 0, 1000, 500), QSizeF(200, 100), position, size), rect);
+    }
+    void stageLogoShown() {
+        StudioSettings s;
+        const auto url = std::optional<QString>(QStringLiteral("https://x/logo.png"));
+        QVERIFY(!stageWatermark(s, std::nullopt, true));
+        QVERIFY(!stageWatermark(s, url, false));
+        QCOMPARE(stageWatermark(s, url, true)->opacity, 70);
+        s.watermarkOpacity = 500;
+        QCOMPARE(stageWatermark(s, url, true)->opacity, 100);
+        s.watermarkEnabled = false;
+        QVERIFY(!stageWatermark(s, url, true));
     }
 
     void opacity_data() {
