@@ -3,6 +3,8 @@
 #include "audience.h"
 #include "data/chat.h"
 #include "seed/demo_data.h"
+#include "sim/offer_buyers.h"
+#include "sim/order_purchases.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +51,11 @@ int Simulator::step() {
     }
     for (auto it = m_lives.begin(); it != m_lives.end();)
         it = current.contains(it.key()) ? std::next(it) : m_lives.erase(it);
+    if (m_b.settings.simulate) {
+        Transaction t(m_b.db);
+        orders::advanceMarketplace(m_b);
+        t.commit();
+    }
     return int(lives.size());
 }
 
@@ -179,6 +186,9 @@ void Simulator::stepSession(const Row& s, Live& live) {
         m_b.db.exec("UPDATE live_session_products SET purchases = purchases + 1 WHERE "
                     "session_id = ? AND listing_id = ?",
                     {sessionId, p.value(u"listing_id"_s)});
+        orders::livePurchase(
+            m_b, [&] { return uniform(live); }, sessionId, storeId, buyer.value(u"id"_s).toString(),
+            p.value(u"listing_id"_s).toString());
         if (uniform(live) < 0.5) {
             const QStringList& lines = demo::purchaseLines();
             post(buyer, lines[upTo(live, int(lines.size()))].arg(title));
@@ -197,29 +207,23 @@ void Simulator::stepSession(const Row& s, Live& live) {
         const Row& buyer = buyers[upTo(live, int(buyers.size()))];
         if (!chat::mayMakeOffers(m_b, storeId, buyer.value(u"id"_s).toString()))
             continue;
-        const int percent = 60 + upTo(live, 36);
-        const qint64 offer = qMax<qint64>(100, listed * percent / 100 / 100 * 100);
-        const QString listingId = p.value(u"listing_id"_s).toString();
-        const qint64 attempt =
-            m_b.db
-                .scalar("SELECT COUNT(*) FROM live_offers WHERE session_id = ? AND listing_id = ? "
-                        "AND buyer_id = ?",
-                        {sessionId, listingId, buyer.value(u"id"_s)})
-                .toLongLong() +
-            1;
-        m_b.db.exec("INSERT INTO live_offers (id, session_id, listing_id, buyer_id, listed_minor, "
-                    "offer_minor, floor_minor, currency, quantity, attempt_no, status, created_at) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending', ?)",
-                    {newUuid(), sessionId, listingId, buyer.value(u"id"_s), listed, offer,
-                     listed * 8 / 10, p.value(u"currency"_s), 1 + (uniform(live) < 0.15 ? 1 : 0),
-                     attempt, now});
+        const QString offerId = offers::simulatedOffer(
+            m_b, sessionId, buyer.value(u"id"_s).toString(), p.value(u"listing_id"_s).toString(),
+            listed, 60 + upTo(live, 36), [&] { return uniform(live); });
+        if (offerId.isEmpty())
+            continue;
+        const qint64 offer =
+            m_b.db.scalar("SELECT offer_minor FROM live_offers WHERE id = ?", {offerId})
+                .toLongLong();
         const QString amount = p.value(u"currency"_s).toString() + u' ' +
                                QLocale(QLocale::Spanish).toString(double(offer) / 100.0, 'f', 2);
         notify(ownerId, u"offer_received"_s, u"offer.new"_s,
                QJsonObject{{u"buyer"_s, buyer.value(u"display_name"_s).toString()},
                            {u"product"_s, p.value(u"title"_s).toString()},
-                           {u"amount"_s, amount}});
+                           {u"amount"_s, amount},
+                           {u"offer_id"_s, offerId}});
     }
+    offers::simulateBuyerAnswers(m_b, sessionId);
 }
 
 } // namespace devserver
