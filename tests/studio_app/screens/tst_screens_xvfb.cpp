@@ -162,11 +162,21 @@ std::optional<QString> controlLabel(QWidget* w) {
         return l->text();
     if (auto* b = qobject_cast<ui::TextButton*>(w))
         return b->label();
-    // A figure's label, under its tile (the tile reads "label: value").
     if (auto* t = qobject_cast<ui::SText*>(w)) {
+        // A field's label.
+        if (qobject_cast<ui::FieldLabel*>(t))
+            return t->text();
+        // A figure's label, under its tile (the tile reads "label: value").
         auto* tile = qobject_cast<ui::KpiTile*>(t->parentWidget());
         if (tile && tile->accessibleText().startsWith(t->text() + QStringLiteral(": ")))
             return t->text();
+        // A switch's caption beside it.
+        if (t->parentWidget()) {
+            for (ui::SSwitch* s : t->parentWidget()->findChildren<ui::SSwitch*>()) {
+                if (s->accessibleName() == t->text())
+                    return t->text();
+            }
+        }
     }
     // A tab or a segment of a choice.
     if (auto* c = qobject_cast<ui::Control*>(w)) {
@@ -353,7 +363,8 @@ QString liveTabKey(LiveTab tab) {
 
 // Faults the screens of sections still being built have today: each one an expected failure
 // of its own, so that the rest stays strict and a fixed one shows (as an unexpected pass).
-// Screen: the section's key, or "live-" and the live tab's; width 0: at every width; check:
+// Screen: the section's key (and "-end" scrolled to its end), or "live-" and the live tab's;
+// width 0: at every width; check:
 // "layout", "grey", "labels" or "contrast"; fault: a part of the fault's line.
 struct KnownFault {
     const char* screen;
@@ -372,12 +383,39 @@ const KnownFault kKnownFaults[] = {
     {"live-orders", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture"},
     {"products", 1280, "layout", "the window is",
      "the catalogue with its detail panel needs about 1440 px: wider than a 1280 screen"},
+    {"products-end", 1280, "layout", "the window is",
+     "the catalogue with its detail panel needs about 1440 px: wider than a 1280 screen"},
+    {"live-end", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture"},
+    {"settings-end", 0, "contrast", "on #a78bfa",
+     "the stream check's banner: white on the accent violet, 2.7:1"},
+    {"settings-end", 0, "contrast", "TextButton \"Medir de nuevo\"",
+     "\"Medir de nuevo\": the primary violet on a panel, 3:1"},
+    {"settings-end", 1600, "labels", "\"Zona segura predeterm",
+     "Branding, safe area: the field label \"Zona segura predeterminada\" is elided"},
+    {"settings-end", 1600, "labels", "\"Mostrar guía",
+     "Branding, safe area: the switch's caption \"Mostrar guías en el estudio\" is elided"},
+    {"settings-end", 1600, "labels", "\"Avisos",
+     "Notificaciones: the switch's caption \"Avisos del sistema\" is elided"},
+    {"settings-end", 1920, "labels", "\"Avisos",
+     "Notificaciones: the switch's caption \"Avisos del sistema\" is elided"},
+    {"settings-end", 1600, "labels", "\"Ventas",
+     "Notificaciones: the switch's caption \"Ventas y pedidos\" is elided"},
+    {"settings-end", 1920, "labels", "\"Ventas",
+     "Notificaciones: the switch's caption \"Ventas y pedidos\" is elided"},
+    {"settings-end", 1600, "labels", "\"Silenci",
+     "Notificaciones: the switch's caption \"Silenciar al aire\" is elided"},
+    {"settings-end", 1600, "labels", "\"Mensa",
+     "Notificaciones: the switch's caption \"Mensajes\" is elided"},
     {"products", 0, "labels",
      "\"ID: ", "the detail panel's copy-ID button elides the product's ID"},
     {"products", 1920, "contrast", "\"Agregar al live\"",
      "the card's \"Agregar al live\" button: muted violet on violet, 3.6:1"},
     {"products", 1920, "contrast", "\"Sin stock\"",
      "the card's \"Sin stock\" chip: red on dark red, 4.1:1"},
+    {"settings", 1600, "labels", "\"Zona segura predeterm",
+     "Branding, safe area: the field label \"Zona segura predeterminada\" is elided"},
+    {"settings", 1600, "labels", "\"Mostrar guía",
+     "Branding, safe area: the switch's caption \"Mostrar guías en el estudio\" is elided"},
     {"settings", 1600, "contrast", "on #a78bfa",
      "the stream check's banner: white on the accent violet, 2.7:1"},
     {"settings", 1920, "contrast", "on #a78bfa",
@@ -605,11 +643,12 @@ void TestScreensXvfb::check(const QString& screen, int width, const QString& che
     for (const QString& fault : std::as_const(faults))
         qWarning("%s %d %s: %s", qPrintable(screen), width, qPrintable(check), qPrintable(fault));
     for (const KnownFault& known : kKnownFaults) {
-        if (screen != QLatin1String(known.screen) || (known.width && known.width != width) ||
-            check != QLatin1String(known.check))
+        if (screen != QString::fromUtf8(known.screen) || (known.width && known.width != width) ||
+            check != QString::fromUtf8(known.check))
             continue;
         const qsizetype before = faults.size();
-        faults.removeIf([&](const QString& f) { return f.contains(QLatin1String(known.fault)); });
+        faults.removeIf(
+            [&](const QString& f) { return f.contains(QString::fromUtf8(known.fault)); });
         QEXPECT_FAIL("", known.why, Continue);
         QVERIFY2(faults.size() == before, known.fault);
     }
@@ -642,6 +681,22 @@ void TestScreensXvfb::sectionScreens() {
     const QImage shot = grabTopLevel(m_window.get());
     save(shot, QStringLiteral("section-%1-%2").arg(sectionKey(s)).arg(width));
     judge(sectionKey(s), width, shot, page);
+    // The rest of the page as the seller scrolls down: the largest scrolled area at its end.
+    QScrollArea* scroll = nullptr;
+    for (QScrollArea* a : page->findChildren<QScrollArea*>()) {
+        if (a->isVisible() && a->verticalScrollBar()->maximum() > 0 &&
+            (!scroll || a->width() * a->height() > scroll->width() * scroll->height()))
+            scroll = a;
+    }
+    if (!scroll)
+        return;
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    syncPage(page);
+    QTest::qWait(100);
+    const QImage end = grabTopLevel(m_window.get());
+    save(end, QStringLiteral("section-%1-%2-end").arg(sectionKey(s)).arg(width));
+    judge(sectionKey(s) + QStringLiteral("-end"), width, end, page);
+    scroll->verticalScrollBar()->setValue(0);
 }
 
 void TestScreensXvfb::liveTabs_data() {
