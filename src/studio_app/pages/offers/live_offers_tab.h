@@ -1,0 +1,51 @@
+// The offers column of the En vivo page: the offers waiting for the seller as compact cards
+// answered in one click (or countered with the counter-offer dialog), the offers waiting for the
+// buyer and the latest answered ones. The tab makes its own OffersFeed and rebuilds its cards
+// only when what they show changed.
+#pragma once
+
+#include "data/offer_records.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QVBoxLayout;
+
+namespace zo {
+
+class OffersFeed;
+class StudioHub;
+
+class LiveOffersTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit LiveOffersTab(QWidget* parent = nullptr);
+    ~LiveOffersTab() override;
+
+    OffersFeed& feed() const { return *m_feed; }
+    void syncNow();
+    QCoro::Task<> answer(QString offerId, bool accept);
+    QCoro::Task<> counter(QString offerId);
+    // How many times the content was built (a poll with nothing new builds nothing).
+    int builds() const { return m_builds; }
+
+private:
+    void scheduleSync();
+    void build();
+    QWidget* pendingCard(const StudioOffer& offer, bool onAir);
+    QWidget* closedRow(const StudioOffer& offer);
+    void openInSection(const QString& offerId);
+
+    StudioHub* m_hub;
+    OffersFeed* m_feed;
+    QSet<QString> m_inFlight;
+    bool m_syncPending = false;
+    QString m_shownKey;
+    bool m_hasShown = false;
+    int m_builds = 0;
+    QVBoxLayout* m_column;
+};
+
+} // namespace zo
