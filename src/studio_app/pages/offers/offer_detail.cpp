@@ -144,12 +144,7 @@ bool OfferDetail::answerEnabled() const {
 }
 
 QString OfferDetail::shownProblem() const {
-    if (m_messageProblem && m_messageProblem->isVisibleTo(this) &&
-        !m_messageProblem->text().isEmpty())
-        return m_messageProblem->text();
-    if (m_amountLine && m_amountLine->isVisibleTo(this))
-        return m_amountLine->text();
-    return {};
+    return m_shownProblem;
 }
 
 void OfferDetail::rebuild() {
@@ -420,6 +415,7 @@ QWidget* OfferDetail::buildOutcome() {
 }
 
 void OfferDetail::syncAnswer() {
+    m_shownProblem.clear();
     if (!m_answer)
         return;
     const Answer choice = m_mode == 0 ? m_quick : m_custom;
@@ -449,6 +445,8 @@ void OfferDetail::syncAnswer() {
             offers::parseAmount(m_counterText, m_in.offer.listed.currency());
         const std::optional<QString> problem = offers::counterProblem(m_in.offer, amount);
         const bool blank = m_counterText.trimmed().isEmpty();
+        if (!blank && problem)
+            m_shownProblem = *problem;
         m_amountLine->setText(!blank && problem ? *problem
                                                 : tr("Entre ") + m_in.offer.offer.format() +
                                                       tr(" y ") + m_in.offer.listed.format() +
@@ -464,6 +462,8 @@ void OfferDetail::syncAnswer() {
         const QString shown = m_messageText.trimmed().isEmpty() ? QString() : p.value_or(QString());
         m_messageProblem->setText(shown);
         m_messageProblem->setVisible(!shown.isEmpty());
+        if (!shown.isEmpty())
+            m_shownProblem = shown;
     }
 }
 

@@ -81,6 +81,7 @@ private:
     QString m_messageText;
     bool m_busy = false;
     QList<Money> m_suggestions;
+    QString m_shownProblem;
 
     QVBoxLayout* m_body;
     QVBoxLayout* m_footer;

@@ -569,8 +569,7 @@ public:
         auto* figures = new QHBoxLayout;
         figures->setSpacing(8);
         const auto figure = [&](qint64 value, const QString& label) {
-            figures->addWidget(new ui::KpiTile(
-                {.value = QString::number(value), .valueSize = 20, .label = label}));
+            figures->addWidget(offerui::figureCard(QString::number(value), label), 1);
         };
         figure(card.ordersWithYou, tr("Pedidos"));
         figure(card.offersWithYou, tr("Ofertas que te hizo"));
@@ -665,24 +664,22 @@ public:
         const double accepted = n("offers_accepted");
         auto* figures = new QHBoxLayout;
         figures->setSpacing(8);
-        figures->addWidget(new ui::KpiTile({.value = QString::number(qint64(received)),
-                                            .valueSize = 22,
-                                            .label = tr("Ofertas recibidas")}));
         figures->addWidget(
-            new ui::KpiTile({.value = ui::percent(accepted / received),
-                             .valueSize = 22,
-                             .label = tr("Se cerraron"),
-                             .caption = QString::number(qint64(accepted)) + tr(" aceptadas")}));
+            offerui::figureCard(QString::number(qint64(received)), tr("Ofertas recibidas"), {}, 22),
+            1);
+        figures->addWidget(offerui::figureCard(ui::percent(accepted / received), tr("Se cerraron"),
+                                               QString::number(qint64(accepted)) + tr(" aceptadas"),
+                                               22),
+                           1);
         const QLocale es(QLocale::Spanish);
         const QString median = i.contains(QStringLiteral("median_discount_asked"))
                                    ? es.toString(n("median_discount_asked"), 'f', 1)
                                              .remove(QRegularExpression(QStringLiteral("[,.]0$"))) +
                                          QStringLiteral("%")
                                    : QStringLiteral("—");
-        figures->addWidget(new ui::KpiTile({.value = median,
-                                            .valueSize = 22,
-                                            .label = tr("Descuento que piden"),
-                                            .caption = tr("la mitad pide menos")}));
+        figures->addWidget(
+            offerui::figureCard(median, tr("Descuento que piden"), tr("la mitad pide menos"), 22),
+            1);
         m_figures->addLayout(figures);
 
         m_figures->addWidget(new ui::SectionTitle(tr("Cómo terminaron"), {}, 14));
@@ -768,7 +765,7 @@ public:
         auto* figures = new QHBoxLayout;
         figures->setSpacing(8);
         const auto figure = [&](const QString& value, const QString& label) {
-            figures->addWidget(new ui::KpiTile({.value = value, .valueSize = 18, .label = label}));
+            figures->addWidget(offerui::figureCard(value, label, {}, 18), 1);
         };
         figure(QString::number(count), tr("ofertas en este vivo"));
         figure(offers::tabSum(all, OfferTab::accepted, currency).format(),

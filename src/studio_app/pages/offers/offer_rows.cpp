@@ -69,7 +69,11 @@ int OfferRowDelegate::takePaintCount() const {
 }
 
 QSize OfferRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight};
+    // As wide as the view shows, so that the actions never scroll out of sight.
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    return {width, kRowHeight};
 }
 
 OfferRowDelegate::Areas OfferRowDelegate::areasOf(const QRect& row, const StudioOffer& offer) {

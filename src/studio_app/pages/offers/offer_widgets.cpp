@@ -204,6 +204,26 @@ void AmountField::setSuffix(const QString& suffix, ui::Ink color) {
     m_suffix->setVisible(!suffix.isEmpty());
 }
 
+QWidget* figureCard(const QString& value, const QString& label, const QString& caption,
+                    qreal valueSize) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(new ui::SText(
+        {.text = value, .size = valueSize, .weight = 800, .title = true, .tabular = true}));
+    column->addWidget(
+        new ui::SText({.text = label, .size = 12, .color = &Tokens::mutedText, .wrap = true}));
+    if (!caption.isEmpty())
+        column->addWidget(new ui::SText(
+            {.text = caption, .size = 11.5, .color = &Tokens::faintText, .wrap = true}));
+    column->addStretch(1);
+    ui::CardOptions options;
+    options.padding = 12;
+    options.color = ui::Ink(&Tokens::inset);
+    return new ui::Card(content, options);
+}
+
 QCoro::Task<bool> answerAttempt(QWidget* context, ui::Operation operation, QString done) {
     QPointer<QWidget> guard(context);
     std::exception_ptr failure;
@@ -225,12 +245,13 @@ QCoro::Task<bool> answerAttempt(QWidget* context, ui::Operation operation, QStri
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            delete w;
+        // A nested layout is its own item.
         if (QLayout* l = item->layout()) {
             clearLayout(l);
             delete l;
+            continue;
         }
+        delete item->widget();
         delete item;
     }
 }

@@ -88,6 +88,10 @@ private:
     ui::SText* m_suffix;
 };
 
+// A key figure on a card: the value large, the label and an optional caption below.
+QWidget* figureCard(const QString& value, const QString& label, const QString& caption = {},
+                    qreal valueSize = 20);
+
 // Runs an answer like the kit's attempt, but tells a failure with offerError: the done notice
 // on success; on failure an error notice. Answers whether it succeeded.
 QCoro::Task<bool> answerAttempt(QWidget* context, ui::Operation operation, QString done);

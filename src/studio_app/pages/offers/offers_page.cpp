@@ -235,12 +235,12 @@ void OffersPage::buildBody(Body body) {
     ++m_builds;
     while (m_main->count() > 1) {
         QLayoutItem* item = m_main->takeAt(1);
-        if (item->widget())
-            delete item->widget();
-        else if (item->layout()) {
-            clearLayout(item->layout());
-            delete item->layout();
+        if (QLayout* l = item->layout()) {
+            clearLayout(l);
+            delete l;
+            continue;
         }
+        delete item->widget();
         delete item;
     }
     m_body = body;
@@ -329,7 +329,7 @@ void OffersPage::buildBody(Body body) {
 
     m_header = new QWidget;
     auto* header = new QHBoxLayout(m_header);
-    header->setContentsMargins(16, 0, 8, 0);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
     auto* all = new QCheckBox;
     all->setTristate(false);
@@ -354,13 +354,19 @@ void OffersPage::buildBody(Body body) {
     });
     all->setToolTip(tr("Seleccionar todas las que esperan respuesta"));
     all->setObjectName(QStringLiteral("tickAll"));
-    all->setFixedWidth(36);
+    all->setFixedWidth(OfferColumns().check);
+    all->setContentsMargins(16, 0, 0, 0);
     m_tickAll = all;
     header->addWidget(all);
+    m_headerLabels.clear();
     for (const QString& label :
-         {tr("Comprador"), tr("Producto"), tr("Oferta"), tr("Hora"), tr("Acciones")})
-        header->addWidget(
-            new SText({.text = label, .size = 12, .weight = 700, .color = &Tokens::mutedText}), 1);
+         {tr("Comprador"), tr("Producto"), tr("Oferta"), tr("Hora"), tr("Acciones")}) {
+        auto* text =
+            new SText({.text = label, .size = 12, .weight = 700, .color = &Tokens::mutedText});
+        m_headerLabels.append(text);
+        header->addWidget(text);
+    }
+    header->addStretch(1);
     m_main->addWidget(m_header);
 
     m_model = new OfferListModel(this);
@@ -400,6 +406,8 @@ void OffersPage::buildBody(Body body) {
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setResizeMode(QListView::Adjust);
     m_table->viewport()->setAutoFillBackground(false);
     m_table->setAutoFillBackground(false);
     m_main->addWidget(m_table, 1);
@@ -440,6 +448,12 @@ void OffersPage::syncBoard() {
     if (m_tickAll->checkState() != state)
         m_tickAll->setCheckState(state);
     m_tickAll->setEnabled(pendingShown > 0);
+    const OfferColumns columns = OfferColumns::forWidth(m_table->viewport()->width());
+    const int widths[] = {columns.buyer, columns.product, columns.offer, columns.time,
+                          columns.actions};
+    for (int i = 0; i < m_headerLabels.size(); ++i)
+        if (m_headerLabels[i]->width() != widths[i])
+            m_headerLabels[i]->setFixedWidth(widths[i]);
     const bool hasRows = !visible.isEmpty();
     m_table->setVisible(hasRows);
     m_header->setVisible(hasRows);

@@ -117,6 +117,7 @@ private:
     ui::SButton* m_bulkClear = nullptr;
     QWidget* m_header = nullptr;
     QCheckBox* m_tickAll = nullptr;
+    QList<ui::SText*> m_headerLabels;
     QListView* m_table = nullptr;
     QWidget* m_empty = nullptr;
     QString m_emptyKey;
