@@ -1,8 +1,11 @@
 #include "live_offers_tab.h"
 
 #include "offer_dialogs.h"
+#include "offer_rows.h"
 #include "offer_widgets.h"
 #include "offers_page.h"
+
+#include "offers/offer_list_model.h"
 
 #include "offers/offer_logic.h"
 #include "offers/offers_feed.h"
@@ -12,7 +15,9 @@
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
+#include <QListView>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,6 +62,51 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 4, 0);
     m_column->setSpacing(8);
+    m_cardModel = new OfferListModel(this);
+    QPointer<LiveOffersTab> self(this);
+    LiveCardDelegate::Hooks hooks;
+    hooks.open = [self](const QString& id) {
+        if (self)
+            self->openInSection(id);
+    };
+    hooks.answer = [self](const QString& id, bool accept) {
+        if (self)
+            QTimer::singleShot(0, self, [self, id, accept] {
+                if (self)
+                    self->answer(id, accept);
+            });
+    };
+    hooks.counter = [self](const QString& id) {
+        if (self)
+            QTimer::singleShot(0, self, [self, id] {
+                if (self)
+                    self->counter(id);
+            });
+    };
+    hooks.busy = [self](const QString& id) { return self && self->m_inFlight.contains(id); };
+    hooks.counterBlocked = [self](const StudioOffer& o) -> QString {
+        if (!self)
+            return {};
+        if (!self->m_feed->onAir())
+            return tr("Para contraofertar, tu vivo tiene que estar al aire.");
+        if (offers::suggestedCounters(o).isEmpty())
+            return tr("La oferta está muy cerca del precio de lista");
+        return {};
+    };
+    m_cards = new QListView(content);
+    m_cards->setObjectName(QStringLiteral("offerCards"));
+    m_cards->setModel(m_cardModel);
+    m_cards->setItemDelegate(new LiveCardDelegate(hooks, m_cards));
+    m_cards->setMouseTracking(true);
+    m_cards->setUniformItemSizes(true);
+    m_cards->setFrameShape(QFrame::NoFrame);
+    m_cards->setSelectionMode(QAbstractItemView::NoSelection);
+    m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cards->setResizeMode(QListView::Adjust);
+    m_cards->viewport()->setAutoFillBackground(false);
+    m_cards->setAutoFillBackground(false);
+    m_cards->hide();
     scroll->setWidget(content);
     outer->addWidget(scroll);
     syncNow();
@@ -101,7 +151,35 @@ void LiveOffersTab::openInSection(const QString& offerId) {
 
 void LiveOffersTab::build() {
     ++m_builds;
-    clearLayout(m_column);
+    // Rows are kept by what they show: taken out of the column here, put back below when still
+    // wanted, deleted at the end otherwise. One new offer makes one new card.
+    QHash<QString, QWidget*> old;
+    old.swap(m_rows);
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QLayout* l = item->layout()) {
+            clearLayout(l);
+            delete l;
+            continue;
+        }
+        if (QWidget* w = item->widget()) {
+            const QString key = w->property("rowKey").toString();
+            if (w == m_cards)
+                w->hide();
+            else if (key.isEmpty() || !old.contains(key))
+                delete w;
+        }
+        delete item;
+    }
+    const auto reuse = [&](const QString& key, const std::function<QWidget*()>& make) {
+        QWidget* w = old.take(key);
+        if (!w) {
+            w = make();
+            w->setProperty("rowKey", key);
+        }
+        m_rows.insert(key, w);
+        return w;
+    };
+    const auto finish = qScopeGuard([&] { qDeleteAll(old); });
     if (!m_feed->loaded()) {
         m_column->addWidget(new ui::Loading);
         return;
@@ -161,104 +239,30 @@ void LiveOffersTab::build() {
         m_column->addWidget(new SText({.text = tr("Estás al día: ninguna espera tu respuesta."),
                                        .size = 13,
                                        .color = &Tokens::mutedText}));
-    for (const StudioOffer& o : cards)
-        m_column->addWidget(pendingCard(o, onAir));
+    m_cardModel->apply(cards);
+    if (!cards.isEmpty()) {
+        m_cards->setFixedHeight(int(cards.size()) * LiveCardDelegate::kCardHeight + 2);
+        m_column->addWidget(m_cards);
+        m_cards->show();
+        m_cards->viewport()->update();
+    }
     const QList<StudioOffer> waiting = offers::waitingOnBuyer(board.offers);
     if (!waiting.isEmpty()) {
         m_column->addWidget(new ui::SectionTitle(
             tr("Esperando al comprador (") + QString::number(waiting.size()) + QStringLiteral(")"),
             {}, 13.5));
         for (const StudioOffer& o : waiting)
-            m_column->addWidget(closedRow(o));
+            m_column->addWidget(
+                reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); }));
     }
     const QList<StudioOffer> answered = offers::answeredRows(board.offers, kAnswered);
     if (!answered.isEmpty()) {
         m_column->addWidget(new ui::SectionTitle(tr("Respondidas"), {}, 13.5));
         for (const StudioOffer& o : answered)
-            m_column->addWidget(closedRow(o));
+            m_column->addWidget(
+                reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); }));
     }
     m_column->addStretch(1);
-}
-
-QWidget* LiveOffersTab::pendingCard(const StudioOffer& o, bool onAir) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addWidget(new ui::SAvatar(o.buyer.name, o.buyer.avatarUrl.value_or(QString()), 38));
-    auto* who = new QVBoxLayout;
-    who->setSpacing(1);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new SText({.text = o.buyer.name, .size = 13.5, .weight = 700}));
-    if (o.buyerIsNew)
-        nameRow->addWidget(new ui::NewChip);
-    nameRow->addStretch(1);
-    who->addLayout(nameRow);
-    QString product = o.title;
-    if (!o.attributesText.isEmpty())
-        product += QStringLiteral(" · ") + o.attributesText;
-    who->addWidget(new SText({.text = product, .size = 12, .color = &Tokens::mutedText}));
-    top->addLayout(who, 1);
-    auto* when = new QVBoxLayout;
-    when->addWidget(new SText({.text = ui::ago(o.createdAt),
-                               .size = 11.5,
-                               .color = &Tokens::faintText,
-                               .align = Qt::AlignRight}));
-    if (o.watching)
-        when->addWidget(new ui::PresenceDot(true, 11));
-    top->addLayout(when);
-    column->addLayout(top);
-
-    auto* price = new QHBoxLayout;
-    price->setSpacing(8);
-    price->addWidget(
-        new SText({.text = o.offer.format(), .size = 17, .weight = 800, .title = true}));
-    price->addWidget(
-        new SText({.text = o.listed.format(), .size = 12.5, .color = &Tokens::faintText}));
-    price->addWidget(new ui::SPill(
-        {.text = QStringLiteral("-") + QString::number(o.discountPercent) + QStringLiteral("%"),
-         .color = &Tokens::danger}));
-    if (o.quantity > 1)
-        price->addWidget(new SText({.text = QStringLiteral("× ") + QString::number(o.quantity),
-                                    .size = 12.5,
-                                    .weight = 700}));
-    price->addStretch(1);
-    if (m_inFlight.contains(o.id)) {
-        price->addWidget(new ui::Spinner(20));
-    } else {
-        const QString id = o.id;
-        price->addWidget(new ui::SquareButton(
-            ui::icon::check, tr("Aceptar ") + o.offer.format(),
-            [this, id] { QTimer::singleShot(0, this, [this, id] { answer(id, true); }); },
-            SButton::Kind::success, 34));
-        price->addWidget(new ui::SquareButton(
-            ui::icon::close, tr("Rechazar"),
-            [this, id] { QTimer::singleShot(0, this, [this, id] { answer(id, false); }); },
-            SButton::Kind::danger, 34));
-        const bool canCounter = onAir && !offers::suggestedCounters(o).isEmpty();
-        auto* counter = new ui::MiniButton(tr("Contraofertar"), [this, id] {
-            QTimer::singleShot(0, this, [this, id] { this->counter(id); });
-        });
-        counter->setEnabled(canCounter);
-        if (!canCounter)
-            counter->setToolTip(!onAir ? tr("Para contraofertar, tu vivo tiene que estar al aire.")
-                                       : tr("La oferta está muy cerca del precio de lista"));
-        price->addWidget(counter);
-    }
-    column->addLayout(price);
-    const QString note = o.note.value_or(QString()).trimmed();
-    if (!note.isEmpty())
-        column->addWidget(new SText({.text = QStringLiteral("“") + note + QStringLiteral("”"),
-                                     .size = 12.5,
-                                     .color = &Tokens::mutedText,
-                                     .wrap = true}));
-    ui::CardOptions options;
-    options.padding = 12;
-    options.onTap = [this, id = o.id] { openInSection(id); };
-    options.name = o.buyer.name;
-    return new ui::Card(content, options);
 }
 
 QWidget* LiveOffersTab::closedRow(const StudioOffer& o) {
@@ -308,6 +312,7 @@ QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {
             co_return;
     }
     m_inFlight.insert(offerId);
+    m_cards->viewport()->update();
     syncNow();
     const StudioApi api = m_hub->api();
     const ui::Operation call = [api, offerId, accept]() -> QCoro::Task<> {
@@ -321,6 +326,7 @@ QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {
     if (!self)
         co_return;
     m_inFlight.remove(offerId);
+    m_cards->viewport()->update();
     m_feed->refresh();
     scheduleSync();
 }

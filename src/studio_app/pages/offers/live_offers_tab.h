@@ -6,15 +6,18 @@
 
 #include "data/offer_records.h"
 
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+class QListView;
 class QVBoxLayout;
 
 namespace zo {
 
+class OfferListModel;
 class OffersFeed;
 class StudioHub;
 
@@ -28,13 +31,13 @@ public:
     void syncNow();
     QCoro::Task<> answer(QString offerId, bool accept);
     QCoro::Task<> counter(QString offerId);
+    QListView* cards() const { return m_cards; }
     // How many times the content was built (a poll with nothing new builds nothing).
     int builds() const { return m_builds; }
 
 private:
     void scheduleSync();
     void build();
-    QWidget* pendingCard(const StudioOffer& offer, bool onAir);
     QWidget* closedRow(const StudioOffer& offer);
     void openInSection(const QString& offerId);
 
@@ -46,6 +49,11 @@ private:
     bool m_hasShown = false;
     int m_builds = 0;
     QVBoxLayout* m_column;
+    // The pending offers: one painted card per row, keyed by offer id.
+    OfferListModel* m_cardModel;
+    QListView* m_cards;
+    // The rows shown, by what they show.
+    QHash<QString, QWidget*> m_rows;
 };
 
 } // namespace zo

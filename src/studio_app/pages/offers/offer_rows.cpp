@@ -261,4 +261,162 @@ bool OfferRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     return true;
 }
 
+LiveCardDelegate::LiveCardDelegate(Hooks hooks, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_hooks(std::move(hooks)) {}
+
+QSize LiveCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    return {width, kCardHeight};
+}
+
+LiveCardDelegate::Areas LiveCardDelegate::areasOf(const QRect& card) {
+    Areas a;
+    const int y = card.top() + 58;
+    a.counter = QRect(card.right() - 12 - 112, y, 112, 34);
+    a.reject = QRect(a.counter.left() - 6 - 34, y, 34, 34);
+    a.accept = QRect(a.reject.left() - 6 - 34, y, 34, 34);
+    return a;
+}
+
+void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return;
+    const auto* view = qobject_cast<const QWidget*>(option.widget);
+    const ui::Theme& theme = ui::Theme::of(view);
+    const ui::Tokens& k = theme.colors;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(0, 4, 0, -4);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    roundRect(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
+    const int left = card.left() + 12;
+    const int top = card.top() + 10;
+
+    const QRectF avatar(left, top, 38, 38);
+    QPainterPath circle;
+    circle.addEllipse(avatar);
+    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
+    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), ui::bodyFont(13, 700),
+                 k.onPrimary, Qt::AlignCenter);
+    const int textLeft = left + 48;
+    const int timeWidth = 70;
+    const int textWidth = card.right() - 12 - timeWidth - textLeft;
+    const QFont name = ui::bodyFont(13.5, 700);
+    ui::drawLine(*p, QRectF(textLeft, top, textWidth - (o->buyerIsNew ? 46 : 0), 20), o->buyer.name,
+                 name, k.text);
+    if (o->buyerIsNew) {
+        const qreal w = std::min<qreal>(ui::textWidth(name, o->buyer.name), textWidth - 46);
+        const QRectF chip(textLeft + w + 6, top + 2, 40, 17);
+        roundRect(*p, chip, 8, alpha(k.accent, 0.16));
+        ui::drawLine(*p, chip, tr("Nuevo"), ui::bodyFont(10.5, 700), k.accent, Qt::AlignCenter);
+    }
+    QString product = o->title;
+    if (!o->attributesText.isEmpty())
+        product += QStringLiteral(" · ") + o->attributesText;
+    ui::drawLine(*p, QRectF(textLeft, top + 20, textWidth, 18), product, ui::bodyFont(12),
+                 k.mutedText);
+    const QRectF when(card.right() - 12 - timeWidth, top, timeWidth, 18);
+    ui::drawLine(*p, when, ui::ago(o->createdAt), ui::bodyFont(11.5), k.faintText,
+                 Qt::AlignRight | Qt::AlignVCenter);
+    if (o->watching) {
+        const QRectF dot(card.right() - 12 - 8, top + 24, 8, 8);
+        QPainterPath dotPath;
+        dotPath.addEllipse(dot);
+        p->fillPath(dotPath, k.success);
+    }
+
+    // The price line.
+    const int priceTop = card.top() + 58;
+    qreal x = left;
+    const QFont amount = ui::titleFont(17, 800);
+    const QString offerText = o->offer.format();
+    ui::drawLine(*p, QRectF(x, priceTop, 160, 34), offerText, amount, k.text);
+    x += ui::textWidth(amount, offerText) + 8;
+    const QFont small = ui::bodyFont(12);
+    const QString listed = o->listed.format();
+    ui::drawLine(*p, QRectF(x, priceTop, 120, 34), listed, small, k.faintText);
+    x += ui::textWidth(small, listed) + 8;
+    const QString discount =
+        QStringLiteral("-") + QString::number(o->discountPercent) + QStringLiteral("%");
+    const QFont chipFont = ui::bodyFont(12, 700);
+    const QRectF chip(x, priceTop + 7, ui::textWidth(chipFont, discount) + 14, 20);
+    roundRect(*p, chip, 10, alpha(k.danger, 0.16));
+    ui::drawLine(*p, chip, discount, chipFont, k.danger, Qt::AlignCenter);
+    x = chip.right() + 8;
+    if (o->quantity > 1)
+        ui::drawLine(*p, QRectF(x, priceTop, 40, 34),
+                     QStringLiteral("× ") + QString::number(o->quantity), chipFont, k.text);
+
+    const Areas a = areasOf(card);
+    if (m_hooks.busy && m_hooks.busy(o->id)) {
+        ui::drawLine(*p, a.accept.united(a.counter), tr("Respondiendo…"), small, k.mutedText,
+                     Qt::AlignCenter);
+    } else {
+        roundRect(*p, a.accept, 9, alpha(k.success, 0.16), k.success);
+        ui::paintIcon(*p, a.accept, ui::icon::check, k.success, 18);
+        roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
+        ui::paintIcon(*p, a.reject, ui::icon::close, k.danger, 18);
+        const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
+        roundRect(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
+        ui::drawLine(*p, a.counter, tr("Contraofertar"), ui::bodyFont(12.5, 700),
+                     blocked ? k.faintText : k.text, Qt::AlignCenter);
+    }
+    const QString note = o->note.value_or(QString()).trimmed();
+    if (!note.isEmpty())
+        ui::drawLine(*p, QRectF(left, card.top() + 96, card.width() - 24, 18),
+                     QStringLiteral("“") + note + QStringLiteral("”"), small, k.mutedText);
+    p->restore();
+}
+
+bool LiveCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const Areas a = areasOf(option.rect.adjusted(0, 4, 0, -4));
+    const QString id = o->id;
+    const bool busy = m_hooks.busy && m_hooks.busy(id);
+    if (a.accept.contains(at) || a.reject.contains(at)) {
+        if (!busy && m_hooks.answer)
+            m_hooks.answer(id, a.accept.contains(at));
+        return true;
+    }
+    if (a.counter.contains(at)) {
+        const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
+        if (!busy && !blocked && m_hooks.counter)
+            m_hooks.counter(id);
+        return true;
+    }
+    if (m_hooks.open)
+        m_hooks.open(id);
+    return true;
+}
+
+bool LiveCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const StudioOffer* o = offerAt(index);
+    if (!o || !event)
+        return false;
+    const Areas a = areasOf(option.rect.adjusted(0, 4, 0, -4));
+    QString tip;
+    if (a.accept.contains(event->pos()))
+        tip = tr("Aceptar ") + o->offer.format();
+    else if (a.reject.contains(event->pos()))
+        tip = tr("Rechazar");
+    else if (a.counter.contains(event->pos()) && m_hooks.counterBlocked)
+        tip = m_hooks.counterBlocked(*o);
+    if (tip.isEmpty())
+        return false;
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
 } // namespace zo

@@ -61,4 +61,39 @@ private:
     mutable int m_paints = 0;
 };
 
+// The live tab's cards of offers waiting for the seller, painted: buyer, product, time and
+// presence, the amount against the list price, accept / reject / counter, the buyer's message.
+class LiveCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 122;
+
+    struct Hooks {
+        std::function<void(const QString&)> open;
+        std::function<void(const QString&, bool accept)> answer;
+        std::function<void(const QString&)> counter;
+        std::function<bool(const QString&)> busy;
+        // Why the offer cannot be countered ("" when it can).
+        std::function<QString(const StudioOffer&)> counterBlocked;
+    };
+
+    explicit LiveCardDelegate(Hooks hooks, QObject* parent = nullptr);
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    struct Areas {
+        QRect accept, reject, counter;
+    };
+    static Areas areasOf(const QRect& card);
+
+private:
+    Hooks m_hooks;
+};
+
 } // namespace zo
