@@ -50,6 +50,8 @@ private Q_SLOTS:
     void pollWithNothingNewRebuildsNothing();
     void countdownTurnsAmberThenEnds();
     void liveTabOnAir();
+    void focusOpensTheOffersTab();
+    void statisticsDialog();
 
 private:
     QString inject(const QString& buyer, int percent, const QString& note = {}) const;
@@ -478,6 +480,38 @@ void TestOffersPage::liveTabOnAir() {
     QCOMPARE(tab->builds(), builds);
     QTest::qWait(50);
     shoot(w.get(), u"live-offers-tab.png"_s);
+}
+
+void TestOffersPage::focusOpensTheOffersTab() {
+    const OffersBoard board = await(m_hub->api().liveOffers(m_live));
+    std::optional<StudioOffer> accepted;
+    for (const StudioOffer& o : board.offers)
+        if (o.status == "accepted"_L1 && !o.automated)
+            accepted = o;
+    QVERIFY(accepted);
+    m_hub->go(StudioSection::offers, OfferFocus{accepted->id});
+    auto w = host({1600, 900});
+    auto* page = new OffersPage(w.get());
+    w->layout()->addWidget(page);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(page->feed().board(), 10000);
+    page->syncNow();
+    QCOMPARE(page->tab(), OfferTab::accepted);
+    QCOMPARE(page->selectedId(), std::optional<QString>(accepted->id));
+    QVERIFY(page->detail() && page->detail()->offer().id == accepted->id);
+}
+
+void TestOffersPage::statisticsDialog() {
+    auto w = host({1600, 1000});
+    w->show();
+    const OffersBoard board = await(m_hub->api().liveOffers(m_live));
+    QCoro::Task<> stats = showOfferStats(w.get(), board, u"Ofertas de invierno"_s);
+    ui::StudioDialog* dialog = openDialog(w.get());
+    QTRY_VERIFY_WITH_TIMEOUT(ui::findAccessible(dialog, u"Cómo terminaron"_s), 10000);
+    QTest::qWait(50);
+    shoot(dialog, u"offer-stats.png"_s);
+    dialog->finish({});
+    await(std::move(stats));
 }
 
 QTEST_MAIN(TestOffersPage)
