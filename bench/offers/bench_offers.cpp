@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -206,6 +207,25 @@ int main(int argc, char** argv) {
     std::printf("arrivals %5.2f %% of a core above idle, longest UI-thread stall %.1f ms, %d "
                 "offers at the end, inserts %d, resets %d\n",
                 (busy - idle) * 100, double(probe.longestNs) / 1e6, count, inserts, resets);
+    // Where a poll's time goes at the end: the fake plane's answer, the client's reading of it.
+    {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray bytes = QJsonDocument(boardJson(count)).toJson(QJsonDocument::Compact);
+        const qint64 serve = t.nsecsElapsed();
+        t.restart();
+        const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+        const OffersBoard board = OffersBoard::fromJson(parsed.object(), QStringLiteral("BOB"),
+                                                        QDateTime::currentDateTime());
+        const qint64 read = t.nsecsElapsed();
+        t.restart();
+        const bool same = board == *page->feed().board();
+        const qint64 compare = t.nsecsElapsed();
+        std::printf("one poll of %d offers (%lld kB): plane writes %.1f ms, studio reads %.1f ms, "
+                    "compares %.1f ms (%s)\n",
+                    count, qint64(bytes.size() / 1024), double(serve) / 1e6, double(read) / 1e6,
+                    double(compare) / 1e6, same ? "same" : "differs");
+    }
     std::printf("resident %ld kB\n", residentKb());
     return 0;
 }
