@@ -147,13 +147,13 @@ QWidget* offerOptionTile(const OptionTile& tile) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        new ui::SText({.text = tile.title, .size = 13.5, .weight = 700, .color = tile.color}));
+        new ui::SText({.text = tile.title, .size = 12.5, .weight = 700, .color = tile.color}));
     if (!tile.subtitle.isEmpty())
         texts->addWidget(
             new ui::SText({.text = tile.subtitle, .size = 12, .color = &Tokens::mutedText}));
     row->addLayout(texts, 1);
     if (tile.selected)
-        row->addWidget(new ui::IconBadge(ui::icon::check, tile.color, 22));
+        row->addWidget(new ui::IconBadge(ui::icon::check, tile.color, 18));
     ui::CardOptions options;
     options.padding = 10;
     options.selected = tile.selected;

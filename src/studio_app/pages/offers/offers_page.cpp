@@ -106,8 +106,7 @@ OffersPage::OffersPage(QWidget* parent)
                                   QCoro::Task<> d = showOfferRules(this);
                                   Q_UNUSED(d);
                               });
-    m_reconnecting = new SText(
-        {.text = tr("Reconectando…"), .size = 12.5, .weight = 700, .color = &Tokens::warning});
+    m_reconnecting = new ui::SPill({.text = tr("Reconectando…"), .color = &Tokens::warning});
     m_reconnecting->hide();
     m_main->addWidget(new ui::PageHeader(
         tr("Ofertas"), tr("Gestiona las negociaciones en tiempo real y convierte más ventas."),

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace zo::ui {
 class SButton;
+class SPill;
 class SText;
 class STabs;
 class SSearchField;
@@ -101,7 +102,7 @@ private:
     QHBoxLayout* m_columns;
     QVBoxLayout* m_main;
     QWidget* m_detailBox;
-    ui::SText* m_reconnecting;
+    ui::SPill* m_reconnecting;
     // Parts of the board body, kept while it is shown.
     ui::SText* m_offAir = nullptr;
     QHBoxLayout* m_figures = nullptr;

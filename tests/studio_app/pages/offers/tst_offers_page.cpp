@@ -301,7 +301,9 @@ void TestOffersPage::counterDialogShowsTheProblem() {
     // "Otro importe" and the offer's own amount.
     QVERIFY(ui::pressAccessible(ui::findAccessible(dialog, u"Otro importe"_s)));
     QTRY_VERIFY(field->isVisible());
-    QTest::keyClicks(field->edit(), u"700"_s);
+    // The offer's own amount (whole units here).
+    QTest::keyClicks(field->edit(),
+                     QString::number(pending->offer.amount().toInt64Clamped() / 100));
     auto* problem = dialog->findChild<ui::SText*>(u"counterProblem"_s);
     QTRY_VERIFY(problem->isVisible());
     QCOMPARE(problem->text(), u"Tiene que ser más alta que la oferta ("_s +
