@@ -84,6 +84,9 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
             });
     };
     hooks.busy = [self](const QString& id) { return self && self->m_inFlight.contains(id); };
+    hooks.image = [self](const StudioOffer& o) {
+        return self ? self->m_hub->api().listingImage(o.imagePath).value_or(QString()) : QString();
+    };
     hooks.counterBlocked = [self](const StudioOffer& o) -> QString {
         if (!self)
             return {};

@@ -191,12 +191,27 @@ void OfferDetail::rebuild() {
     m_body->addLayout(buyer);
 
     m_body->addWidget(heading(tr("Producto")));
-    m_body->addWidget(line(o.title, 14, &Tokens::text, 700));
+    auto* product = new QHBoxLayout;
+    product->setSpacing(10);
+    product->addWidget(
+        new ui::NetImage(
+            {.url = StudioScope::read(this).api().listingImage(o.imagePath).value_or(QString()),
+             .width = 82,
+             .height = 82,
+             .radius = 12,
+             .background = ui::Ink(&Tokens::inset)}),
+        0, Qt::AlignTop);
+    auto* about = new QVBoxLayout;
+    about->setSpacing(4);
+    about->addWidget(line(o.title, 14, &Tokens::text, 700));
     if (!o.description.trimmed().isEmpty())
-        m_body->addWidget(line(o.description.trimmed(), 12.5, &Tokens::mutedText));
+        about->addWidget(line(o.description.trimmed(), 12.5, &Tokens::mutedText));
     const QStringList attributes = offers::attributeLines(o);
     if (!attributes.isEmpty())
-        m_body->addWidget(line(attributes.join(QStringLiteral("  |  ")), 12.5));
+        about->addWidget(line(attributes.join(QStringLiteral("  |  ")), 12.5));
+    about->addStretch(1);
+    product->addLayout(about, 1);
+    m_body->addLayout(product);
     m_body->addWidget(new ui::ValueRow(tr("Precio de lista"), o.listed.format()));
 
     m_body->addWidget(heading(tr("Oferta del comprador")));

@@ -43,12 +43,26 @@ QColor alpha(QColor c, qreal a) {
     return c;
 }
 
+// A listing picture from the window's cache, or an inset square while it loads or without one.
+void paintPicture(QPainter& p, const QRectF& rect, const QString& url, const QWidget* view,
+                  const ui::Tokens& k) {
+    const QImage image =
+        url.isEmpty() || !view ? QImage() : ui::cachedImage(const_cast<QWidget*>(view), QUrl(url));
+    if (image.isNull()) {
+        roundRect(p, rect, 8, k.inset, k.line);
+        ui::paintIcon(p, rect, ui::icon::local_offer, k.faintText, rect.height() * 0.45);
+        return;
+    }
+    ui::paintImage(p, rect, image, 8, true);
+}
+
 } // namespace
 
 OfferColumns OfferColumns::forWidth(int width) {
     OfferColumns c;
     const int perButton = width >= 1000 ? 58 : 46;
-    c.actions = std::max(3 * perButton, 190);
+    // The accept button carries the amount: the column is wider than three bare buttons.
+    c.actions = std::max(3 * perButton, width >= 1000 ? 240 : 200);
     const int rest = std::max(300, width - c.check - c.actions);
     const int total = 240 + 287 + 153 + 182;
     c.buyer = rest * 240 / total;
@@ -152,11 +166,15 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                      k.mutedText);
     x += c.buyer;
 
-    // Product.
-    ui::drawLine(*p, QRectF(x, top + 11, c.product - 12, 20), o->title, ui::bodyFont(13.5, 600),
-                 k.text);
+    // Product: its picture, title and attributes.
+    const QRectF picture(x, top + (h - 40) / 2.0, 40, 40);
+    paintPicture(*p, picture, m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
+    const int productLeft = x + 50;
+    const int productWidth = c.product - 62;
+    ui::drawLine(*p, QRectF(productLeft, top + 11, productWidth, 20), o->title,
+                 ui::bodyFont(13.5, 600), k.text);
     if (!o->attributesText.isEmpty())
-        ui::drawLine(*p, QRectF(x, top + 31, c.product - 12, 18), o->attributesText, small,
+        ui::drawLine(*p, QRectF(productLeft, top + 31, productWidth, 18), o->attributesText, small,
                      k.mutedText);
     x += c.product;
 
@@ -330,9 +348,11 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->fillPath(dotPath, k.success);
     }
 
-    // The price line.
+    // The price line, after the product's picture.
     const int priceTop = card.top() + 58;
-    qreal x = left;
+    paintPicture(*p, QRectF(left, priceTop - 2, 38, 38),
+                 m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
+    qreal x = left + 46;
     const QFont amount = ui::titleFont(17, 800);
     const QString offerText = o->offer.format();
     ui::drawLine(*p, QRectF(x, priceTop, 160, 34), offerText, amount, k.text);

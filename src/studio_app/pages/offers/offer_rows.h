@@ -35,6 +35,8 @@ public:
         std::function<bool(const QString&)> ticked;
         std::function<bool(const QString&)> busy;
         std::function<bool(const QString&)> selected;
+        // The public address of an offer's listing picture ("" without one).
+        std::function<QString(const StudioOffer&)> image;
     };
 
     explicit OfferRowDelegate(Hooks hooks, QObject* parent = nullptr);
@@ -75,6 +77,7 @@ public:
         std::function<bool(const QString&)> busy;
         // Why the offer cannot be countered ("" when it can).
         std::function<QString(const StudioOffer&)> counterBlocked;
+        std::function<QString(const StudioOffer&)> image;
     };
 
     explicit LiveCardDelegate(Hooks hooks, QObject* parent = nullptr);

@@ -395,6 +395,9 @@ void OffersPage::buildBody(Body body) {
         return self && (self->m_answering.contains(id) || self->m_bulkBusy);
     };
     hooks.selected = [self](const QString& id) { return self && self->m_selected == id; };
+    hooks.image = [self](const StudioOffer& o) {
+        return self ? self->m_hub->api().listingImage(o.imagePath).value_or(QString()) : QString();
+    };
     m_delegate = new OfferRowDelegate(hooks, this);
     m_table = new QListView;
     m_table->setObjectName(QStringLiteral("offersTable"));

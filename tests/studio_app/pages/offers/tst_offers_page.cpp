@@ -54,7 +54,8 @@ private Q_SLOTS:
     void statisticsDialog();
 
 private:
-    QString inject(const QString& buyer, int percent, const QString& note = {}) const;
+    QString inject(const QString& buyer, int percent, const QString& note = {},
+                   const QString& listing = {}) const;
     std::unique_ptr<QWidget> host(QSize size);
     void shoot(QWidget* w, const QString& name);
     ui::StudioDialog* openDialog(QWidget* w);
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<StudioHub> m_hub;
     QString m_live;
     QString m_listing;
+    QString m_pictured;
     QStringList m_buyers;
 };
 
@@ -77,6 +79,15 @@ void TestOffersPage::initTestCase() {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     const QString token = m_server->demoDataToken();
     m_listing = m_server->createListing(m_server->demoEmail(), u"Poncho de alpaca"_s, 100000);
+    // A product of the demo store, with its pictures.
+    for (const QJsonValue& row :
+         m_server
+             ->table(token, u"seller_listings?select=id&status=eq.active&"
+                            "moderation_passed_at=not.is.null&order=updated_at.desc.nullslast"_s)
+             .array())
+        if (m_pictured.isEmpty() && row.toObject().value("id"_L1).toString() != m_listing)
+            m_pictured = row.toObject().value("id"_L1).toString();
+    QVERIFY(!m_pictured.isEmpty());
     const QString version = m_server->rpc(token, u"live_rules"_s)
                                 .array()
                                 .first()
@@ -89,7 +100,7 @@ void TestOffersPage::initTestCase() {
                        {{u"p_title"_s, u"Ofertas de invierno"_s},
                         {u"p_scheduled_for"_s,
                          QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-                        {u"p_listing_ids"_s, QJsonArray{m_listing}}})
+                        {u"p_listing_ids"_s, QJsonArray{m_listing, m_pictured}}})
                  .json.toString();
     QCOMPARE(m_server->rpc(token, u"start_live_session"_s, {{u"p_session_id"_s, m_live}}).status,
              200);
@@ -127,8 +138,8 @@ void TestOffersPage::initTestCase() {
     inject(m_buyers[4], 95);
     rules.enabled = false;
     await(api.saveOfferRules(rules));
-    inject(m_buyers[5], 75, u"Es para regalo, ¿se puede?"_s);
-    inject(m_buyers[6], 68);
+    inject(m_buyers[5], 75, u"Es para regalo, ¿se puede?"_s, m_pictured);
+    inject(m_buyers[6], 68, {}, m_pictured);
     inject(m_buyers[7], 85);
 }
 
@@ -139,12 +150,13 @@ void TestOffersPage::cleanupTestCase() {
     m_server.reset();
 }
 
-QString TestOffersPage::inject(const QString& buyer, int percent, const QString& note) const {
+QString TestOffersPage::inject(const QString& buyer, int percent, const QString& note,
+                               const QString& listing) const {
     return m_server
         ->admin("POST", u"/admin/offers"_s,
                 {{u"session_id"_s, m_live},
                  {u"buyer_name"_s, buyer},
-                 {u"listing_id"_s, m_listing},
+                 {u"listing_id"_s, listing.isEmpty() ? m_listing : listing},
                  {u"percent"_s, percent},
                  {u"note"_s, note},
                  {u"attributes"_s, QJsonObject{{u"color"_s, u"Rojo"_s}, {u"talle"_s, u"M"_s}}}})
