@@ -31,6 +31,9 @@ App::App(Settings settings, QObject* parent)
     registerNotificationRpcs(m_rpcs);
     registerChatRpcs(m_rpcs);
     registerOfferRpcs(m_rpcs);
+    registerOrderRpcs(m_rpcs);
+    registerAnalyticsRpcs(m_rpcs);
+    registerBrandRpcs(m_rpcs);
 }
 
 App::~App() {

@@ -383,6 +383,38 @@ CREATE TABLE order_numbers (
 );
 )sql";
 
+// The catalogue: variants with compare-at prices and reserved units, media details, and the
+// record of every price and stock change.
+const char* const kVersion5 = R"sql(
+ALTER TABLE listing_variants ADD COLUMN attributes TEXT;
+ALTER TABLE listing_variants ADD COLUMN compare_at_minor INTEGER;
+ALTER TABLE listing_variants ADD COLUMN reserved INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN position INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN updated_at INTEGER;
+CREATE INDEX listing_variants_listing ON listing_variants(listing_id, position);
+
+ALTER TABLE listing_media ADD COLUMN alt TEXT NOT NULL DEFAULT '';
+ALTER TABLE listing_media ADD COLUMN duration_seconds REAL;
+ALTER TABLE listing_media ADD COLUMN poster_path TEXT;
+CREATE INDEX listing_media_listing ON listing_media(listing_id, position);
+CREATE INDEX listing_media_path ON listing_media(storage_path);
+
+ALTER TABLE listings ADD COLUMN review_note TEXT;
+
+CREATE TABLE listing_changes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    variant_id TEXT NOT NULL,
+    field TEXT NOT NULL,
+    old_value TEXT,
+    new_value TEXT,
+    reason TEXT,
+    user_id TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX listing_changes_listing ON listing_changes(listing_id, created_at);
+)sql";
+
 // Buyer price offers as a state machine: who answered (the rules or the seller), the buyer's
 // and the seller's messages, the deadline of the current state; each store's offer rules; a
 // product's marketplace floor price, read only by the offer figures.
@@ -408,6 +440,31 @@ CREATE TABLE offer_rules (
 );
 )sql";
 
+// The simulated audience of each live, person by person, and its minute-by-minute count.
+const char* const kVersion8 = R"sql(
+CREATE TABLE live_audience (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    viewer_no INTEGER NOT NULL,
+    country TEXT NOT NULL,
+    source TEXT NOT NULL,
+    joined_at INTEGER NOT NULL,
+    left_at INTEGER,
+    carted INTEGER NOT NULL DEFAULT 0,
+    bought INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (session_id, viewer_no)
+);
+CREATE INDEX live_audience_watching ON live_audience(session_id, left_at);
+
+CREATE TABLE live_viewer_minutes (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    minute INTEGER NOT NULL,
+    viewer_sum INTEGER NOT NULL,
+    samples INTEGER NOT NULL,
+    peak INTEGER NOT NULL,
+    PRIMARY KEY (session_id, minute)
+);
+)sql";
+
 } // namespace
 
 void migrate(Database& db) {
@@ -423,8 +480,12 @@ void migrate(Database& db) {
         db.script(kVersion3);
     if (version < 4)
         db.script(kVersion4);
+    if (version < 5)
+        db.script(kVersion5);
     if (version < 6)
         db.script(kVersion6);
+    if (version < 8)
+        db.script(kVersion8);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

@@ -1,6 +1,6 @@
 // What a studio runs on beyond the session: the host's services (system channel, desktop
-// notifications, the system browser), where its preferences are kept, and the timers of its
-// periodic jobs, which tests replace with tickers they fire by hand.
+// notifications, the system browser, file dialogs), where its preferences are kept, and the
+// timers of its periodic jobs, which tests replace with tickers they fire by hand.
 #pragma once
 
 #include "studio/studio_platform.h"
@@ -20,6 +20,7 @@ class PluginRegistry;
 } // namespace zo::engine
 namespace zolvo::platform {
 class DesktopNotifier;
+class FileSelector;
 class UrlLauncher;
 } // namespace zolvo::platform
 
@@ -47,6 +48,7 @@ struct StudioServices {
     engine::BinaryMessenger* messenger = nullptr;         // "zolvo/system"
     zolvo::platform::DesktopNotifier* notifier = nullptr; // none: no desktop notifications
     zolvo::platform::UrlLauncher* launcher = nullptr;     // none: links open nothing
+    zolvo::platform::FileSelector* files = nullptr;       // none: no file dialogs
     // Watches whether this run ends cleanly and tells of the last one; none: not watched.
     RunSentinel* sentinel = nullptr;
 
