@@ -110,6 +110,14 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     m_cards->viewport()->setAutoFillBackground(false);
     m_cards->setAutoFillBackground(false);
     m_cards->hide();
+    // The cards' ages, once a minute.
+    auto* ages = new QTimer(this);
+    ages->setInterval(60000);
+    connect(ages, &QTimer::timeout, this, [this] {
+        if (m_cards->isVisible())
+            m_cards->viewport()->update();
+    });
+    ages->start();
     scroll->setWidget(content);
     outer->addWidget(scroll);
     syncNow();

@@ -111,6 +111,15 @@ OffersPage::OffersPage(QWidget* parent)
     m_main->addWidget(new ui::PageHeader(
         tr("Ofertas"), tr("Gestiona las negociaciones en tiempo real y convierte más ventas."),
         {m_reconnecting, stats, rules}));
+    // The rows' "Hace 5 min" ages: the visible rows are repainted once a minute, whatever the
+    // polls bring.
+    auto* ages = new QTimer(this);
+    ages->setInterval(60000);
+    connect(ages, &QTimer::timeout, this, [this] {
+        if (m_table && m_table->isVisible())
+            m_table->viewport()->update();
+    });
+    ages->start();
     syncNow();
     if (draft)
         QTimer::singleShot(0, this, [this, d = *draft] {
