@@ -503,6 +503,20 @@ private Q_SLOTS:
         QVERIFY(board.rulesActive);
         QCOMPARE(board.offers.size(), 1);
         QCOMPARE(OffersBoard::fromJson(QJsonValue(), kBob, {}), OffersBoard{});
+        // Read through a cache: the same board, and a changed row read anew.
+        OfferCache cache;
+        const QJsonObject reply{{u"rules_active"_s, true}, {u"offers"_s, QJsonArray{row}}};
+        QCOMPARE(OffersBoard::fromJson(reply, kBob, {}, cache), board);
+        QCOMPARE(cache.byId.size(), 1);
+        QCOMPARE(OffersBoard::fromJson(reply, kBob, {}, cache), board);
+        QJsonObject accepted = row;
+        accepted.insert(u"status"_s, u"accepted"_s);
+        const OffersBoard changed = OffersBoard::fromJson(
+            QJsonObject{{u"offers"_s, QJsonArray{accepted}}}, kBob, {}, cache);
+        QCOMPARE(changed.offers.first().status, u"accepted"_s);
+        QVERIFY(!changed.rulesActive);
+        QCOMPARE(OffersBoard::fromJson(QJsonObject{}, kBob, {}, cache).offers.size(), 0);
+        QVERIFY(cache.byId.isEmpty());
         const OfferRules rules = OfferRules::fromJson(
             QJsonObject{{u"enabled"_s, true}, {u"reject_from"_s, 40}, {u"accept_up_to"_s, {}}});
         QVERIFY(rules.enabled);
