@@ -21,6 +21,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace zo::hosted {
@@ -140,6 +141,8 @@ public:
     // Buyer price offers (studio_api_offers.cpp; records in offer_records.h). Amounts are sent
     // as 64-bit minor units, clamped.
     QCoro::Task<OffersBoard> liveOffers(QString sessionId) const;
+    // The same, reading anew only the offers that changed since the cache's last reply.
+    QCoro::Task<OffersBoard> liveOffers(QString sessionId, std::shared_ptr<OfferCache> cache) const;
     QCoro::Task<> answerOffer(QString offerId, bool accept) const;
     QCoro::Task<> counterOffer(QString offerId, Money amount) const;
     QCoro::Task<> setOfferSellerNote(QString offerId, QString note) const;
