@@ -1,6 +1,7 @@
 #include "root/default_pages.h"
 
 #include "pages/chat/chat_page.h"
+#include "pages/orders/orders_page.h"
 
 namespace zo {
 
@@ -10,6 +11,7 @@ StudioPages defaultStudioPages(LivePageSetup live) {
     //   pages[StudioSection::offers] = [](QWidget* parent) { return new OffersPage(parent); };
     pages[StudioSection::live] = [live](QWidget* parent) { return new LivePage(parent, live); };
     pages[StudioSection::chat] = [](QWidget* parent) { return new ChatPage(parent); };
+    pages[StudioSection::orders] = [](QWidget* parent) { return new OrdersPage(parent); };
     return pages;
 }
 
