@@ -29,7 +29,14 @@ QLabel* selectable(const QString& t, QWidget* parent) {
     auto* l = new QLabel(t, parent);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     l->setWordWrap(true);
-    l->setFont(ui::Theme::of(parent).body(13));
+    const ui::Theme& theme = ui::Theme::of(parent);
+    l->setFont(theme.body(13));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, theme.colors.text);
+    palette.setColor(QPalette::Text, theme.colors.text);
+    palette.setColor(QPalette::Highlight, theme.colors.selectionFill);
+    palette.setColor(QPalette::HighlightedText, theme.colors.text);
+    l->setPalette(palette);
     return l;
 }
 
