@@ -176,8 +176,9 @@ void Simulator::stepSession(const Row& s, Live& live) {
         m_b.db.exec("UPDATE live_session_products SET purchases = purchases + 1 WHERE "
                     "session_id = ? AND listing_id = ?",
                     {sessionId, p.value(u"listing_id"_s)});
-        orders::livePurchase(m_b, [&] { return uniform(live); }, sessionId, storeId,
-                             buyer.value(u"id"_s).toString(), p.value(u"listing_id"_s).toString());
+        orders::livePurchase(
+            m_b, [&] { return uniform(live); }, sessionId, storeId, buyer.value(u"id"_s).toString(),
+            p.value(u"listing_id"_s).toString());
         if (uniform(live) < 0.5) {
             const QStringList& lines = demo::purchaseLines();
             post(buyer, lines[upTo(live, int(lines.size()))].arg(title));

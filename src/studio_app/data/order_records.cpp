@@ -3,11 +3,98 @@
 #include "core/json_read.h"
 #include "hosted/errors.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace zo {
 
 namespace {
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+qint64 daysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// The times of a list in local time. Converting each one to local time asks the system for
+// its zone every time, which costs more than the rest of the reading together; the offset is
+// asked once per hour of the timeline instead.
+class LocalTimes {
+public:
+    QDateTime at(qint64 utcMs) {
+        const qint64 hour = utcMs >= 0 ? utcMs / 3600000 : (utcMs - 3599999) / 3600000;
+        auto it = m_offsets.constFind(hour);
+        if (it == m_offsets.constEnd())
+            it = m_offsets.insert(hour, QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc());
+        return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, *it);
+    }
+
+    // "2027-01-02T10:00:00Z", with or without a fraction, "Z" or a "+hh:mm" offset, read
+    // directly; any other form through the general reader.
+    std::optional<QDateTime> parse(const QJsonValue& value) {
+        if (!value.isString())
+            return parseTimestamp(jsonText(value));
+        const QString text = value.toString();
+        if (const auto ms = quick(text))
+            return at(*ms);
+        return parseTimestamp(text);
+    }
+
+private:
+    static std::optional<qint64> quick(QStringView t) {
+        const auto digits = [&t](int at, int n, int* out) {
+            int v = 0;
+            for (int i = at; i < at + n; ++i) {
+                if (i >= t.size() || t[i] < u'0' || t[i] > u'9')
+                    return false;
+                v = v * 10 + (t[i].unicode() - u'0');
+            }
+            *out = v;
+            return true;
+        };
+        int y, mo, d, h, mi, s;
+        if (t.size() < 20 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' ||
+            t[16] != u':' || !digits(0, 4, &y) || !digits(5, 2, &mo) || !digits(8, 2, &d) ||
+            !digits(11, 2, &h) || !digits(14, 2, &mi) || !digits(17, 2, &s))
+            return std::nullopt;
+        if (mo < 1 || mo > 12 || d < 1 || d > QDate(y, mo, 1).daysInMonth() || h > 23 || mi > 59 ||
+            s > 59)
+            return std::nullopt;
+        int i = 19;
+        int ms = 0;
+        if (i < t.size() && t[i] == u'.') {
+            int n = 0;
+            for (++i; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i, ++n)
+                if (n < 3)
+                    ms = ms * 10 + (t[i].unicode() - u'0');
+            if (n == 0)
+                return std::nullopt;
+            for (; n < 3; ++n)
+                ms *= 10;
+        }
+        int offset = 0;
+        if (i < t.size() && (t[i] == u'Z' || t[i] == u'z')) {
+            ++i;
+        } else if (i + 6 == t.size() && (t[i] == u'+' || t[i] == u'-') && t[i + 3] == u':') {
+            int oh, om;
+            if (!digits(i + 1, 2, &oh) || !digits(i + 4, 2, &om) || oh > 23 || om > 59)
+                return std::nullopt;
+            offset = (t[i] == u'-' ? -1 : 1) * (oh * 3600 + om * 60);
+            i += 6;
+        } else {
+            return std::nullopt;
+        }
+        if (i != t.size())
+            return std::nullopt;
+        return (daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s - offset) * 1000 + ms;
+    }
+
+    QHash<qint64, int> m_offsets;
+};
 
 std::optional<QString> textOf(const QJsonObject& o, const QString& key) {
     const QJsonValue v = o.value(key);
@@ -44,8 +131,10 @@ OrderItem itemFrom(const QJsonObject& row, const QString& currency) {
 
 } // namespace
 
-StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCurrency,
-                                  const QDateTime& now) {
+namespace {
+
+StudioOrder readOrder(const QJsonObject& row, const QString& planeCurrency, const QDateTime& now,
+                      LocalTimes& times) {
     const RowReader r(row, QStringLiteral("StudioOrder"));
     StudioOrder o;
     o.id = r.idText(QStringLiteral("id"));
@@ -56,7 +145,7 @@ StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCu
     o.liveSessionId = textOf(row, QStringLiteral("live_session_id"));
     o.status = r.text(QStringLiteral("status"));
     o.deliveryMode = r.text(QStringLiteral("delivery_mode"));
-    o.placedAt = parseTimestamp(jsonText(row.value(QStringLiteral("placed_at")))).value_or(now);
+    o.placedAt = times.parse(row.value(QStringLiteral("placed_at"))).value_or(now);
     o.subtotal = Money::parse(row.value(QStringLiteral("subtotal_minor")), currency);
     const auto optionalMoney = [&](const QString& key) -> std::optional<Money> {
         const QJsonValue v = row.value(key);
@@ -87,11 +176,18 @@ StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCu
     if (history.isArray())
         for (const QJsonValue& step : history.toArray()) {
             const QJsonObject s = step.toObject();
-            o.history.append(
-                {s.value(QStringLiteral("to")).toString(),
-                 parseTimestamp(jsonText(s.value(QStringLiteral("at")))).value_or(now)});
+            o.history.append({s.value(QStringLiteral("to")).toString(),
+                              times.parse(s.value(QStringLiteral("at"))).value_or(now)});
         }
     return o;
+}
+
+} // namespace
+
+StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCurrency,
+                                  const QDateTime& now) {
+    LocalTimes times;
+    return readOrder(row, planeCurrency, now, times);
 }
 
 QList<StudioOrder> ordersFromJson(const QJsonValue& reply, const QString& planeCurrency,
@@ -101,8 +197,9 @@ QList<StudioOrder> ordersFromJson(const QJsonValue& reply, const QString& planeC
         return orders;
     const QJsonArray rows = reply.toArray();
     orders.reserve(rows.size());
+    LocalTimes times;
     for (const QJsonValue& row : rows)
-        orders.append(StudioOrder::fromJson(row.toObject(), planeCurrency, now));
+        orders.append(readOrder(row.toObject(), planeCurrency, now, times));
     return orders;
 }
 
