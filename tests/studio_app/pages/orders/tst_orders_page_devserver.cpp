@@ -225,6 +225,40 @@ private Q_SLOTS:
         QCOMPARE(toastText(m_studio->window.get()), orderNumber(o) + u" pasó a Enviados"_s);
     }
 
+    void pressingTwiceRunsOnce() {
+        const QString id = make(u"paid"_s);
+        pollFor(id, OrderStage::paid);
+        const StudioOrder o =
+            column(OrderStage::paid)->model()->at(column(OrderStage::paid)->model()->rowOf(id));
+        const QJsonArray before = m_server->callLog();
+        const qint64 since =
+            before.isEmpty() ? 0 : before.last().toObject().value("seq"_L1).toInteger();
+        m_studio->page->columnAction(o);
+        m_studio->page->columnAction(o);
+        QVERIFY(m_studio->page->busy(id));
+        QTRY_VERIFY_WITH_TIMEOUT(inColumn(OrderStage::preparing, id), 5000);
+        QCOMPARE(test::countCalls(*m_server, u"/rest/v1/rpc/seller_advance_order"_s, since), 1);
+    }
+
+    void focusOnAnOrderBeyondThePeriod() {
+        // The demo's order delivered 100 days ago: outside the 60 days loaded, inside 180.
+        QString old;
+        for (const QJsonValue& v :
+             m_server->rpc(m_server->demoDataToken(), u"studio_orders"_s, {{u"p_days"_s, 180}})
+                 .array()) {
+            const QDateTime placed = QDateTime::fromString(
+                v.toObject().value("placed_at"_L1).toString(), Qt::ISODateWithMs);
+            if (placed.daysTo(QDateTime::currentDateTimeUtc()) > 95)
+                old = v.toObject().value("id"_L1).toString();
+        }
+        QVERIFY(!old.isEmpty());
+        m_studio->hub->go(StudioSection::orders, old);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_studio->page->detail() && m_studio->page->detail()->order().id == old, 5000);
+        QVERIFY(!m_studio->page->detail()->order().phone);
+        m_studio->page->select(std::nullopt);
+    }
+
     void movesThatAreNotTheSellers() {
         const QString shared = make(u"paid"_s, {{u"shared"_s, true}});
         const QString pending = make(u"pending_payment"_s);
