@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         decode.append(double(t.nsecsElapsed()) / 1e6);
     }
     QProcess node;
-    node.start(u"node"_s, {QStringLiteral(ZOLVO_SOURCE_DIR "/bench/orders/node_decode.js"), file,
-                           u"30"_s});
+    node.start(u"node"_s,
+               {QStringLiteral(ZOLVO_SOURCE_DIR "/bench/orders/node_decode.js"), file, u"30"_s});
     node.waitForFinished(120000);
     const QJsonObject nodeOut = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
     const double nodeMs = nodeOut.value("median_ms"_L1).toDouble();
