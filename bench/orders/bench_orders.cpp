@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     }
     const QDateTime now = QDateTime::currentDateTime();
     QList<double> decode;
+    QList<double> decodeQt;
     QList<double> parseOnly;
     QList<StudioOrder> orders;
     for (int i = 0; i < 30; ++i) {
@@ -88,7 +89,15 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        orders = ordersFromJson(doc.array(), u"BOB"_s, now);
+        const QList<StudioOrder> read = ordersFromJson(doc.array(), u"BOB"_s, now);
+        decodeQt.append(double(t.nsecsElapsed()) / 1e6);
+    }
+    for (int i = 0; i < 30; ++i) {
+        // The previous run's records go before the clock starts.
+        orders.clear();
+        QElapsedTimer t;
+        t.start();
+        orders = ordersFromBody(bytes, u"BOB"_s, now);
         decode.append(double(t.nsecsElapsed()) / 1e6);
     }
     QProcess node;
@@ -100,8 +109,9 @@ int main(int argc, char** argv) {
     std::printf("Qt JSON parse alone: median %.2f ms\n", median(parseOnly));
     std::printf("reply: %.2f MB, %lld orders\n", double(bytes.size()) / 1e6,
                 qlonglong(orders.size()));
-    std::printf("decode + mapping (Qt JSON): median %.2f ms; node JSON.parse + mapping: %.2f ms; "
-                "ratio %.2f\n",
+    std::printf("decode + mapping through Qt's JSON: median %.2f ms\n", median(decodeQt));
+    std::printf("decode + mapping (simdjson, the studio's reader): median %.2f ms; node "
+                "JSON.parse + mapping: %.2f ms; ratio %.2f\n",
                 median(decode), nodeMs, nodeMs > 0 ? median(decode) / nodeMs : 0.0);
 
     // 2. First paint of the board once the records are there.

@@ -344,6 +344,10 @@ void TestOrderCommon::readsRecords() {
     const QList<StudioOrder> orders =
         ordersFromJson(QJsonDocument::fromJson(json).array(), QStringLiteral("BOB"), kNow);
     QCOMPARE(orders.size(), 2);
+    QCOMPARE(ordersFromBody(json, u"BOB"_s, kNow), orders);
+    QVERIFY(ordersFromBody(" ", u"BOB"_s, kNow).isEmpty());
+    QVERIFY(ordersFromBody("{}", u"BOB"_s, kNow).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(hosted::ReplyError, ordersFromBody("[{", u"BOB"_s, kNow));
     const StudioOrder& a = orders[0];
     QCOMPARE(a.number, QStringLiteral("1042"));
     QCOMPARE(a.subtotal, Money(15000, QStringLiteral("CLP")));
@@ -459,11 +463,23 @@ void TestOrderCommon::randomReplies() {
             if (text.isEmpty())
                 text = "[]";
         }
-        const QJsonValue reply = QJsonDocument::fromJson(text).array();
+        // Both readers read the same records, or both refuse.
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
+        const bool json = error.error == QJsonParseError::NoError && doc.array().size() == 1;
+        std::optional<QList<StudioOrder>> byQt;
+        std::optional<QList<StudioOrder>> byBody;
         try {
-            read += int(ordersFromJson(reply, u"BOB"_s, kNow).size());
+            if (json)
+                byQt = ordersFromJson(doc.array().first(), u"BOB"_s, kNow);
         } catch (const hosted::ReplyError&) {
         }
+        try {
+            byBody = ordersFromBody(text, u"BOB"_s, kNow);
+        } catch (const hosted::ReplyError&) {
+        }
+        QVERIFY2(byQt == byBody, text.constData());
+        read += byQt ? int(byQt->size()) : 0;
     }
     QVERIFY(read > 0);
 }
