@@ -375,6 +375,7 @@ QWidget* OrderDetail::bottom(QWidget* parent) {
             {.label = tr("Cancelar pedido"),
              .kind = ui::SButton::Kind::outline,
              .height = 40,
+             .fullWidth = true,
              .tooltip = can ? QString() : tr("Tiene productos de otra tienda: lo cancela Zolvo")},
             can && !m_busy ? ui::SButton::Action([this, &api, order] {
                 m_host.run([&api, order](QWidget* c) { return cancelWithReason(c, api, order); });
@@ -389,13 +390,23 @@ QWidget* OrderDetail::bottom(QWidget* parent) {
                                   parent);
         } else {
             other = new ui::SButton(
-                {.label = tr("Marcar como pagado"), .height = 40, .busy = m_busy},
+                {.label = tr("Marcar como pagado"),
+                 .height = 40,
+                 .fullWidth = true,
+                 .busy = m_busy},
                 [this, &api, order] {
                     m_host.run([&api, order](QWidget* c) { return reportPaid(c, api, order); });
                 },
                 parent);
         }
-        return row(parent, {cancel, other});
+        // One above the other: side by side they do not fit a 320-wide panel.
+        auto* both = new QWidget(parent);
+        auto* v = new QVBoxLayout(both);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(8);
+        v->addWidget(other);
+        v->addWidget(cancel);
+        return both;
     }
     auto* menu = new QMenu(parent);
     const QString stored = m_order.number;

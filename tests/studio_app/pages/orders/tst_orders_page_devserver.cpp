@@ -174,6 +174,12 @@ private Q_SLOTS:
         m_studio->page->syncNow();
         QTest::qWait(300);
         shot(m_studio->window.get(), u"orders-board.png"_s);
+        // A narrower window: two rows of figures, the board scrolls sideways.
+        m_studio->window->resize(1280, 800);
+        QTest::qWait(300);
+        shot(m_studio->window.get(), u"orders-board-1280.png"_s);
+        m_studio->window->resize(1600, 940);
+        QTest::qWait(100);
     }
 
     void detailOfAFullOrder() {
