@@ -2,6 +2,8 @@
 
 #include "pages/chat/chat_page.h"
 #include "pages/orders/orders_page.h"
+#include "pages/products/products_page.h"
+#include "pages/settings/settings_page.h"
 
 namespace zo {
 
@@ -12,6 +14,10 @@ StudioPages defaultStudioPages(LivePageSetup live) {
     pages[StudioSection::live] = [live](QWidget* parent) { return new LivePage(parent, live); };
     pages[StudioSection::chat] = [](QWidget* parent) { return new ChatPage(parent); };
     pages[StudioSection::orders] = [](QWidget* parent) { return new OrdersPage(parent); };
+    pages[StudioSection::products] = [live](QWidget* parent) {
+        return new ProductsPage(parent, live.priceOffer);
+    };
+    pages[StudioSection::settings] = [](QWidget* parent) { return new SettingsPage(parent); };
     return pages;
 }
 

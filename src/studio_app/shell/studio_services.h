@@ -37,6 +37,7 @@ enum class StudioJob {
     chat,
     chatSummary,
     chatCatalog,
+    offers,
     orders // the orders board and the live orders tab (10 s)
 };
 

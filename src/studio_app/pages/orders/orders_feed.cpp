@@ -16,10 +16,25 @@ constexpr int kFiguresEvery = 3;
 
 } // namespace
 
+namespace {
+
+// The live's sales and the previous live's, from the live's analytics.
+QCoro::Task<std::optional<LiveSales>> salesFromAnalytics(const StudioHub& hub, QString sessionId) {
+    const LiveAnalytics analytics = co_await hub.api().analytics(sessionId);
+    std::optional<LiveSales> sales = LiveSales{};
+    sales->now = {analytics.now.gmv, analytics.now.orders};
+    if (analytics.previous)
+        sales->previous = LiveSalesNumbers{analytics.previous->gmv, analytics.previous->orders};
+    co_return sales;
+}
+
+} // namespace
+
 OrdersFeed::OrdersFeed(StudioHub& hub, std::function<int()> period, QObject* parent)
     : QObject(parent)
     , m_hub(&hub)
-    , m_period(std::move(period)) {}
+    , m_period(std::move(period))
+    , m_salesSource(salesFromAnalytics) {}
 
 OrdersFeed::~OrdersFeed() = default;
 

@@ -55,7 +55,8 @@ public:
     const std::optional<LiveSales>& sales() const { return m_sales; }
     const std::optional<QString>& salesSession() const { return m_salesSession; }
     bool salesLoaded() const { return m_salesLoaded; }
-    // The figures' source; without one the figures stay empty once "loaded".
+    // The figures' source: by default the live's analytics (StudioApi::analytics); without
+    // one the figures stay empty once "loaded".
     void setSalesSource(LiveSalesSource source) { m_salesSource = std::move(source); }
 
 Q_SIGNALS:
