@@ -20,8 +20,8 @@ namespace {
 namespace dom = simdjson::dom;
 
 [[noreturn]] void refused(const char* key) {
-    throw hosted::ReplyError(
-        QStringLiteral("order record: \"%1\" has the wrong type").arg(QLatin1StringView(key)));
+    throw hosted::ReplyError(QStringLiteral("order record: \"%1\" is not of the expected type")
+                                 .arg(QLatin1StringView(key)));
 }
 
 QString utf8(std::string_view s) {
