@@ -7,6 +7,7 @@
 
 #include <QDrag>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +24,22 @@ constexpr int kButton = 32;
 
 QString moreText(const StudioOrder& o) {
     return o.items.size() > 1 ? QObject::tr("+%1 más").arg(o.items.size() - 1) : QString();
+}
+
+// The buyer's picture, or their initials on their colour as the kit's avatar draws them.
+void paintPerson(QPainter& p, QWidget* w, const ui::Theme& theme, const QRectF& r,
+                 const StudioPerson& person) {
+    const QImage picture =
+        person.avatarUrl ? ui::cachedImage(w, QUrl(*person.avatarUrl)) : QImage();
+    if (!picture.isNull()) {
+        ui::paintImage(p, r, picture, r.width() / 2, true);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::alpha(ui::SAvatar::colorFor(person.name), 0.85));
+    p.drawEllipse(r);
+    ui::drawLine(p, r, ui::SAvatar::initials(person.name), theme.body(r.width() * 0.43, 700),
+                 Qt::white, Qt::AlignCenter);
 }
 
 bool disabledForShared(const StudioOrder& o) {
@@ -84,6 +101,11 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setRenderHint(QPainter::Antialiasing);
     theme.card(std::nullopt, std::nullopt, selected)
         .paint(*p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5));
+    if ((option.state & QStyle::State_HasFocus) && widget && widget->hasFocus()) {
+        p->setPen(QPen(t.lineSelected, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 13, 13);
+    }
 
     const QFont bold = theme.body(13, 700);
     const QFont body = theme.body(12.5);
@@ -105,18 +127,7 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                       18);
         y += 26;
         // Buyer.
-        const QRectF avatar(left, y, 22, 22);
-        const QImage picture =
-            o.buyer.avatarUrl ? ui::cachedImage(w, QUrl(*o.buyer.avatarUrl)) : QImage();
-        if (!picture.isNull()) {
-            ui::paintImage(*p, avatar, picture, 11, true);
-        } else {
-            p->setPen(Qt::NoPen);
-            p->setBrush(ui::alpha(ui::SAvatar::colorFor(o.buyer.name), 0.85));
-            p->drawEllipse(avatar);
-            ui::drawLine(*p, avatar, ui::SAvatar::initials(o.buyer.name), theme.body(9.5, 700),
-                         Qt::white, Qt::AlignCenter);
-        }
+        paintPerson(*p, w, theme, QRectF(left, y, 22, 22), o.buyer);
         ui::drawLine(*p, QRectF(left + 30, y, right - left - 30, 22), o.buyer.name, body, t.text);
         y += 32;
     }
@@ -142,8 +153,9 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         ui::drawLine(*p, QRectF(textLeft, y, right - textLeft - aw - 8, 18), top, bold, t.text);
         ui::drawLine(*p, QRectF(right - aw, y, aw, 18), amount, bold, t.text,
                      Qt::AlignRight | Qt::AlignVCenter);
-        ui::drawLine(*p, QRectF(textLeft, y + 20, right - textLeft, 18), o.buyer.name, body,
-                     t.mutedText);
+        paintPerson(*p, w, theme, QRectF(textLeft, y + 21, 16, 16), o.buyer);
+        ui::drawLine(*p, QRectF(textLeft + 22, y + 20, right - textLeft - 22, 18), o.buyer.name,
+                     body, t.mutedText);
         QString what = first ? first->title : QString();
         if (o.items.size() > 1)
             what += QObject::tr(" +%1 más").arg(o.items.size() - 1);
@@ -281,6 +293,7 @@ OrderCardList::OrderCardList(OrderCardDelegate* delegate, OrderColumnModel* mode
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(false);
@@ -300,6 +313,31 @@ void OrderCardList::mousePressEvent(QMouseEvent* e) {
     }
     m_pressed = index;
     QListView::mousePressEvent(e);
+}
+
+void OrderCardList::keyPressEvent(QKeyEvent* e) {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) {
+        QListView::keyPressEvent(e);
+        return;
+    }
+    const StudioOrder& o = m_model->at(index.row());
+    const QRect r = visualRect(index);
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT m_delegate->opened(o.id);
+        return;
+    case Qt::Key_Space:
+        if (actionLabel(o) && !disabledForShared(o))
+            Q_EMIT m_delegate->actionPressed(o.id);
+        return;
+    case Qt::Key_Menu:
+        Q_EMIT m_delegate->handlePressed(o.id, viewport()->mapToGlobal(r.center()));
+        return;
+    default:
+        QListView::keyPressEvent(e);
+    }
 }
 
 void OrderCardList::startDrag(Qt::DropActions actions) {

@@ -68,6 +68,8 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    // Enter opens the current card, Space runs its button, the menu key opens its handle.
+    void keyPressEvent(QKeyEvent* e) override;
     void startDrag(Qt::DropActions actions) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;

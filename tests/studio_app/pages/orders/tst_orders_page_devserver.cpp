@@ -246,6 +246,19 @@ private Q_SLOTS:
         QCOMPARE(test::countCalls(*m_server, u"/rest/v1/rpc/seller_advance_order"_s, since), 1);
     }
 
+    void keyboardOpensAndRunsACard() {
+        const QString id = make(u"paid"_s);
+        pollFor(id, OrderStage::paid);
+        OrderCardList* list = column(OrderStage::paid)->list();
+        list->setFocus();
+        list->setCurrentIndex(
+            list->model()->index(column(OrderStage::paid)->model()->rowOf(id), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(m_studio->page->selectedId(), std::optional<QString>(id));
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(inColumn(OrderStage::preparing, id), 5000);
+    }
+
     void focusOnAnOrderBeyondThePeriod() {
         // The demo's order delivered 100 days ago: outside the 60 days loaded, inside 180.
         QString old;
