@@ -158,7 +158,19 @@ void OrdersPage::setFilters(const OrderFilters& filters) {
 }
 
 void OrdersPage::build() {
-    auto* root = new QVBoxLayout(this);
+    // The page scrolls as a whole when it is too low for the board to fill it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pageScroll = new QScrollArea(this);
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll->setWidgetResizable(true);
+    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageScroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(m_pageScroll);
+    content->setAutoFillBackground(false);
+    m_pageScroll->setWidget(content);
+    outer->addWidget(m_pageScroll);
+    auto* root = new QVBoxLayout(content);
     root->setContentsMargins(24, 20, 24, 16);
     root->setSpacing(14);
 
@@ -186,7 +198,7 @@ void OrdersPage::build() {
                                        tr("Gestiona en tiempo real todos los pedidos de tu live."),
                                        {search, m_filtersButton, more}, this));
 
-    m_figures = new QWidget(this);
+    m_figures = new QWidget(content);
     m_figuresGrid = new QGridLayout(m_figures);
     m_figuresGrid->setContentsMargins(0, 0, 0, 0);
     m_figuresGrid->setSpacing(12);
@@ -194,7 +206,8 @@ void OrdersPage::build() {
 
     auto* boardRow = new QHBoxLayout;
     boardRow->setSpacing(14);
-    auto* boardHost = new QWidget(this);
+    auto* boardHost = new QWidget(content);
+    m_boardHost = boardHost;
     m_boardStack = new QStackedLayout(boardHost);
     m_loading = new ui::Loading(boardHost);
     m_boardStack->addWidget(m_loading);
@@ -255,7 +268,7 @@ void OrdersPage::build() {
     m_boardScroll->setWidget(columns);
     m_boardStack->addWidget(m_boardScroll);
     boardRow->addWidget(boardHost, 1);
-    m_detailHost = new QWidget(this);
+    m_detailHost = new QWidget(content);
     m_detailSlot = new QVBoxLayout(m_detailHost);
     m_detailSlot->setContentsMargins(0, 0, 0, 0);
     m_detailHost->hide();
@@ -267,6 +280,14 @@ void OrdersPage::build() {
 void OrdersPage::layoutWidths() {
     const int w = width();
     const int detail = w >= 1600 ? 384 : w >= 1400 ? 346 : 320;
+    // The board fills the page down to 640 high (540 with the figures in one row); below
+    // that it keeps 440 and the page scrolls.
+    const bool tall = height() >= (w >= kFiguresOneRow ? 540 : 640);
+    const int board = tall ? 0 : 440;
+    m_boardHost->setMinimumHeight(board);
+    m_boardHost->setMaximumHeight(tall ? QWIDGETSIZE_MAX : board);
+    m_detailHost->setMinimumHeight(board);
+    m_detailHost->setMaximumHeight(tall ? QWIDGETSIZE_MAX : board);
     m_detailHost->setFixedWidth(detail);
     for (BoardColumn* c : std::as_const(m_columns))
         c->setMinimumWidth(228);

@@ -92,6 +92,8 @@ private:
     QWidget* m_figures = nullptr;
     QList<OrderFigure> m_shownFigures;
     bool m_figuresShown = false;
+    QScrollArea* m_pageScroll = nullptr;
+    QWidget* m_boardHost = nullptr;
     QStackedLayout* m_boardStack = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_failure = nullptr;

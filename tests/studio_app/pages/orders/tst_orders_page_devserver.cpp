@@ -178,6 +178,12 @@ private Q_SLOTS:
         m_studio->window->resize(1280, 800);
         QTest::qWait(300);
         shot(m_studio->window.get(), u"orders-board-1280.png"_s);
+        // Too low for the board to fill: it keeps 440 and the page scrolls.
+        m_studio->window->resize(1280, 560);
+        QTest::qWait(300);
+        QTRY_COMPARE(column(OrderStage::newOrder)->parentWidget()->parentWidget()->height() > 0,
+                     true);
+        shot(m_studio->window.get(), u"orders-board-low.png"_s);
         m_studio->window->resize(1600, 940);
         QTest::qWait(100);
     }
