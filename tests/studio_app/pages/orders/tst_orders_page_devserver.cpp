@@ -327,6 +327,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!inColumn(OrderStage::paid, id), 5000);
     }
 
+    void aMoveThatFailsOnTheWayPutsTheCardBack() {
+        const QString id = make(u"paid"_s);
+        pollFor(id, OrderStage::paid);
+        QVERIFY(m_server->injectFault({{u"listener"_s, u"data"_s},
+                                       {u"path"_s, u"/rest/v1/rpc/seller_advance_order"_s},
+                                       {u"exact"_s, true},
+                                       {u"kind"_s, u"status"_s},
+                                       {u"status"_s, 503},
+                                       {u"count"_s, 1}}) > 0);
+        column(OrderStage::preparing)->list()->dropped(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_studio->page->busy(id), 10000);
+        ui::Toast* t = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((t = ui::currentToast(m_studio->window.get())) && t->isError(),
+                                 5000);
+        QVERIFY(inColumn(OrderStage::paid, id));
+        // The next try goes through.
+        column(OrderStage::preparing)->list()->dropped(id);
+        QTRY_VERIFY_WITH_TIMEOUT(inColumn(OrderStage::preparing, id), 5000);
+    }
+
+    void aFailedPollKeepsTheBoard() {
+        const int shown = column(OrderStage::newOrder)->model()->rowCount();
+        QVERIFY(shown > 0);
+        QVERIFY(m_server->injectFault({{u"listener"_s, u"data"_s},
+                                       {u"path"_s, u"/rest/v1/rpc/studio_orders"_s},
+                                       {u"exact"_s, true},
+                                       {u"kind"_s, u"status"_s},
+                                       {u"status"_s, 503},
+                                       {u"count"_s, 1}}) > 0);
+        m_studio->poll();
+        QTRY_VERIFY_WITH_TIMEOUT(m_studio->page->feed().error().has_value(), 5000);
+        m_studio->page->syncNow();
+        QCOMPARE(column(OrderStage::newOrder)->model()->rowCount(), shown);
+        QVERIFY(column(OrderStage::newOrder)->isVisibleTo(m_studio->window.get()));
+        m_studio->poll();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_studio->page->feed().error().has_value(), 5000);
+    }
+
     void cancelAnUnpaidOrder() {
         const QString id = make(u"pending_payment"_s);
         pollFor(id, OrderStage::newOrder);
