@@ -180,8 +180,7 @@ void OrdersPage::build() {
                                             scheduleSync();
                                         });
     search->setObjectName(QStringLiteral("OrdersSearch"));
-    search->setMinimumWidth(200);
-    search->setMaximumWidth(296);
+    m_search = search;
     m_filtersButton = new ui::SButton({.label = tr("Filtros"),
                                        .kind = ui::SButton::Kind::outline,
                                        .icon = ui::icon::tune,
@@ -289,6 +288,7 @@ void OrdersPage::layoutWidths() {
     m_detailHost->setMinimumHeight(board);
     m_detailHost->setMaximumHeight(tall ? QWIDGETSIZE_MAX : board);
     m_detailHost->setFixedWidth(detail);
+    m_search->setFixedWidth(std::clamp(w * 3 / 10, 200, 296));
     for (BoardColumn* c : std::as_const(m_columns))
         c->setMinimumWidth(228);
     m_figuresShown = false; // the grid may go from one row to two

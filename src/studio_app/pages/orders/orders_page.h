@@ -87,6 +87,7 @@ private:
     QSet<QString> m_busyIds;
     bool m_syncPending = false;
 
+    QWidget* m_search = nullptr;
     ui::SButton* m_filtersButton = nullptr;
     QGridLayout* m_figuresGrid = nullptr;
     QWidget* m_figures = nullptr;
