@@ -48,6 +48,9 @@ public:
     // A remote procedure call; a refusal becomes SellerApiException(message, hint),
     // other failures pass through.
     QCoro::Task<QJsonValue> call(QString name, QJsonObject params = {}) const;
+    // The same call answering the reply's body undecoded, for list replies read by a
+    // faster reader of their own.
+    QCoro::Task<QByteArray> callBody(QString name, QJsonObject params = {}) const;
 
     // The value as a list of objects; anything but an array gives an empty list.
     static QList<QJsonObject> list(const QJsonValue& value);
