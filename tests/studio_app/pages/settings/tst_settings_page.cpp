@@ -15,7 +15,7 @@
 #include "pages/settings/settings_shortcuts.h"
 #include "pages/settings/settings_stream.h"
 #include "prefs/studio_prefs.h"
-#include "shell/global_shortcuts.h"
+#include "shell/studio_shell.h"
 #include "system/network_monitor.h"
 #include "system/system_monitor.h"
 
@@ -440,54 +440,69 @@ private Q_SLOTS:
     }
 
     // Recorded in the editor (the shortcuts held meanwhile), saved, then pressed in the
-    // studio: the new combination runs its action at once, the old one nothing.
-    void shortcutChangedInTheEditorRuns() {
-        open();
-        int goLive = 0;
-        ShortcutActions actions;
-        actions.onAir = [] { return false; };
-        actions.goLive = [&goLive] { ++goLive; };
-        actions.held = [this] { return hub->shortcutsHeld(); };
-        GlobalShortcuts keys(hub->prefs(), actions);
+    // studio's shell: the new combination runs its action at once, the old one nothing.
+    void shortcutChangedInTheEditorRunsInTheShell() {
+        auto shellWindow = std::make_unique<QWidget>();
+        ui::ThemeScope::attach(shellWindow.get(), ui::ZoTheme::light());
+        ui::KitScope::attach(shellWindow.get(), {.toastDuration = std::chrono::seconds(30)});
+        auto* layout = new QVBoxLayout(shellWindow.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        StudioPages pages;
+        pages[StudioSection::settings] = [](QWidget* parent) { return new SettingsPage(parent); };
+        auto* shell = new StudioShell(*hub, pages, shellWindow.get());
+        layout->addWidget(shell);
+        shellWindow->resize(1600, 1000);
+        shellWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shellWindow.get()));
+        hub->go(StudioSection::settings);
+        QTRY_VERIFY((page = qobject_cast<SettingsPage*>(shell->page())));
+        const bool cardShown = hub->studio().overlayVisible(Overlay::productCard);
+
         QCoro::Task<> editing = page->editShortcuts();
         ui::StudioDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = studioDialog(QStringLiteral("Personalizar atajos"))));
         QVERIFY(hub->shortcutsHeld());
         auto* editor = dialog->findChild<ShortcutEditor*>();
         QVERIFY(editor);
-        editor->toggle(Shortcuts::live);
+        editor->toggle(Shortcuts::products);
         QTest::keyClick(editor, Qt::Key_L, Qt::ShiftModifier);
         QCOMPARE(editor->recorder().error().value_or(QString()),
                  QStringLiteral("El atajo tiene que llevar Ctrl (o Cmd en Mac). Probá de nuevo."));
-        QCOMPARE(goLive, 0);
-        QTest::qWait(50);
+        QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor->recorder().error().value_or(QString()),
+                 QStringLiteral("Ctrl + Shift + L ya es «Iniciar/Detener transmisión». Elegí "
+                                "otra combinación."));
         shoot(dialog->panel(), QStringLiteral("shortcut-editor-recording.png"));
         // Escape while recording stops the recording, not the dialog.
         QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(!editor->recorder().recording());
         QVERIFY(!editor->recorder().error());
         QVERIFY(studioDialog(QStringLiteral("Personalizar atajos")));
-        editor->toggle(Shortcuts::live);
+        editor->toggle(Shortcuts::products);
         QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
         QTest::qWait(50);
-        QCOMPARE(goLive, 0); // held while the editor is open
+        QCOMPARE(hub->studio().overlayVisible(Overlay::productCard), cardShown); // held
         QVERIFY(!editor->recorder().recording());
         QVERIFY(buttonIn(dialog, QStringLiteral("Guardar"))->isEnabled());
         buttonIn(dialog, QStringLiteral("Guardar"))->activate();
         QTRY_VERIFY(!studioDialog(QStringLiteral("Personalizar atajos")));
         QTRY_VERIFY(!hub->shortcutsHeld());
-        QCOMPARE(hub->prefs().shortcuts().combination(Shortcuts::live), QStringLiteral("Ctrl+K"));
+        QCOMPARE(hub->prefs().shortcuts().combination(Shortcuts::products),
+                 QStringLiteral("Ctrl+K"));
         QCOMPARE(toastText(page), QStringLiteral("Listo, guardamos tus atajos."));
 
-        // The actions run on the next turn of the event loop.
-        QTest::keyClick(page, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::qWait(50);
-        QCOMPARE(goLive, 0);
-        QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
-        QTRY_COMPARE(goLive, 1);
+        // The old combination does nothing now; the new one flips the product card.
+        QTest::keyClick(shell, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(100);
+        QCOMPARE(hub->studio().overlayVisible(Overlay::productCard), cardShown);
+        QTest::keyClick(shell, Qt::Key_K, Qt::ControlModifier);
+        QTRY_COMPARE(hub->studio().overlayVisible(Overlay::productCard), !cardShown);
         page->syncNow();
         shoot(page->card(Card::shortcuts), QStringLiteral("card-shortcuts-changed.png"));
         hub->prefs().setShortcuts(Shortcuts::defaults());
+        QTest::keyClick(shell, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(hub->studio().overlayVisible(Overlay::productCard), cardShown);
+        page = nullptr;
     }
 
     void healthWarningsThenAllGood() {
