@@ -1,3 +1,6 @@
+#include "admin/admin_catalog.h"
+#include "admin/admin_offers.h"
+#include "admin/admin_orders.h"
 #include "app/app.h"
 #include "auth/passwords.h"
 #include "data/chat.h"
@@ -97,6 +100,10 @@ HttpResponse route(App& app, const HttpRequest& req) {
     const QString& path = req.path;
     const QByteArray& m = req.method;
 
+    if (auto offers = handleAdminOffers(b, req))
+        return *offers;
+    if (auto catalog = catalogAdmin(b, req))
+        return *catalog;
     if (path == "/admin/health"_L1)
         return HttpResponse::json(200, QJsonObject{{u"status"_s, u"ok"_s}});
 
@@ -317,6 +324,8 @@ HttpResponse route(App& app, const HttpRequest& req) {
              b.clock.nowMs()});
         return HttpResponse::json(201, QJsonObject{{u"id"_s, id}});
     }
+    if (auto orders = routeOrdersAdmin(app, req))
+        return *orders;
     if (path == "/admin/rate-limits"_L1 && m == "DELETE") {
         b.auth.clearSignInFailures();
         return HttpResponse::empty(204);

@@ -61,8 +61,9 @@ QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteAr
     if (upsert) {
         r.setHeader("x-upsert", "true");
     }
-    if (!cacheControl.isEmpty())
-        r.setHeader("Cache-Control", cacheControl.toUtf8());
+    if (!cacheControl.isEmpty()) {
+        r.setHeader("Cache-Control", "max-age=" + cacheControl.toLatin1());
+    }
     const QByteArray answer = co_await exchange(std::move(r));
     const QString key =
         QJsonDocument::fromJson(answer).object().value(QLatin1String("Key")).toString();
