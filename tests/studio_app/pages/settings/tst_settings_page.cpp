@@ -298,6 +298,20 @@ private Q_SLOTS:
         QCOMPARE(serverSettings().brandImagePath, first);
         QCOMPARE(storedLogos(), QStringList{*first});
 
+        // The store refuses the new path: the uploaded picture goes again, the logo stays.
+        QVERIFY(fx->server->injectFault({{QStringLiteral("listener"), QStringLiteral("data")},
+                                         {QStringLiteral("path"),
+                                          QStringLiteral("/rest/v1/rpc/studio_set_brand_image")},
+                                         {QStringLiteral("exact"), true},
+                                         {QStringLiteral("kind"), QStringLiteral("status")},
+                                         {QStringLiteral("status"), 500},
+                                         {QStringLiteral("count"), 1}}) > 0);
+        upload(card,
+               file(QStringLiteral("refused.jpg"), encoded(picture(200, 250, Qt::cyan), "jpeg")));
+        QVERIFY(ui::currentToast(page) && ui::currentToast(page)->isError());
+        QCOMPARE(hub->settings().brandImagePath, first);
+        QCOMPARE(storedLogos(), QStringList{*first});
+
         // Replaced: storage holds only the new object, a small JPEG kept as it was.
         const QByteArray jpeg = encoded(picture(200, 250, Qt::green), "jpeg");
         upload(card, file(QStringLiteral("small.jpg"), jpeg));
