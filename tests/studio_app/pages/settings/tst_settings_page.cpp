@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(asked.filters.first().patterns,
                  (QStringList{QStringLiteral("*.png"), QStringLiteral("*.jpg"),
                               QStringLiteral("*.jpeg")}));
-        const std::optional<QString> first = hub->settings().brandImagePath;
+        std::optional<QString> first = hub->settings().brandImagePath;
         QVERIFY(first);
         QVERIFY2(first->startsWith(userId + QStringLiteral("/logo-")) &&
                      first->endsWith(QStringLiteral(".png")),
@@ -282,6 +282,16 @@ private Q_SLOTS:
                  QStringLiteral("No pudimos leer esa imagen. Elegí un PNG o un JPG."));
         QCOMPARE(fx->calls(QStringLiteral("studio_set_brand_image")), calls);
         QCOMPARE(hub->settings().brandImagePath, first);
+
+        // Exactly 2 MiB is taken (and replaces the first logo, which goes).
+        QByteArray exact = encoded(picture(40, 40, Qt::yellow), "png");
+        exact.append(QByteArray(kLogoMaxBytes - exact.size(), '\0'));
+        QCOMPARE(exact.size(), kLogoMaxBytes);
+        upload(card, file(QStringLiteral("exact.png"), exact));
+        QCOMPARE(toastText(page), QStringLiteral("Listo, cambiaste el logo del canal."));
+        QVERIFY(hub->settings().brandImagePath != first);
+        first = hub->settings().brandImagePath;
+        QCOMPARE(storedLogos(), QStringList{*first});
 
         // A storage failure leaves the logo as it was.
         QVERIFY(fx->server->injectFault({{QStringLiteral("listener"), QStringLiteral("data")},
