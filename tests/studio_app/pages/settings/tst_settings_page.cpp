@@ -196,7 +196,9 @@ private Q_SLOTS:
             page->card(Card::notifications)->mapTo(page->scrollArea()->widget(), QPoint()).y();
         const int wanted =
             std::min(bar->maximum(), top - int(page->scrollArea()->viewport()->height() * 0.05));
-        QTRY_COMPARE(bar->value(), wanted);
+        // Within a few points: the monitors may still grow a card above it meanwhile.
+        QTRY_VERIFY2(std::abs(bar->value() - wanted) <= 16,
+                     qPrintable(QStringLiteral("%1 for %2").arg(bar->value()).arg(wanted)));
         QTRY_VERIFY_WITH_TIMEOUT(!page->highlighted().has_value(), 3000);
         QCOMPARE(page->selectedEntry(), 5);
     }
@@ -543,7 +545,18 @@ private Q_SLOTS:
         host->cpu = 0.2;
         host->ram = 0.4;
         tickers.at(StudioJob::systemLoad)->fire();
-        await(hub->network().test(), std::chrono::seconds(30));
+        // "Medir de nuevo" runs the speed test; the card follows it.
+        const std::optional<QDateTime> before = hub->network().testedAt();
+        auto* retest = health->findChild<ui::TextButton*>(QStringLiteral("healthRetest"));
+        QVERIFY(retest && retest->isEnabled());
+        QTest::qWait(5); // a new test time, even on a fast machine
+        retest->activate();
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->network().testing() && hub->network().testedAt() &&
+                                     hub->network().testedAt() != before,
+                                 30000);
+        QTRY_VERIFY(health->findChild<ui::SText*>(QStringLiteral("healthFooter"))
+                        ->text()
+                        .startsWith(QStringLiteral("Medida ")));
         QTRY_COMPARE(health->report().pill, QStringLiteral("Todo en orden"));
         QCOMPARE(health->report().verdictTitle,
                  QStringLiteral("Tu equipo está listo para transmitir"));
