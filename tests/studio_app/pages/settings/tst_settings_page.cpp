@@ -590,6 +590,15 @@ private Q_SLOTS:
         QVERIFY(prefs.notifyDesktop());
         page->syncNow();
         QVERIFY(!offersSwitch->parentWidget()->graphicsEffect());
+        // The sound rule: with "Sonido" off the notice comes silent.
+        card->findChild<ui::SSwitch*>(QStringLiteral("notify1"))->activate();
+        QVERIFY(!prefs.notifySound());
+        QVERIFY(!notifier.shown.last().silent);
+        test->activate();
+        QTRY_COMPARE(notifier.shown.size(), shown + 2);
+        QVERIFY(notifier.shown.last().silent);
+        card->findChild<ui::SSwitch*>(QStringLiteral("notify1"))->activate();
+        QVERIFY(prefs.notifySound());
         notifier.accepts = false;
         test->activate();
         QTRY_COMPARE(toastText(page),
