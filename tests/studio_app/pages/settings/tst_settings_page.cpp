@@ -176,6 +176,41 @@ private Q_SLOTS:
         QCOMPARE(host->usageCalls, after);
     }
 
+    // A redraw that finds nothing new repaints none of the cards' controls (the camera
+    // preview and the level meters follow their media on their own).
+    void redrawWithNothingNewRepaintsNothing() {
+        open();
+        QTest::qWait(300);
+        page->syncNow();
+        QTest::qWait(50);
+        struct Counter : QObject {
+            QStringList painted;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    painted << QString::fromLatin1(o->metaObject()->className()) + u'#' +
+                                   o->objectName();
+                return false;
+            }
+        } counter;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (qobject_cast<StageView*>(w) || qobject_cast<StageView*>(w->parentWidget()) ||
+                qobject_cast<ui::LevelBars*>(w) || w->objectName() == QLatin1String("micLevel"))
+                continue;
+            w->installEventFilter(&counter);
+        }
+        // The level text sits beside the meter; the rest must stay still.
+        page->syncNow();
+        page->syncNow();
+        QTest::qWait(100);
+        QVERIFY2(counter.painted.isEmpty(), qPrintable(counter.painted.join(u',')));
+        // A real change repaints what shows it.
+        const bool noise = hub->prefs().noiseSuppression();
+        hub->prefs().setNoiseSuppression(!noise);
+        page->syncNow();
+        QTRY_VERIFY(counter.painted.contains(QStringLiteral("zo::ui::SSwitch#")));
+        hub->prefs().setNoiseSuppression(noise);
+    }
+
     void navigationScrollsAndHighlights() {
         open({1600, 700});
         QVERIFY(page->wide());
