@@ -85,7 +85,8 @@ EditCheck buildEditPlan(const StudioProduct& product, const QList<Variant>& vari
 }
 
 QString editReason() {
-    return QStringLiteral("Studio · editar producto");
+    // A record for the backend's change log, not a text the seller reads.
+    return QString::fromUtf8("Studio \u00B7 editar producto");
 }
 
 LargeMoveQuestion largeMoveQuestion(const QList<BulkOutcome>& largeMoves) {

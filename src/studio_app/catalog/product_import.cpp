@@ -191,6 +191,23 @@ ImportSheet readSheet(const QString& text, const QList<CatalogCategory>& categor
     return sink.finish(categories, currency);
 }
 
+QCoro::Task<ImportReading> readSheetOffThread(std::function<QByteArray()> read,
+                                              QList<CatalogCategory> categories, QString currency) {
+    // The future is made before co_await: g++ 12 destroys lambda captures inside a co_await
+    // expression twice.
+    QFuture<ImportReading> future = QtConcurrent::run([read, categories, currency] {
+        ImportReading out;
+        try {
+            out.sheet = readSheet(decodeCsv(read()), categories, currency);
+        } catch (...) {
+            out.unreadable = true;
+        }
+        return out;
+    });
+    ImportReading reading = co_await future;
+    co_return reading;
+}
+
 ImportSheet readSheetRows(const QList<QStringList>& rows, const QList<CatalogCategory>& categories,
                           const QString& currency) {
     SheetSink sink;
@@ -395,22 +412,8 @@ QCoro::Task<> ProductImport::readWith(QString fileName, std::function<QByteArray
         m_categoriesLoading = false;
     }
 
-    struct Outcome {
-        ImportSheet sheet;
-        bool unreadable = false;
-    };
     const QList<CatalogCategory> known = *categories;
-    // Read, decoded and parsed on a worker: a big file never holds the UI thread.
-    QFuture<Outcome> future = QtConcurrent::run([read, known, money] {
-        Outcome out;
-        try {
-            out.sheet = readSheet(decodeCsv(read()), known, money);
-        } catch (...) {
-            out.unreadable = true;
-        }
-        return out;
-    });
-    const Outcome outcome = co_await future;
+    const ImportReading outcome = co_await readSheetOffThread(read, known, money);
     if (!self) {
         co_return;
     }

@@ -59,6 +59,15 @@ ImportSheet readSheet(const QString& text, const QList<CatalogCategory>& categor
 // The same over rows already parsed (parseCsv's), for tests and the fuzz target.
 ImportSheet readSheetRows(const QList<QStringList>& rows, const QList<CatalogCategory>& categories,
                           const QString& currency);
+// The file's bytes read (decoded, parsed, checked) on a worker thread; the UI thread only
+// waits. `read` runs on the worker too and may throw (an unreadable file gives
+// `unreadable`).
+struct ImportReading {
+    ImportSheet sheet;
+    bool unreadable = false;
+};
+QCoro::Task<ImportReading> readSheetOffThread(std::function<QByteArray()> read,
+                                              QList<CatalogCategory> categories, QString currency);
 // One row's checks (cells: title, description, category, price, stock as written).
 ImportRow checkRow(int lineNumber, const QStringList& cells,
                    const QList<CatalogCategory>& categories, const QString& currency);
