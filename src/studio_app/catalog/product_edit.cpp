@@ -85,8 +85,7 @@ EditCheck buildEditPlan(const StudioProduct& product, const QList<Variant>& vari
 }
 
 QString editReason() {
-    // A record for the backend's change log, not a text the seller reads.
-    return QString::fromUtf8("Studio \u00B7 editar producto");
+    return QStringLiteral("Studio · editar producto"); // sent as it is: the change log's source
 }
 
 LargeMoveQuestion largeMoveQuestion(const QList<BulkOutcome>& largeMoves) {
