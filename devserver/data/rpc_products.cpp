@@ -1,6 +1,7 @@
 #include "listing_rules.h"
 #include "rpc.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -33,14 +34,17 @@ QJsonValue studioProducts(RpcCall& c) {
         "WHERE l.store_id = ? AND l.archived_at IS NULL ORDER BY l.created_at DESC, l.id",
         {store.value(u"id"_s)});
     const qint64 now = c.b.clock.nowMs();
+    // The photos of every listing in one read: a store may have tens of thousands.
+    QHash<QString, QJsonArray> imagesOf;
+    for (const Row& m : c.b.db.select(
+             "SELECT m.listing_id, m.storage_path FROM listing_media m JOIN listings l ON l.id = "
+             "m.listing_id WHERE l.store_id = ? AND l.archived_at IS NULL AND m.kind = 'image' AND "
+             "m.blocked_at IS NULL ORDER BY m.listing_id, m.position",
+             {store.value(u"id"_s)}))
+        imagesOf[m.value(u"listing_id"_s).toString()].append(m.value(u"storage_path"_s).toString());
     QJsonArray out;
     for (const Row& r : rows) {
-        QJsonArray images;
-        for (const Row& m : c.b.db.select("SELECT storage_path FROM listing_media WHERE listing_id "
-                                          "= ? AND kind = 'image' AND blocked_at IS NULL ORDER BY "
-                                          "position",
-                                          {r.value(u"id"_s)}))
-            images.append(m.value(u"storage_path"_s).toString());
+        const QJsonArray images = imagesOf.value(r.value(u"id"_s).toString());
         QJsonObject o{
             {u"id"_s, r.value(u"id"_s).toString()},
             {u"slug"_s, r.value(u"slug"_s).toString()},

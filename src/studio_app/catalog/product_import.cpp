@@ -8,6 +8,7 @@
 #include "studio/studio_controller.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -234,6 +235,43 @@ QString withCsvExtension(const QString& path) {
         return path;
     }
     return path + QStringLiteral(".csv");
+}
+
+CsvPickerSpec csvPickerSpec() {
+    return {QObject::tr("Planilla CSV"), QStringLiteral("text/csv"), {QStringLiteral("*.csv")},
+            QObject::tr("Importar"),     QObject::tr("Guardar"),     importTemplateName()};
+}
+
+std::optional<QString> saveImportTemplate(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(importTemplate()) < 0 || !file.commit()) {
+        return QObject::tr("No se pudo guardar la plantilla en ") + path + QObject::tr(".");
+    }
+    return std::nullopt;
+}
+
+QString templateSavedText(const QString& path) {
+    return QObject::tr("Plantilla guardada en ") + path;
+}
+
+QList<ImportColumnHelp> importColumnHelp(const QString& site) {
+    QString category =
+        QObject::tr("El nombre de la categoría como en {site} (por ejemplo «Deportes»).");
+    category.replace(QStringLiteral("{site}"), site);
+    return {{QStringLiteral("titulo"), QObject::tr("Nombre del producto (3 a 180 letras).")},
+            {QStringLiteral("descripcion"), QObject::tr("Opcional. Sin teléfonos ni redes.")},
+            {QStringLiteral("categoria"), category},
+            {QStringLiteral("precio"),
+             QObject::tr("En la moneda de tu mercado, con coma o punto para los centavos.")},
+            {QStringLiteral("stock"), QObject::tr("Unidades disponibles (número entero).")}};
+}
+
+QStringList validCategoryLabels(const QList<CatalogCategory>& categories) {
+    QStringList labels;
+    for (const CatalogCategory& c : categories) {
+        labels << c.fullLabel();
+    }
+    return labels;
 }
 
 QString rowCategoryCell(const ImportRow& row) {

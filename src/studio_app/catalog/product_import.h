@@ -78,6 +78,31 @@ QString importTemplateName();
 // The chosen path with ".csv" added when it does not end so (in any case).
 QString withCsvExtension(const QString& path);
 
+// What the file pickers of the import offer: one type group "Planilla CSV".
+struct CsvPickerSpec {
+    QString label;         // "Planilla CSV"
+    QString mimeType;      // "text/csv"
+    QStringList patterns;  // "*.csv"
+    QString openConfirm;   // "Importar"
+    QString saveConfirm;   // "Guardar"
+    QString suggestedName; // importTemplateName()
+};
+CsvPickerSpec csvPickerSpec();
+// Writes the template there (replacing any file); the error text, or none when saved.
+std::optional<QString> saveImportTemplate(const QString& path);
+// "Plantilla guardada en " + path
+QString templateSavedText(const QString& path);
+
+// The intro stage's column table, in order.
+struct ImportColumnHelp {
+    QString column;
+    QString explanation;
+};
+QList<ImportColumnHelp> importColumnHelp(const QString& site);
+// The valid categories as the intro lists them ("Moda › Remeras" for a child), in the book's
+// order.
+QStringList validCategoryLabels(const QList<CatalogCategory>& categories);
+
 // The preview table's cells and the stage texts.
 QString rowCategoryCell(const ImportRow& row);
 QString rowPriceCell(const ImportRow& row, const QString& currency);
