@@ -317,7 +317,8 @@ private Q_SLOTS:
                  QStringList({u"título de más de 180 letras"_s, u"falta la categoría"_s,
                               u"precio inválido"_s, u"stock inválido"_s}));
         // NUL bytes and invalid UTF-8 read as Latin-1.
-        const QByteArray bytes("titulo,categoria,precio,stock\nCami\xf3n\0x,remeras,10,1\n", 52);
+        static constexpr char raw[] = "titulo,categoria,precio,stock\nCami\xf3n\0x,remeras,10,1\n";
+        const QByteArray bytes(raw, sizeof(raw) - 1);
         sheet = readSheet(decodeCsv(bytes), categories(), QStringLiteral("BOB"));
         QVERIFY(!sheet.problem);
         QCOMPARE(sheet.rows[0].title, QString::fromLatin1("Cami\xf3n\0x", 8));
