@@ -28,10 +28,13 @@ QJsonValue studioProducts(RpcCall& c) {
     const Row store = sellerStore(c);
     const QList<Row> rows = c.b.db.select(
         "SELECT l.*, c.label_key AS category_key, p.label_key AS parent_category_key, "
-        "(SELECT COUNT(*) FROM listing_variants v WHERE v.listing_id = l.id) AS variant_count "
+        "COALESCE(vc.n, 0) AS variant_count "
         "FROM listings l LEFT JOIN categories c ON c.slug = l.category_slug "
+        "LEFT JOIN (SELECT v.listing_id, COUNT(*) AS n FROM listing_variants v JOIN listings x ON "
+        "x.id = v.listing_id WHERE x.store_id = ?1 GROUP BY v.listing_id) vc ON vc.listing_id = "
+        "l.id "
         "LEFT JOIN categories p ON p.id = c.parent_id "
-        "WHERE l.store_id = ? AND l.archived_at IS NULL ORDER BY l.created_at DESC, l.id",
+        "WHERE l.store_id = ?1 AND l.archived_at IS NULL ORDER BY l.created_at DESC, l.id",
         {store.value(u"id"_s)});
     const qint64 now = c.b.clock.nowMs();
     // The photos of every listing in one read: a store may have tens of thousands.
