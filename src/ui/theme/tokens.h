@@ -101,6 +101,7 @@ struct Tokens {
     QColor primary;       // primary buttons, switches on, sliders
     QColor onPrimary;     // text and icons on primary
     QColor accent;        // secondary colour, icons
+    QColor link;          // text buttons and links: 4.5:1 on the look's panels
     QColor selectionFill; // selected rail item, chips, soft buttons
     QColor tile;          // icon tile background
     QColor onTile;        // icon on an icon tile

@@ -13,6 +13,9 @@
 #include "pages/live/live_page.h"
 #include "pages/live/stage_controls.h"
 #include "pages/live/stage_panel.h"
+#include "pages/offers/offers_page.h"
+#include "pages/orders/live_orders_tab.h"
+#include "pages/orders/orders_page.h"
 #include "pages/products/products_page.h"
 #include "pages/settings/settings_page.h"
 #include "root/gate_screen.h"
@@ -295,7 +298,9 @@ QStringList contrastFaults(const QImage& shot, QWidget* window, QWidget* root) {
             continue;
         const QPoint origin = w->mapTo(window, QPoint(0, 0));
         for (const test::PaintedRun& run : test::paintedRuns(w)) {
-            if (run.font.family() == ui::fontFamilies().icons || run.text.trimmed().isEmpty())
+            // Icons, blanks and the faded labels of disabled controls are not read as text.
+            if (run.font.family() == ui::fontFamilies().icons || run.text.trimmed().isEmpty() ||
+                run.opacity < 0.9)
                 continue;
             // Only runs wholly in view: a list's row half scrolled away is not judged.
             const QRect box = run.box.toAlignedRect();
@@ -331,6 +336,8 @@ bool stillLoading(QWidget* page) {
         return !p->feed().loaded();
     if (auto* p = qobject_cast<AnalyticsPage*>(page))
         return !p->loadedId();
+    if (auto* p = qobject_cast<LiveOrdersTab*>(page))
+        return p->state() == QLatin1String("none") || p->state() == QLatin1String("loading");
     return false;
 }
 
@@ -343,6 +350,10 @@ void syncPage(QWidget* page) {
     else if (auto* p = qobject_cast<ChatPage*>(page))
         p->syncNow();
     else if (auto* p = qobject_cast<SettingsPage*>(page))
+        p->syncNow();
+    else if (auto* p = qobject_cast<OffersPage*>(page))
+        p->syncNow();
+    else if (auto* p = qobject_cast<OrdersPage*>(page))
         p->syncNow();
     QCoreApplication::processEvents();
 }
@@ -388,8 +399,6 @@ const KnownFault kKnownFaults[] = {
     {"live-end", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture"},
     {"settings-end", 0, "contrast", "on #a78bfa",
      "the stream check's banner: white on the accent violet, 2.7:1"},
-    {"settings-end", 0, "contrast", "TextButton \"Medir de nuevo\"",
-     "\"Medir de nuevo\": the primary violet on a panel, 3:1"},
     {"settings-end", 1600, "labels", "\"Zona segura predeterm",
      "Branding, safe area: the field label \"Zona segura predeterminada\" is elided"},
     {"settings-end", 1600, "labels", "\"Mostrar guía",
@@ -408,8 +417,6 @@ const KnownFault kKnownFaults[] = {
      "Notificaciones: the switch's caption \"Mensajes\" is elided"},
     {"products", 0, "labels",
      "\"ID: ", "the detail panel's copy-ID button elides the product's ID"},
-    {"products", 1920, "contrast", "\"Agregar al live\"",
-     "the card's \"Agregar al live\" button: muted violet on violet, 3.6:1"},
     {"products", 1920, "contrast", "\"Sin stock\"",
      "the card's \"Sin stock\" chip: red on dark red, 4.1:1"},
     {"settings", 1600, "labels", "\"Zona segura predeterm",
@@ -420,10 +427,6 @@ const KnownFault kKnownFaults[] = {
      "the stream check's banner: white on the accent violet, 2.7:1"},
     {"settings", 1920, "contrast", "on #a78bfa",
      "the stream check's banner: white on the accent violet, 2.7:1"},
-    {"settings", 1600, "contrast", "TextButton \"Medir de nuevo\"",
-     "\"Medir de nuevo\": the primary violet on a panel, 3:1"},
-    {"settings", 1920, "contrast", "TextButton \"Medir de nuevo\"",
-     "\"Medir de nuevo\": the primary violet on a panel, 3:1"},
 };
 
 } // namespace

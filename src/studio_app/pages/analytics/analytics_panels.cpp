@@ -9,6 +9,7 @@
 #include "ui/kit/kit.h"
 #include "ui/theme/chart_colors.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QResizeEvent>
@@ -31,6 +32,58 @@ QString tr(const char* text) {
 // Times beyond this many seconds (some 35 000 years) are an absurd reply; held here so that
 // converting them to milliseconds cannot overflow.
 constexpr qint64 kLongest = qint64(1) << 40;
+
+// Two pieces of a figure's line ("115 espectadores", "+41% vs. promedio"): side by side when
+// they fit, one above the other when not, so that neither is cut.
+class FigureLine : public QWidget {
+public:
+    FigureLine(QWidget* first, QLayout* second)
+        : m_first(first)
+        , m_box(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+        m_box->setContentsMargins(0, 0, 0, 0);
+        m_box->setSpacing(kSpacing);
+        m_box->setSizeConstraint(QLayout::SetNoConstraint);
+        m_box->addWidget(first);
+        m_second = new QWidget(this);
+        m_second->setLayout(second);
+        second->setContentsMargins(0, 0, 0, 0);
+        m_box->addWidget(m_second);
+        m_box->addStretch(1);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override {
+        return {oneLine(), std::max(m_first->sizeHint().height(), m_second->sizeHint().height())};
+    }
+    QSize minimumSizeHint() const override {
+        return {std::max(m_first->sizeHint().width(), m_second->sizeHint().width()),
+                sizeHint().height()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (width >= oneLine())
+            return sizeHint().height();
+        return m_first->sizeHint().height() + kSpacing / 2 + m_second->sizeHint().height();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        const bool wide = width() >= oneLine();
+        m_box->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_box->setSpacing(wide ? kSpacing : kSpacing / 2);
+    }
+
+private:
+    static constexpr int kSpacing = 6;
+    int oneLine() const {
+        return m_first->sizeHint().width() + kSpacing + m_second->sizeHint().width();
+    }
+    QWidget* m_first;
+    QWidget* m_second = nullptr;
+    QBoxLayout* m_box;
+};
 
 // A panel: a card with its title, an optional subtitle and something on the right.
 ui::Card* panel(const QString& name, const QString& title, const QString& subtitle = {},
@@ -216,10 +269,13 @@ QWidget* trafficPanel(const LiveAnalytics& a) {
         line->addWidget(
             new ui::DotLabel(QColor::fromRgba(ui::chart::sources[i]), trafficLabel(int(i)), 12.5),
             1);
-        line->addWidget(new SText({.text = analytics::sharePercent(counts[i], sum),
-                                   .size = 12.5,
-                                   .weight = 600,
-                                   .tabular = true}));
+        // The share is shown whole; the donut gives up the room.
+        auto* share = new SText({.text = analytics::sharePercent(counts[i], sum),
+                                 .size = 12.5,
+                                 .weight = 600,
+                                 .tabular = true});
+        share->setMinimumWidth(share->sizeHint().width());
+        line->addWidget(share);
         legend->addLayout(line);
     }
     legend->addStretch(1);
@@ -404,25 +460,26 @@ QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardL
                                       .size = 15,
                                       .weight = 700,
                                       .tabular = true}));
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
-        if (a.bestMinuteViewers)
-            line->addWidget(
-                new SText({.text = ui::compact(*a.bestMinuteViewers) + tr(" espectadores"),
-                           .size = 12.5,
-                           .color = &Tokens::mutedText}));
+        auto* viewers = new SText(
+            {.text = a.bestMinuteViewers ? ui::compact(*a.bestMinuteViewers) + tr(" espectadores")
+                                         : QString(),
+             .size = 12.5,
+             .color = &Tokens::mutedText});
+        auto* change = new QHBoxLayout;
+        change->setSpacing(6);
         if (a.bestMinuteVsAverage) {
             const qint64 v = *a.bestMinuteVsAverage;
-            line->addWidget(new SText(
+            change->addWidget(new SText(
                 {.text = (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v) + u'%',
                  .size = 12.5,
                  .weight = 700,
                  .color = v >= 0 ? &Tokens::success : &Tokens::danger}));
-            line->addWidget(new SText(
+            change->addWidget(new SText(
                 {.text = tr(" vs. promedio"), .size = 12.5, .color = &Tokens::mutedText}));
         }
-        line->addStretch(1);
-        bestCol->addLayout(line);
+        change->addStretch(1);
+        viewers->setVisible(a.bestMinuteViewers.has_value());
+        bestCol->addWidget(new FigureLine(viewers, change));
     }
     card->body()->addWidget(insightCard(ui::icon::insights, tr("Mejor minuto del live"), best, {},
                                         QStringLiteral("bestMinuteCard")));
