@@ -33,58 +33,6 @@ QString tr(const char* text) {
 // converting them to milliseconds cannot overflow.
 constexpr qint64 kLongest = qint64(1) << 40;
 
-// Two pieces of a figure's line ("115 espectadores", "+41% vs. promedio"): side by side when
-// they fit, one above the other when not, so that neither is cut.
-class FigureLine : public QWidget {
-public:
-    FigureLine(QWidget* first, QLayout* second)
-        : m_first(first)
-        , m_box(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
-        m_box->setContentsMargins(0, 0, 0, 0);
-        m_box->setSpacing(kSpacing);
-        m_box->setSizeConstraint(QLayout::SetNoConstraint);
-        m_box->addWidget(first);
-        m_second = new QWidget(this);
-        m_second->setLayout(second);
-        second->setContentsMargins(0, 0, 0, 0);
-        m_box->addWidget(m_second);
-        m_box->addStretch(1);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    QSize sizeHint() const override {
-        return {oneLine(), std::max(m_first->sizeHint().height(), m_second->sizeHint().height())};
-    }
-    QSize minimumSizeHint() const override {
-        return {std::max(m_first->sizeHint().width(), m_second->sizeHint().width()),
-                sizeHint().height()};
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        if (width >= oneLine())
-            return sizeHint().height();
-        return m_first->sizeHint().height() + kSpacing / 2 + m_second->sizeHint().height();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        const bool wide = width() >= oneLine();
-        m_box->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        m_box->setSpacing(wide ? kSpacing : kSpacing / 2);
-    }
-
-private:
-    static constexpr int kSpacing = 6;
-    int oneLine() const {
-        return m_first->sizeHint().width() + kSpacing + m_second->sizeHint().width();
-    }
-    QWidget* m_first;
-    QWidget* m_second = nullptr;
-    QBoxLayout* m_box;
-};
-
 // A panel: a card with its title, an optional subtitle and something on the right.
 ui::Card* panel(const QString& name, const QString& title, const QString& subtitle = {},
                 QWidget* trailing = nullptr) {
@@ -423,7 +371,8 @@ void SalesPanel::rebuildRows(int count) {
     m_rowsLayout->addStretch(1);
 }
 
-QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardLinks& links) {
+QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardLinks& links,
+                       bool wide) {
     ui::Card* card = panel(QStringLiteral("insightsPanel"), tr("Insights del live"));
     const auto insightCard = [&](char16_t icon, const QString& heading, QWidget* body,
                                  std::function<void()> onTap, const QString& name) {
@@ -460,11 +409,15 @@ QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardL
                                       .size = 15,
                                       .weight = 700,
                                       .tabular = true}));
-        auto* viewers = new SText(
-            {.text = a.bestMinuteViewers ? ui::compact(*a.bestMinuteViewers) + tr(" espectadores")
-                                         : QString(),
-             .size = 12.5,
-             .color = &Tokens::mutedText});
+        // Side by side in the wide layout; one above the other in the narrow one, so that
+        // neither figure is cut.
+        auto* line = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        line->setSpacing(wide ? 6 : 1);
+        if (a.bestMinuteViewers)
+            line->addWidget(
+                new SText({.text = ui::compact(*a.bestMinuteViewers) + tr(" espectadores"),
+                           .size = 12.5,
+                           .color = &Tokens::mutedText}));
         auto* change = new QHBoxLayout;
         change->setSpacing(6);
         if (a.bestMinuteVsAverage) {
@@ -478,8 +431,10 @@ QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardL
                 {.text = tr(" vs. promedio"), .size = 12.5, .color = &Tokens::mutedText}));
         }
         change->addStretch(1);
-        viewers->setVisible(a.bestMinuteViewers.has_value());
-        bestCol->addWidget(new FigureLine(viewers, change));
+        line->addLayout(change);
+        if (wide)
+            line->addStretch(1);
+        bestCol->addLayout(line);
     }
     card->body()->addWidget(insightCard(ui::icon::insights, tr("Mejor minuto del live"), best, {},
                                         QStringLiteral("bestMinuteCard")));
