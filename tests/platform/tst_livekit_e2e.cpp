@@ -42,6 +42,22 @@ int framesOfSize(const QJsonObject& videoEvent, const QString& size) {
     return videoEvent.value(QStringLiteral("sizes")).toObject().value(size).toInt();
 }
 
+// A smaller simulcast camera (540p top) for the tests that watch the encoders.
+VideoPublishOptions smallCameraProfile() {
+    VideoPublishOptions o = cameraProfile();
+    o.encoding = {1500000, 30};
+    o.layers = {{QSize(136, 240), 15, 150000}, {QSize(270, 480), 30, 400000}};
+    return o;
+}
+
+// Encoded frames per layer rid.
+QHash<QString, quint64> encodedFrames(const Room& room, const QString& publicationId) {
+    QHash<QString, quint64> out;
+    for (const VideoLayerState& l : room.videoLayers(publicationId))
+        out.insert(l.rid, l.encodedFrames);
+    return out;
+}
+
 } // namespace
 
 class TestLiveKitEndToEnd : public QObject {
@@ -141,6 +157,69 @@ private Q_SLOTS:
                  DisconnectReason::clientInitiated);
         QTRY_VERIFY_WITH_TIMEOUT(!subscriber.last(QStringLiteral("left")).isEmpty(), 10000);
         QVERIFY(subscriber.waitFinished(15000));
+        QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
+    }
+
+    // Dynacast: layers nobody receives stop encoding and come back when asked for.
+    void unwatchedLayersPauseAndResume() {
+        LiveKitServer server;
+        QVERIFY2(server.start(), "livekit-server did not start");
+        const QString roomName = QStringLiteral("dynacast");
+        media::MediaOptions mediaOptions;
+        mediaOptions.virtualDevices = true;
+        auto devices = media::createMediaDevices(mediaOptions);
+        auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
+        QVERIFY2(camera.ok(), qPrintable(camera.error));
+
+        Subscriber subscriber;
+        subscriber.start(server.wsUrl(),
+                         server.token(QStringLiteral("viewer"), roomName, false, true),
+                         QStringLiteral("seller"), 60);
+        QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
+                                  qPrintable(subscriber.errors()), 20000);
+        auto room = createRoom(loopbackRoom());
+        QVERIFY(settleVoid(room->connect(server.wsUrl(), server.token(QStringLiteral("seller"),
+                                                                      roomName, true, true)))
+                    .isEmpty());
+        auto pub = settle(room->publishVideo(**camera.value, smallCameraProfile()));
+        QVERIFY2(pub.ok(), qPrintable(pub.error));
+        const QString top = QStringLiteral("540x960");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            subscriber.last(QStringLiteral("video")).value(QStringLiteral("frames")).toInt() > 0,
+            qPrintable(subscriber.errors()), 20000);
+
+        // Only the low layer is watched: the two above stop (the server waits some seconds
+        // before it says so), the low one goes on.
+        subscriber.send("quality low");
+        const auto paused = [&] {
+            const QList<VideoLayerState> layers = room->videoLayers(*pub.value);
+            return layers.size() == 3 && layers.at(0).subscribed && !layers.at(1).subscribed &&
+                   !layers.at(2).subscribed;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(paused(), 20000);
+        QTest::qWait(300); // a frame already inside an encoder comes out
+        const QHash<QString, quint64> before = encodedFrames(*room, *pub.value);
+        QTest::qWait(2000);
+        const QHash<QString, quint64> after = encodedFrames(*room, *pub.value);
+        QCOMPARE(after.value(QStringLiteral("f")), before.value(QStringLiteral("f")));
+        QCOMPARE(after.value(QStringLiteral("h")), before.value(QStringLiteral("h")));
+        QVERIFY2(after.value(QStringLiteral("q")) >= before.value(QStringLiteral("q")) + 15,
+                 qPrintable(QStringLiteral("low layer %1 -> %2")
+                                .arg(before.value(QStringLiteral("q")))
+                                .arg(after.value(QStringLiteral("q")))));
+
+        // Asked for again: the top encoder resumes and its pictures reach the viewer.
+        const int topFramesBefore = framesOfSize(subscriber.last(QStringLiteral("video")), top);
+        subscriber.send("quality high");
+        QTRY_VERIFY_WITH_TIMEOUT(room->videoLayers(*pub.value).at(2).subscribed, 20000);
+        const quint64 resumedFrom = encodedFrames(*room, *pub.value).value(QStringLiteral("f"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            encodedFrames(*room, *pub.value).value(QStringLiteral("f")) >= resumedFrom + 30, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            framesOfSize(subscriber.last(QStringLiteral("video")), top) >= topFramesBefore + 10,
+            QJsonDocument(subscriber.last(QStringLiteral("video"))).toJson().constData(), 15000);
+        QVERIFY(settleVoid(room->disconnect()).isEmpty());
+        subscriber.kill();
         QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
     }
 

@@ -278,6 +278,9 @@ void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
             Q_EMIT connectionQualityChanged(QString::fromStdString(info.participant_sid()),
                                             qualityOf(info.quality()));
         break;
+    case lk::SignalResponse::kSubscribedQualityUpdate:
+        onSubscribedQualities(r.subscribed_quality_update());
+        break;
     case lk::SignalResponse::kRefreshToken:
         m_token = QString::fromStdString(r.refresh_token());
         break;

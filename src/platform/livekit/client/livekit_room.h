@@ -33,6 +33,7 @@ public:
                                       AudioPublishOptions options) override;
     QCoro::Task<void> unpublish(QString publicationId) override;
     QString trackSid(const QString& publicationId) const override;
+    QList<VideoLayerState> videoLayers(const QString& publicationId) const override;
     QCoro::Task<void> disconnect() override;
 
 Q_SIGNALS:
@@ -63,6 +64,7 @@ private:
     QCoro::Task<QString> addPublication(std::unique_ptr<Publication> publication);
     void dropPublication(const QString& id);
     QCoro::Task<void> readStats();
+    void onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update);
 
     RoomOptions m_options;
     ConnectionState m_state = ConnectionState::disconnected;

@@ -73,7 +73,8 @@ void buildBranch(Publication& p, Peer& publisher) {
         throw RoomError(QStringLiteral("the track has ended"));
     if (p.video) {
         auto* track = static_cast<media::LocalVideoTrack*>(p.track.data());
-        p.branch = addVideoBranch(publisher, {p.videoOptions, track->size(), track->frameRate()});
+        p.branch = addVideoBranch(publisher, {p.videoOptions, track->size(), track->frameRate(),
+                                              p.starveTopEncoderNsPerPixel});
     } else {
         const bool stereo = p.track->source() == media::TrackSource::screenShareAudio;
         p.branch = addAudioBranch(publisher, {p.audioOptions, stereo ? 2 : 1});

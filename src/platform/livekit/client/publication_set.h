@@ -33,6 +33,7 @@ struct Publication {
     QString refusal;
     quint64 lastBytes = 0;
     qint64 lastStatsMs = 0;
+    qint64 starveTopEncoderNsPerPixel = 0; // test hook
 };
 
 // Puts the publication's track on `publisher`: a new branch fed by the track. Throws

@@ -51,6 +51,7 @@ QCoro::Task<QString> LiveKitRoom::publishVideo(media::LocalVideoTrack& track,
     std::unique_ptr<Publication> p = m_publications.make(track);
     p->video = true;
     p->videoOptions = options;
+    p->starveTopEncoderNsPerPixel = m_options.starveTopEncoderNsPerPixel;
     co_return co_await addPublication(std::move(p));
 }
 
@@ -93,6 +94,44 @@ QCoro::Task<void> LiveKitRoom::unpublish(QString publicationId) {
         co_return;
     // The server confirms with track_unpublished; carry on without it after a short wait.
     co_await QCoro::sleepFor(0ms);
+}
+
+QList<VideoLayerState> LiveKitRoom::videoLayers(const QString& publicationId) const {
+    const Publication* p = m_publications.find(publicationId);
+    QList<VideoLayerState> out;
+    if (!p || !p->video)
+        return out;
+    for (const LayerInfo& l : p->branch.layers) {
+        if (!l.control)
+            continue;
+        const LayerControl& c = *l.control;
+        out << VideoLayerState{l.rid,           c.size,   c.fps, !c.unsubscribed, bool(c.cpuPaused),
+                               c.encodedFrames, l.bitrate};
+    }
+    return out;
+}
+
+void LiveKitRoom::onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update) {
+    const QStringList ids = m_publications.withSid(QString::fromStdString(update.track_sid()));
+    for (const QString& id : ids) {
+        Publication* p = m_publications.find(id);
+        if (!p || !p->video || p->branch.layers.size() < 2)
+            continue; // one encoding: the server pauses nothing there
+        // The codec's own list when the server gives one, else the older flat list.
+        const QString codec = p->branch.mimeType.section(QLatin1Char('/'), 1).toLower();
+        const google::protobuf::RepeatedPtrField<zolvo::lk::SubscribedQuality>* qualities =
+            &update.subscribed_qualities();
+        for (const zolvo::lk::SubscribedCodec& c : update.subscribed_codecs())
+            if (QString::fromStdString(c.codec()).toLower() == codec)
+                qualities = &c.qualities();
+        for (LayerInfo& l : p->branch.layers) {
+            if (!l.control)
+                continue;
+            for (const zolvo::lk::SubscribedQuality& q : *qualities)
+                if (int(q.quality()) == l.quality)
+                    setLayerPaused(*l.control, !q.enabled(), l.control->cpuPaused);
+        }
+    }
 }
 
 QCoro::Task<void> LiveKitRoom::readStats() {
