@@ -6,6 +6,7 @@
 #include "livekit_test_server.h"
 #include "media/create_media_devices.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -221,6 +222,70 @@ private Q_SLOTS:
         QVERIFY(settleVoid(room->disconnect()).isEmpty());
         subscriber.kill();
         QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
+    }
+
+    // A computer too slow for the top layer: keeping the frame rate, the top layer shrinks
+    // and the viewer still gets 25 frames a second or more.
+    void starvedEncoderShrinksTopLayer() {
+        LiveKitServer server;
+        QVERIFY2(server.start(), "livekit-server did not start");
+        const QString roomName = QStringLiteral("starved");
+        media::MediaOptions mediaOptions;
+        mediaOptions.virtualDevices = true;
+        auto devices = media::createMediaDevices(mediaOptions);
+        auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
+        QVERIFY2(camera.ok(), qPrintable(camera.error));
+
+        Subscriber subscriber;
+        subscriber.start(server.wsUrl(),
+                         server.token(QStringLiteral("viewer"), roomName, false, true),
+                         QStringLiteral("seller"), 60);
+        QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
+                                  qPrintable(subscriber.errors()), 20000);
+        RoomOptions options = loopbackRoom();
+        // 540 x 960 then takes 31 ms a picture on top of the encoding: more than a frame
+        // interval at 30 fps; at 360 x 640, 14 ms.
+        options.starveTopEncoderNsPerPixel = 60;
+        auto room = createRoom(options);
+        QSignalSpy adaptations(room.get(), &Room::videoAdaptationChanged);
+        QVERIFY(settleVoid(room->connect(server.wsUrl(), server.token(QStringLiteral("seller"),
+                                                                      roomName, true, true)))
+                    .isEmpty());
+        auto pub = settle(room->publishVideo(**camera.value, smallCameraProfile()));
+        QVERIFY2(pub.ok(), qPrintable(pub.error));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!adaptations.isEmpty(), 15000);
+        const auto adaptation = adaptations.first().at(1).value<VideoAdaptation>();
+        QCOMPARE(adaptations.first().first().toString(), *pub.value);
+        QCOMPARE(adaptation.step, 1);
+        QCOMPARE(adaptation.topSize, QSize(360, 640));
+        QCOMPARE(adaptation.topFps, 30);
+        QVERIFY(!adaptation.topPaused);
+        QCOMPARE(room->videoLayers(*pub.value).last().size, QSize(360, 640));
+
+        // The smaller top layer keeps the frame rate, at the encoder and at the viewer.
+        const QString smaller = QStringLiteral("360x640");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            framesOfSize(subscriber.last(QStringLiteral("video")), smaller) >= 10,
+            QJsonDocument(subscriber.last(QStringLiteral("video"))).toJson().constData(), 15000);
+        const int seenBefore = framesOfSize(subscriber.last(QStringLiteral("video")), smaller);
+        const quint64 encodedBefore = encodedFrames(*room, *pub.value).value(QStringLiteral("f"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(3000);
+        const double seconds = double(clock.elapsed()) / 1000;
+        const double encodedFps =
+            double(encodedFrames(*room, *pub.value).value(QStringLiteral("f")) - encodedBefore) /
+            seconds;
+        const double seenFps =
+            (framesOfSize(subscriber.last(QStringLiteral("video")), smaller) - seenBefore) /
+            seconds;
+        QVERIFY2(encodedFps >= 25, qPrintable(QString::number(encodedFps)));
+        // The viewer's count is reported once a second: allow for one report in flight.
+        QVERIFY2(seenFps >= 25 - 30 / seconds, qPrintable(QString::number(seenFps)));
+        QCOMPARE(adaptations.count(), 1);
+        QVERIFY(settleVoid(room->disconnect()).isEmpty());
+        subscriber.kill();
     }
 
     void serverRestartReconnectsThenGivesUp() {

@@ -59,6 +59,8 @@ LiveKitRoom::LiveKitRoom(const RoomOptions& options, QObject* parent)
         throw RoomError(QStringLiteral("GStreamer could not start"));
     m_statsTimer.setInterval(2000);
     QObject::connect(&m_statsTimer, &QTimer::timeout, this, [this] { readStats(); });
+    m_adaptTimer.setInterval(1000);
+    QObject::connect(&m_adaptTimer, &QTimer::timeout, this, &LiveKitRoom::adaptToCpu);
 }
 
 LiveKitRoom::~LiveKitRoom() {
@@ -106,6 +108,7 @@ QCoro::Task<void> LiveKitRoom::connect(QString serverUrl, QString token) {
         co_return;
     setState(ConnectionState::connected);
     m_statsTimer.start();
+    m_adaptTimer.start();
 }
 
 QCoro::Task<void> LiveKitRoom::openSession() {
@@ -198,6 +201,7 @@ void LiveKitRoom::closeSession(bool sayLeave) {
 QCoro::Task<void> LiveKitRoom::disconnect() {
     const bool wasUp = m_state != ConnectionState::disconnected;
     m_statsTimer.stop();
+    m_adaptTimer.stop();
     closeSession(m_state == ConnectionState::connected);
     for (auto& [id, p] : m_publications)
         if (p->track)
@@ -213,6 +217,7 @@ void LiveKitRoom::finish(DisconnectReason reason) {
     if (m_state == ConnectionState::disconnected)
         return;
     m_statsTimer.stop();
+    m_adaptTimer.stop();
     closeSession(false);
     setState(ConnectionState::disconnected);
     Q_EMIT disconnected(reason);
@@ -294,6 +299,7 @@ void LiveKitRoom::startReconnect(const QString& reason) {
         return;
     qWarning("livekit: reconnecting: %s", qPrintable(reason));
     m_statsTimer.stop();
+    m_adaptTimer.stop();
     setState(ConnectionState::reconnecting);
     Q_EMIT reconnecting();
     reconnectLoop();
@@ -316,6 +322,7 @@ QCoro::Task<void> LiveKitRoom::reconnectLoop() {
                 co_return;
             setState(ConnectionState::connected);
             m_statsTimer.start();
+            m_adaptTimer.start();
             Q_EMIT reconnected();
             co_return;
         } catch (const std::exception& e) {

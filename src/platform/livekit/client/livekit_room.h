@@ -65,6 +65,7 @@ private:
     void dropPublication(const QString& id);
     QCoro::Task<void> readStats();
     void onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update);
+    void adaptToCpu();
 
     RoomOptions m_options;
     ConnectionState m_state = ConnectionState::disconnected;
@@ -82,6 +83,7 @@ private:
     quint32 m_offerId = 0;
     int m_session = 0; // bumped whenever a session is torn down
     QTimer m_statsTimer;
+    QTimer m_adaptTimer;
 };
 
 } // namespace zo::livekit

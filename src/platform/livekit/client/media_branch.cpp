@@ -175,6 +175,11 @@ GstPadProbeReturn gateProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn arrivalProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
+    controlOf(data)->framesArrived.fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
 GstPadProbeReturn encoderInProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
     LayerControl* layer = controlOf(data);
     layer->enteredNs.store(monotonicNs(), std::memory_order_relaxed);
@@ -345,6 +350,7 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         g_object_set(sizeCaps, "caps", raw.get(), nullptr);
         control.rate = rate;
         control.sizeCaps = sizeCaps;
+        addProbe(queue, "sink", arrivalProbe, layer.control);
         QList<GstElement*> chain{queue, rate, scale, sizeCaps};
         // A scaled or thinned picture that smaller layers can start from.
         const bool feedsOthers = i > 0 && (layer.size != from.size || fps < from.fps);

@@ -26,7 +26,8 @@ namespace zo::livekit {
 struct LayerControl {
     std::atomic<bool> unsubscribed{false}; // no subscriber receives it (the server says so)
     std::atomic<bool> cpuPaused{false};    // the computer cannot keep up with it
-    std::atomic<quint64> framesIn{0};      // pictures that reached the layer
+    std::atomic<quint64> framesArrived{0}; // pictures offered to the layer's queue
+    std::atomic<quint64> framesIn{0};      // pictures that passed the gate
     std::atomic<quint64> encodedFrames{0};
     std::atomic<quint64> encodeNs{0};          // time spent in the encoder, all frames
     std::atomic<qint64> enteredNs{0};          // when the frame being encoded went in
@@ -38,6 +39,10 @@ struct LayerControl {
     GstElement* rate = nullptr;
     QSize size;
     int fps = 0;
+    // The counters at the last reading.
+    quint64 readArrived = 0;
+    quint64 readEncoded = 0;
+    quint64 readEncodeNs = 0;
 
     bool paused() const { return unsubscribed || cpuPaused; }
 };
