@@ -96,6 +96,7 @@ private Q_SLOTS:
         auto room = createRoom(loopbackRoom());
         QSignalSpy disconnected(room.get(), &Room::disconnected);
         QSignalSpy bitrates(room.get(), &Room::publicationBitrate);
+        QSignalSpy estimates(room.get(), &Room::sendEstimateChanged);
         const QString failure = settleVoid(room->connect(
             server.wsUrl(), server.token(QStringLiteral("seller"), roomName, true, true)));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -140,6 +141,14 @@ private Q_SLOTS:
         }
         QVERIFY(sawCamera && sawMic);
         QTRY_VERIFY_WITH_TIMEOUT(!bitrates.isEmpty(), 5000);
+        // The link's estimate, from the server's transport-wide feedback: loopback loses
+        // nothing, so it stays near everything as configured and never above it.
+        const qint64 configured = 300000 + 4500000 / 4 + 4500000 + micOptions.maxBitrate;
+        QVERIFY(!estimates.isEmpty());
+        for (const QList<QVariant>& e : std::as_const(estimates))
+            QVERIFY2(e.first().toLongLong() <= configured, qPrintable(e.first().toString()));
+        QVERIFY2(estimates.last().first().toLongLong() >= configured / 2,
+                 qPrintable(estimates.last().first().toString()));
 
         (*camera.value)->setMuted(true);
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -8,6 +8,7 @@
 #include "livekit/room.h"
 #include "peer.h"
 #include "publication_set.h"
+#include "rate_control.h"
 #include "sdp_info.h"
 #include "signal_client.h"
 
@@ -66,6 +67,7 @@ private:
     QCoro::Task<void> readStats();
     void onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update);
     void adaptToCpu();
+    void adaptToLink(const SendStats& stats, double seconds);
 
     RoomOptions m_options;
     ConnectionState m_state = ConnectionState::disconnected;
@@ -84,6 +86,10 @@ private:
     int m_session = 0; // bumped whenever a session is torn down
     QTimer m_statsTimer;
     QTimer m_adaptTimer;
+    std::optional<RateControl> m_rate;
+    RateControl::Setup m_rateLimits;
+    qint64 m_lastEstimate = 0;
+    qint64 m_lastLinkMs = 0;
 };
 
 } // namespace zo::livekit

@@ -16,6 +16,11 @@ constexpr auto kMidUri = "urn:ietf:params:rtp-hdrext:sdes:mid";
 constexpr auto kRidUri = "urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id";
 constexpr int kMidExtId = 1;
 constexpr int kRidExtId = 2;
+// Transport-wide sequence numbers: the server answers them with the feedback our rate
+// control reads (it sends no receiver reports to a publisher, nor REMB).
+constexpr auto kTwccUri =
+    "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
+constexpr int kTwccExtId = 3;
 constexpr auto kStream = "zolvo";
 
 GstElement* make(const char* factory, const char* name = nullptr) {
@@ -148,7 +153,8 @@ GstCaps* videoRtpCaps(const VideoCodecInfo& info, VideoCodec codec) {
         "application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
         info.encodingName, "clock-rate", G_TYPE_INT, 90000, "payload", G_TYPE_INT, info.payload,
         "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE,
-        "extmap-1", G_TYPE_STRING, kMidUri, nullptr);
+        "extmap-1", G_TYPE_STRING, kMidUri, "rtcp-fb-transport-cc", G_TYPE_BOOLEAN, TRUE,
+        "extmap-3", G_TYPE_STRING, kTwccUri, nullptr);
     if (codec == VideoCodec::h264)
         gst_caps_set_simple(caps, "packetization-mode", G_TYPE_STRING, "1", "profile-level-id",
                             G_TYPE_STRING, "42e01f", "level-asymmetry-allowed", G_TYPE_STRING, "1",
@@ -225,12 +231,32 @@ void requestKeyFrame(LayerControl& layer) {
     gst_element_send_event(layer.encoder, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
 }
 
-void setLayerPaused(LayerControl& layer, bool unsubscribed, bool cpuPaused) {
+void setLayerPaused(LayerControl& layer, PauseReason reason, bool paused) {
     const bool was = layer.paused();
-    layer.unsubscribed = unsubscribed;
-    layer.cpuPaused = cpuPaused;
+    switch (reason) {
+    case PauseReason::unsubscribed:
+        layer.unsubscribed = paused;
+        break;
+    case PauseReason::cpu:
+        layer.cpuPaused = paused;
+        break;
+    case PauseReason::link:
+        layer.linkPaused = paused;
+        break;
+    }
     if (was && !layer.paused())
         requestKeyFrame(layer);
+}
+
+void setLayerBitrate(LayerControl& layer, qint64 bitrate) {
+    if (!layer.encoder || bitrate <= 0 || bitrate == layer.bitrate)
+        return;
+    layer.bitrate = bitrate;
+    if (layer.codec == VideoCodec::h264)
+        g_object_set(layer.encoder, "bitrate", guint(std::max<qint64>(bitrate / 1000, 100)),
+                     nullptr);
+    else
+        g_object_set(layer.encoder, "target-bitrate", gint(bitrate), nullptr);
 }
 
 void setLayerFormat(LayerControl& layer, QSize size, int fps) {
@@ -323,6 +349,8 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         LayerControl& control = *layer.control;
         control.size = layer.size;
         control.fps = fps;
+        control.codec = codec;
+        control.bitrate = layer.bitrate;
         control.pixels = layer.size.width() * layer.size.height();
         if (i == branch.layers.size() - 1)
             control.throttleNsPerPixel = setup.throttleTopNsPerPixel;
@@ -397,6 +425,7 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         if (codec == VideoCodec::vp8)
             g_object_set(pay, "picture-id-mode", 2 /* 15 bit */, nullptr);
         branch.midExtensions << addExtension(pay, kMidUri, kMidExtId);
+        gst_object_unref(addExtension(pay, kTwccUri, kTwccExtId));
         if (simulcast) {
             GstRTPHeaderExtension* rid = addExtension(pay, kRidUri, kRidExtId);
             g_object_set(rid, "rid", layer.rid.toUtf8().constData(), nullptr);

@@ -26,6 +26,7 @@ namespace zo::livekit {
 struct LayerControl {
     std::atomic<bool> unsubscribed{false}; // no subscriber receives it (the server says so)
     std::atomic<bool> cpuPaused{false};    // the computer cannot keep up with it
+    std::atomic<bool> linkPaused{false};   // the link cannot carry it
     std::atomic<quint64> framesArrived{0}; // pictures offered to the layer's queue
     std::atomic<quint64> framesIn{0};      // pictures that passed the gate
     std::atomic<quint64> encodedFrames{0};
@@ -39,12 +40,14 @@ struct LayerControl {
     GstElement* rate = nullptr;
     QSize size;
     int fps = 0;
+    VideoCodec codec = VideoCodec::vp8;
+    qint64 bitrate = 0; // what the encoder aims at now
     // The counters at the last reading.
     quint64 readArrived = 0;
     quint64 readEncoded = 0;
     quint64 readEncodeNs = 0;
 
-    bool paused() const { return unsubscribed || cpuPaused; }
+    bool paused() const { return unsubscribed || cpuPaused || linkPaused; }
 };
 
 struct LayerInfo {
@@ -89,8 +92,12 @@ void setBranchMid(MediaBranch& branch, const QString& mid);
 // Stops the branch and marks its transceiver inactive (renegotiate afterwards).
 void removeBranch(Peer& peer, MediaBranch& branch);
 
-// Pauses or resumes one layer; a resumed layer starts with a key frame.
-void setLayerPaused(LayerControl& layer, bool unsubscribed, bool cpuPaused);
+enum class PauseReason { unsubscribed, cpu, link };
+// Pauses or resumes one layer for one reason; a layer that resumes (no reason left) starts
+// with a key frame.
+void setLayerPaused(LayerControl& layer, PauseReason reason, bool paused);
+// Changes the bitrate the layer's encoder aims at.
+void setLayerBitrate(LayerControl& layer, qint64 bitrate);
 // Sends the layer at another size and frame rate (the encoder restarts with a key frame).
 void setLayerFormat(LayerControl& layer, QSize size, int fps);
 // Asks the layer's encoder for a key frame.

@@ -1,9 +1,13 @@
-// The room's adaptation to the computer: once a second each published video's top encoder
-// is measured (encoding time per frame against the frame interval, pictures lost before it)
-// and its CpuAdaptation decides the size, frame rate or pause it sends at.
+// The room's adaptation to the computer and to the link. Once a second each published
+// video's top encoder is measured (encoding time per frame against the frame interval,
+// pictures lost before it) and its CpuAdaptation decides the size, frame rate or pause it
+// sends at. With every statistics reading the server's feedback (transport-wide congestion
+// control; receiver reports where a server sends them) moves the link's estimate, which is
+// shared out: the audio keeps its bitrate, the video layers get the rest from the lowest up.
 #include "livekit_room.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zo::livekit {
 
@@ -38,6 +42,30 @@ Reading readLayer(LayerControl& c) {
     return r;
 }
 
+constexpr int kMinTwccPackets = 10; // fewer: the loss figure means little
+
+std::optional<LinkReport> linkReport(const SendStats& stats) {
+    LinkReport report;
+    bool any = false;
+    for (const SendStats::Remote& r : stats.remote) {
+        if (r.fractionLost >= 0 && r.fractionLost <= 1) {
+            report.fractionLost = std::max(report.fractionLost, r.fractionLost);
+            any = true;
+        }
+        if (r.rttSeconds >= 0) {
+            report.rttSeconds = std::max(report.rttSeconds, r.rttSeconds);
+            any = true;
+        }
+    }
+    if (stats.twcc && stats.twcc->packets >= kMinTwccPackets && stats.twcc->lossPercent >= 0) {
+        report.fractionLost = stats.twcc->lossPercent / 100;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return report;
+}
+
 double pixelRate(QSize size, int fps) {
     return double(size.width()) * size.height() * std::max(1, fps);
 }
@@ -65,13 +93,75 @@ void LiveKitRoom::adaptToCpu() {
             continue;
         const CpuLevel& level = p->cpu->level();
         setLayerFormat(top, level.topSize, level.topFps);
-        setLayerPaused(top, top.unsubscribed, level.topPaused);
+        setLayerPaused(top, PauseReason::cpu, level.topPaused);
         p->adaptation =
             VideoAdaptation{p->cpu->step(), level.topSize, level.topFps, level.topPaused};
         qInfo("livekit: %s now sends its top layer at %dx%d, %d fps%s", qPrintable(id),
               level.topSize.width(), level.topSize.height(), level.topFps,
               level.topPaused ? " (paused)" : "");
         Q_EMIT videoAdaptationChanged(id, p->adaptation);
+    }
+}
+
+} // namespace zo::livekit
+
+namespace zo::livekit {
+
+void LiveKitRoom::adaptToLink(const SendStats& stats, double seconds) {
+    // What everything would send as configured, and the least that keeps the audio and the
+    // lowest layer of each video going.
+    qint64 audio = 0;
+    qint64 videoMax = 0;
+    qint64 floor = 0;
+    for (auto& [id, p] : m_publications) {
+        if (p->branch.layers.isEmpty())
+            continue;
+        if (!p->video) {
+            audio += p->audioOptions.maxBitrate;
+            continue;
+        }
+        for (const LayerInfo& l : p->branch.layers)
+            videoMax += l.bitrate;
+        floor += std::min<qint64>(p->branch.layers.first().bitrate, 300000);
+    }
+    if (videoMax == 0)
+        return;
+    const RateControl::Setup limits{audio + videoMax, audio + floor};
+    if (!m_rate || m_rateLimits.maxBitrate != limits.maxBitrate ||
+        m_rateLimits.floorBitrate != limits.floorBitrate) {
+        const qint64 previous = m_rate ? m_rate->estimate() : limits.maxBitrate;
+        m_rate.emplace(limits, previous);
+        m_rateLimits = limits;
+    }
+    const qint64 estimate = m_rate->feed(linkReport(stats), seconds);
+    for (auto& [id, p] : m_publications) {
+        if (!p->video || p->branch.layers.isEmpty())
+            continue;
+        qint64 configured = 0;
+        QList<qint64> wanted;
+        for (const LayerInfo& l : p->branch.layers) {
+            configured += l.bitrate;
+            wanted << l.bitrate;
+        }
+        // Each video gets the part of what is left after the audio that its configuration asks.
+        const qint64 share = qint64(double(std::max<qint64>(0, estimate - audio)) *
+                                    double(configured) / double(videoMax));
+        const QList<LayerShare> shares = shareBitrate(share, 0, wanted);
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            LayerInfo& l = p->branch.layers[i];
+            if (!l.control)
+                continue;
+            // Small moves are not worth an encoder reconfiguration.
+            if (std::abs(double(shares.at(i).bitrate - l.control->bitrate)) >
+                0.05 * double(l.bitrate))
+                setLayerBitrate(*l.control, shares.at(i).bitrate);
+            if (shares.size() > 1)
+                setLayerPaused(*l.control, PauseReason::link, shares.at(i).paused);
+        }
+    }
+    if (estimate != m_lastEstimate) {
+        m_lastEstimate = estimate;
+        Q_EMIT sendEstimateChanged(estimate);
     }
 }
 

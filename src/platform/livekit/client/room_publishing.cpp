@@ -129,7 +129,7 @@ void LiveKitRoom::onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate
                 continue;
             for (const zolvo::lk::SubscribedQuality& q : *qualities)
                 if (int(q.quality()) == l.quality)
-                    setLayerPaused(*l.control, !q.enabled(), l.control->cpuPaused);
+                    setLayerPaused(*l.control, PauseReason::unsubscribed, !q.enabled());
         }
     }
 }
@@ -138,12 +138,16 @@ QCoro::Task<void> LiveKitRoom::readStats() {
     if (!m_publisher)
         co_return;
     QPointer<LiveKitRoom> self(this);
-    const QHash<quint32, quint64> bytes = co_await m_publisher->sentBytes();
-    if (!self || bytes.isEmpty())
+    const SendStats stats = co_await m_publisher->sendStats();
+    if (!self || stats.bytes.isEmpty())
         co_return;
+    const QHash<quint32, quint64>& bytes = stats.bytes;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const auto& [id, bps] : m_publications.bitrates(bytes, now))
         Q_EMIT publicationBitrate(id, bps);
+    const double seconds = m_lastLinkMs > 0 ? double(now - m_lastLinkMs) / 1000 : 0;
+    m_lastLinkMs = now;
+    adaptToLink(stats, seconds);
 }
 
 } // namespace zo::livekit
