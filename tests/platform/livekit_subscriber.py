@@ -129,7 +129,10 @@ async def main():
                 publication.set_video_quality(qualities[words[1]])
             emit("quality", quality=words[1], tracks=len(videos))
 
-    asyncio.get_event_loop().add_reader(sys.stdin, on_command)
+    try:
+        asyncio.get_event_loop().add_reader(sys.stdin, on_command)
+    except (OSError, ValueError, NotImplementedError):
+        pass  # stdin is a file or /dev/null: no commands
 
     await room.connect(args.url, args.token, rtc.RoomOptions(auto_subscribe=True))
     emit("connected", identity=room.local_participant.identity)

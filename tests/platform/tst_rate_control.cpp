@@ -108,6 +108,23 @@ private Q_SLOTS:
         QVERIFY(r.estimate() <= kMax && r.estimate() >= kFloor);
     }
 
+    // Growth stops half again above what the other side received (plus the floor): what the
+    // link never carried is not assumed.
+    void growthHeldNearWhatWasReceived() {
+        RateControl r = studio();
+        for (int i = 0; i < 30; ++i)
+            r.feed(LinkReport{1.0, 0.02, -1}, 2);
+        QCOMPARE(r.estimate(), kFloor);
+        const double received = 1425000;
+        for (int i = 0; i < 60; ++i)
+            r.feed(LinkReport{0, 0.02, received}, 2);
+        QCOMPARE(r.estimate(), qint64(received * 1.5) + kFloor);
+        // Once the link carries more, the estimate follows.
+        for (int i = 0; i < 60; ++i)
+            r.feed(LinkReport{0, 0.02, double(kMax)}, 2);
+        QCOMPARE(r.estimate(), kMax);
+    }
+
     // Twenty reports of the same loss at once count once.
     void aBurstCountsOnce() {
         RateControl r = studio();

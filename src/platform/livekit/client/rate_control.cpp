@@ -13,7 +13,11 @@ constexpr double kQueueRtt = 0.25;       // RTT this far above the lowest seen: 
 constexpr double kHoldAfterDecrease = 4; // seconds before probing again
 constexpr double kGrowthPerSecond = 0.08;
 constexpr double kCarefulGrowthPerSecond = 0.02; // near where loss began last time
-constexpr qint64 kMinVideoBitrate = 100000;      // the lowest layer runs even when short
+// Growth stops this far above what the other side received, plus the floor: an estimate
+// that nothing has tried says nothing. (Probing beyond it by resuming a paused layer froze
+// the viewer's picture on a 2 Mbit/s link: the server had switched over to that layer.)
+constexpr double kReceivedHeadroom = 1.5;
+constexpr qint64 kMinVideoBitrate = 100000; // the lowest layer runs even when short
 
 bool known(double v, double lo, double hi) {
     return std::isfinite(v) && v >= lo && v <= hi;
@@ -37,6 +41,20 @@ void RateControl::decrease(double factor) {
     m_sinceDecrease = 0;
 }
 
+void RateControl::grow(double seconds, double received) {
+    const double trouble = double(m_lastDecreasedFrom);
+    const bool nearTrouble =
+        trouble > 0 && double(m_estimate) >= 0.85 * trouble && double(m_estimate) <= 1.15 * trouble;
+    const double rate = nearTrouble ? kCarefulGrowthPerSecond : kGrowthPerSecond;
+    const qint64 grown = qint64(double(m_estimate) * std::pow(1 + rate, std::min(seconds, 5.0)));
+    if (received < 0) {
+        m_estimate = grown;
+        return;
+    }
+    const qint64 limit = qint64(received * kReceivedHeadroom) + m_setup.floorBitrate;
+    m_estimate = std::max(m_estimate, std::min(grown, limit));
+}
+
 qint64 RateControl::feed(const std::optional<LinkReport>& report, double seconds) {
     if (!known(seconds, 0, 60))
         seconds = 0;
@@ -56,11 +74,7 @@ qint64 RateControl::feed(const std::optional<LinkReport>& report, double seconds
                 decrease(0.85);
         } else if (lossKnown && report->fractionLost < kLowLoss &&
                    m_sinceDecrease >= kHoldAfterDecrease) {
-            const double trouble = double(m_lastDecreasedFrom);
-            const bool nearTrouble = trouble > 0 && double(m_estimate) >= 0.85 * trouble &&
-                                     double(m_estimate) <= 1.15 * trouble;
-            const double rate = nearTrouble ? kCarefulGrowthPerSecond : kGrowthPerSecond;
-            m_estimate = qint64(double(m_estimate) * std::pow(1 + rate, std::min(seconds, 5.0)));
+            grow(seconds, known(report->receivedBitrate, 0, 1e11) ? report->receivedBitrate : -1);
         }
     }
     m_estimate = std::clamp(m_estimate, m_setup.floorBitrate, m_setup.maxBitrate);

@@ -11,8 +11,9 @@
 namespace zo::livekit {
 
 struct LinkReport {
-    double fractionLost = -1; // 0..1 over the last report interval; anything else: unknown
-    double rttSeconds = -1;   // anything not in 0..10: unknown
+    double fractionLost = -1;    // 0..1 over the last report interval; anything else: unknown
+    double rttSeconds = -1;      // anything not in 0..10: unknown
+    double receivedBitrate = -1; // what the other side received, bit/s; negative: unknown
 };
 
 class RateControl {
@@ -33,6 +34,7 @@ public:
 
 private:
     void decrease(double factor);
+    void grow(double seconds, double received);
 
     Setup m_setup;
     qint64 m_estimate;

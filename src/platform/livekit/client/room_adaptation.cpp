@@ -59,6 +59,7 @@ std::optional<LinkReport> linkReport(const SendStats& stats) {
     }
     if (stats.twcc && stats.twcc->packets >= kMinTwccPackets && stats.twcc->lossPercent >= 0) {
         report.fractionLost = stats.twcc->lossPercent / 100;
+        report.receivedBitrate = double(stats.twcc->bitrateReceived);
         any = true;
     }
     if (!any)

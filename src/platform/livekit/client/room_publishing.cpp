@@ -105,8 +105,16 @@ QList<VideoLayerState> LiveKitRoom::videoLayers(const QString& publicationId) co
         if (!l.control)
             continue;
         const LayerControl& c = *l.control;
-        out << VideoLayerState{l.rid,           c.size,   c.fps, !c.unsubscribed, bool(c.cpuPaused),
-                               c.encodedFrames, l.bitrate};
+        VideoLayerState state;
+        state.rid = l.rid;
+        state.size = c.size;
+        state.fps = c.fps;
+        state.subscribed = !c.unsubscribed;
+        state.cpuPaused = c.cpuPaused;
+        state.linkPaused = c.linkPaused;
+        state.encodedFrames = c.encodedFrames;
+        state.targetBitrate = c.bitrate;
+        out << state;
     }
     return out;
 }

@@ -67,10 +67,11 @@ struct VideoLayerState {
     QString rid; // q, h, f ("" without simulcast)
     QSize size;
     int fps = 0;
-    bool subscribed = true; // some viewer receives it, as the server says (dynacast)
-    bool cpuPaused = false; // stopped because the computer cannot keep up
+    bool subscribed = true;  // some viewer receives it, as the server says (dynacast)
+    bool cpuPaused = false;  // stopped because the computer cannot keep up
+    bool linkPaused = false; // stopped because the link cannot carry it
     quint64 encodedFrames = 0;
-    qint64 targetBitrate = 0; // bit/s
+    qint64 targetBitrate = 0; // bit/s the encoder aims at now
 };
 
 // How a published camera currently gives way to a busy computer: its top layer's size and
