@@ -383,6 +383,88 @@ CREATE TABLE order_numbers (
 );
 )sql";
 
+// The catalogue: variants with compare-at prices and reserved units, media details, and the
+// record of every price and stock change.
+const char* const kVersion5 = R"sql(
+ALTER TABLE listing_variants ADD COLUMN attributes TEXT;
+ALTER TABLE listing_variants ADD COLUMN compare_at_minor INTEGER;
+ALTER TABLE listing_variants ADD COLUMN reserved INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN position INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN updated_at INTEGER;
+CREATE INDEX listing_variants_listing ON listing_variants(listing_id, position);
+
+ALTER TABLE listing_media ADD COLUMN alt TEXT NOT NULL DEFAULT '';
+ALTER TABLE listing_media ADD COLUMN duration_seconds REAL;
+ALTER TABLE listing_media ADD COLUMN poster_path TEXT;
+CREATE INDEX listing_media_listing ON listing_media(listing_id, position);
+CREATE INDEX listing_media_path ON listing_media(storage_path);
+
+ALTER TABLE listings ADD COLUMN review_note TEXT;
+
+CREATE TABLE listing_changes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    variant_id TEXT NOT NULL,
+    field TEXT NOT NULL,
+    old_value TEXT,
+    new_value TEXT,
+    reason TEXT,
+    user_id TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX listing_changes_listing ON listing_changes(listing_id, created_at);
+)sql";
+
+// Buyer price offers as a state machine: who answered (the rules or the seller), the buyer's
+// and the seller's messages, the deadline of the current state; each store's offer rules; a
+// product's marketplace floor price, read only by the offer figures.
+const char* const kVersion6 = R"sql(
+ALTER TABLE live_offers ADD COLUMN automated INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE live_offers ADD COLUMN note TEXT;
+ALTER TABLE live_offers ADD COLUMN seller_note TEXT;
+ALTER TABLE live_offers ADD COLUMN attributes TEXT NOT NULL DEFAULT '{}';
+ALTER TABLE live_offers ADD COLUMN deadline_at INTEGER;
+ALTER TABLE live_offers ADD COLUMN answered_at INTEGER;
+ALTER TABLE live_offers ADD COLUMN closed_at INTEGER;
+CREATE INDEX live_offers_buyer ON live_offers(session_id, buyer_id);
+CREATE INDEX live_offers_deadline ON live_offers(status, deadline_at);
+ALTER TABLE listings ADD COLUMN floor_minor INTEGER;
+
+CREATE TABLE offer_rules (
+    store_id TEXT PRIMARY KEY REFERENCES stores(id),
+    enabled INTEGER NOT NULL,
+    accept_up_to INTEGER,
+    reject_from INTEGER,
+    counter_at INTEGER,
+    updated_at INTEGER NOT NULL
+);
+)sql";
+
+// The simulated audience of each live, person by person, and its minute-by-minute count.
+const char* const kVersion8 = R"sql(
+CREATE TABLE live_audience (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    viewer_no INTEGER NOT NULL,
+    country TEXT NOT NULL,
+    source TEXT NOT NULL,
+    joined_at INTEGER NOT NULL,
+    left_at INTEGER,
+    carted INTEGER NOT NULL DEFAULT 0,
+    bought INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (session_id, viewer_no)
+);
+CREATE INDEX live_audience_watching ON live_audience(session_id, left_at);
+
+CREATE TABLE live_viewer_minutes (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    minute INTEGER NOT NULL,
+    viewer_sum INTEGER NOT NULL,
+    samples INTEGER NOT NULL,
+    peak INTEGER NOT NULL,
+    PRIMARY KEY (session_id, minute)
+);
+)sql";
+
 } // namespace
 
 void migrate(Database& db) {
@@ -398,6 +480,12 @@ void migrate(Database& db) {
         db.script(kVersion3);
     if (version < 4)
         db.script(kVersion4);
+    if (version < 5)
+        db.script(kVersion5);
+    if (version < 6)
+        db.script(kVersion6);
+    if (version < 8)
+        db.script(kVersion8);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

@@ -116,6 +116,8 @@ void showToolkitDialog(Mode mode, QWidget* parent, const FileRequest& request,
                        QLatin1Char(')');
     if (!filters.isEmpty())
         dialog->setNameFilters(filters);
+    if (!request.acceptLabel.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, request.acceptLabel);
     switch (mode) {
     case Mode::open:
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -215,6 +217,8 @@ public:
         options.insert(QStringLiteral("modal"), true);
         if (m_mode == Mode::openMany)
             options.insert(QStringLiteral("multiple"), true);
+        if (!m_request.acceptLabel.isEmpty())
+            options.insert(QStringLiteral("accept_label"), m_request.acceptLabel);
         portal::Filters filters;
         for (const FileTypeFilter& filter : m_request.filters) {
             portal::Filter wire{filter.label, {}};

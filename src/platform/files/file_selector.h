@@ -30,6 +30,8 @@ struct FileRequest {
     QString suggestedName{};
     // Where the dialog opens; empty: the seller's documents folder.
     QString folder{};
+    // The confirm button's text ("Usar este logo"); empty: the desktop's own.
+    QString acceptLabel{};
 };
 
 class FileSelector {

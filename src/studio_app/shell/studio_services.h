@@ -30,7 +30,15 @@ class RunSentinel;
 class ZolvoSession;
 
 // The chat feeds' jobs: the chat (3 s), the moderation summary (15 s), the catalogue (60 s).
-enum class StudioJob { notifications, speedTest, systemLoad, chat, chatSummary, chatCatalog };
+enum class StudioJob {
+    notifications,
+    speedTest,
+    systemLoad,
+    chat,
+    chatSummary,
+    chatCatalog,
+    offers
+};
 
 struct StudioServices {
     // What the studio controller runs on (devices, rooms, keep-awake, system channel).
