@@ -1,6 +1,7 @@
 // The publisher side of the LiveKit benchmark: our client publishing the virtual camera
 // (a looped Y4M clip, ZOLVO_VIRTUAL_CAMERA_CLIP) with simulcast for a given time.
 //   zolvo_bench_publish URL TOKEN [--seconds 60] [--width 1920] [--height 1080] [--fps 30]
+//                       [--mic]
 #include "livekit/create_room.h"
 #include "media/create_media_devices.h"
 
@@ -28,7 +29,9 @@ QCoro::Task<int> run(QStringList args) {
                                     QStringLiteral("px"), QStringLiteral("1080"));
     const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("frame rate"),
                                  QStringLiteral("n"), QStringLiteral("30"));
-    parser.addOptions({seconds, width, height, fps});
+    const QCommandLineOption mic(QStringLiteral("mic"),
+                                 QStringLiteral("also publish the virtual microphone"));
+    parser.addOptions({seconds, width, height, fps, mic});
     parser.process(args);
     if (parser.positionalArguments().size() != 2) {
         std::fprintf(stderr, "usage: zolvo_bench_publish URL TOKEN [--seconds N]\n");
@@ -41,6 +44,7 @@ QCoro::Task<int> run(QStringList args) {
     mediaOptions.virtualDevices = true;
     auto devices = media::createMediaDevices(mediaOptions);
     std::unique_ptr<media::LocalVideoTrack> camera;
+    std::unique_ptr<media::LocalAudioTrack> microphone;
     std::unique_ptr<livekit::Room> room;
     QString publication;
     try {
@@ -59,6 +63,13 @@ QCoro::Task<int> run(QStringList args) {
         video.layers = {{size / 4, 15, 300000}, {size / 2, double(rate), 4500000 / 4}};
         video.degradation = livekit::DegradationPreference::maintainFramerate;
         publication = co_await room->publishVideo(*camera, video);
+        if (parser.isSet(mic)) {
+            // The studio's microphone: 32 kbit/s with discontinuous transmission.
+            microphone = co_await devices->openMicrophone({});
+            livekit::AudioPublishOptions audio;
+            audio.name = QStringLiteral("microphone");
+            co_await room->publishAudio(*microphone, audio);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         co_return 1;

@@ -134,10 +134,12 @@ def main():
         env = dict(os.environ, ZOLVO_VIRTUAL_CAMERA_CLIP=str(clip),
                    ZOLVO_LIVEKIT_ICE_ADDRESSES=NS_IP)
         pub = subprocess.Popen(["ip", "netns", "exec", NS, str(publisher), url,
-                                token("seller", True), "--seconds", str(args.seconds)],
+                                token("seller", True), "--seconds", str(args.seconds),
+                                "--mic"],
                                env=env, stdout=open(out / "pub.jsonl", "w"),
                                stderr=open(out / "pub.err", "w"))
         procs.append(pub)
+        started = time.time()
         pub.wait(timeout=args.seconds + 30)
         sub.wait(timeout=30)
     finally:
@@ -158,20 +160,32 @@ def main():
         per_second.append(e["frames"] - previous)
         previous = e["frames"]
         sizes.append(max(e["sizes"].items(), key=lambda kv: kv[1])[0])
-    # Continuous picture: from the first second after which every second has >= 25 frames.
+    # Continuous picture: from the first report after which every second has >= 25 frames,
+    # counted from the publisher's start (its connection included).
     settled = None
     for i in range(len(per_second)):
         if all(n >= 25 for n in per_second[i:]):
-            settled = i
+            settled = round(video[i]["t"] - started, 1)
             break
+    first_frame = round(video[0]["t"] - started, 1) if video else None
+    audio = [e for e in read_lines(out / "sub.jsonl") if e.get("event") == "audio"]
+    audio_frames = []
+    previous = 0
+    for e in audio:
+        audio_frames.append(e["loud"] - previous)
+        previous = e["loud"]
     estimates = [e["bps"] for e in read_lines(out / "pub.jsonl") if e.get("event") == "estimate"]
     summary = {
         "link_kbps": args.kbps,
         "seconds_with_video": len(per_second),
         "fps_per_second": per_second,
         "size_per_second": sizes,
+        "seconds_to_first_report": first_frame,
         "seconds_to_continuous_25fps": settled,
         "min_fps_after_10s": min(per_second[10:]) if len(per_second) > 10 else None,
+        # 20 ms frames with sound per second (the virtual microphone speaks in bursts; silence
+        # is not sent).
+        "audio_loud_frames_per_second": audio_frames,
         "estimates_kbps": [round(b / 1000) for b in estimates],
     }
     print(json.dumps(summary))

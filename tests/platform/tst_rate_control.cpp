@@ -24,6 +24,7 @@ struct Step {
     double loss;
     double rtt;
     double seconds;
+    double received = -1;
 };
 
 } // namespace
@@ -45,6 +46,9 @@ private Q_SLOTS:
         QTest::newRow("moderate loss holds")
             << QList<Step>{{0.3, 0.02, 2}, {0.05, 0.02, 2}, {0.05, 0.02, 2}, {0.05, 0.02, 2}}
             << qint64(kMax * 0.85);
+        // A full link: what got through is what it carries, the estimate drops just under it.
+        QTest::newRow("saturated link")
+            << QList<Step>{{0.4, 0.02, 2, 1900000}} << qint64(1900000 * 0.9);
         QTest::newRow("total loss for a minute ends at the floor")
             << QList<Step>(30, {1.0, 0.02, 2}) << kFloor;
         // The RTT climbs 300 ms above the lowest seen: queues are filling, 15 % down.
@@ -60,7 +64,7 @@ private Q_SLOTS:
         QFETCH(qint64, expected);
         RateControl r = studio();
         for (const Step& s : steps)
-            r.feed(LinkReport{s.loss, s.rtt}, s.seconds);
+            r.feed(LinkReport{s.loss, s.rtt, s.received}, s.seconds);
         QVERIFY2(std::abs(r.estimate() - expected) <= 2,
                  qPrintable(QStringLiteral("%1 != %2").arg(r.estimate()).arg(expected)));
     }

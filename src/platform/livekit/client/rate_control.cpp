@@ -17,6 +17,7 @@ constexpr double kCarefulGrowthPerSecond = 0.02; // near where loss began last t
 // that nothing has tried says nothing. (Probing beyond it by resuming a paused layer froze
 // the viewer's picture on a 2 Mbit/s link: the server had switched over to that layer.)
 constexpr double kReceivedHeadroom = 1.5;
+constexpr double kThroughHeadroom = 0.9;    // under heavy loss: just under what got through
 constexpr qint64 kMinVideoBitrate = 100000; // the lowest layer runs even when short
 
 bool known(double v, double lo, double hi) {
@@ -66,9 +67,16 @@ qint64 RateControl::feed(const std::optional<LinkReport>& report, double seconds
             m_minRtt = m_minRtt < 0 ? report->rttSeconds : std::min(m_minRtt, report->rttSeconds);
         const bool queueing = rttKnown && report->rttSeconds > m_minRtt + kQueueRtt;
         if (lossKnown && report->fractionLost > kHighLoss) {
-            // Once per hold: a burst of reports about the same loss counts once.
-            if (m_sinceDecrease >= kHoldAfterDecrease / 2)
-                decrease(1 - 0.5 * report->fractionLost);
+            // Once per hold: a burst of reports about the same loss counts once. What got
+            // through a full link is what it carries: no need to halve down to it step by step.
+            if (m_sinceDecrease >= kHoldAfterDecrease / 2) {
+                const bool receivedKnown = known(report->receivedBitrate, 0, 1e11);
+                double factor = 1 - 0.5 * report->fractionLost;
+                if (receivedKnown && m_estimate > 0)
+                    factor = std::min(factor, kThroughHeadroom * report->receivedBitrate /
+                                                  double(m_estimate));
+                decrease(factor);
+            }
         } else if (queueing) {
             if (m_sinceDecrease >= kHoldAfterDecrease / 2)
                 decrease(0.85);
