@@ -93,7 +93,10 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
                                   qPrintable(subscriber.errors()), 20000);
 
-        auto room = createRoom(loopbackRoom());
+        // The full size is what this test checks: a busy machine must not shrink it.
+        RoomOptions options = loopbackRoom();
+        options.adaptToComputer = false;
+        auto room = createRoom(options);
         QSignalSpy disconnected(room.get(), &Room::disconnected);
         QSignalSpy bitrates(room.get(), &Room::publicationBitrate);
         QSignalSpy estimates(room.get(), &Room::sendEstimateChanged);

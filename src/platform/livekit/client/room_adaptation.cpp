@@ -74,6 +74,8 @@ double pixelRate(QSize size, int fps) {
 } // namespace
 
 void LiveKitRoom::adaptToCpu() {
+    if (!m_options.adaptToComputer)
+        return;
     for (auto& [id, p] : m_publications) {
         if (!p->video || !p->cpu || p->branch.layers.isEmpty() || !p->branch.layers.last().control)
             continue;

@@ -99,6 +99,9 @@ struct RoomOptions {
     QStringList iceLocalAddresses;
     ReconnectPolicy reconnect;
     std::chrono::milliseconds joinTimeout{10000};
+    // Give way to a computer too slow for a video (its degradation preference says how);
+    // off, every layer is sent as published whatever it costs.
+    bool adaptToComputer = true;
     // Tests only: the top layer's encoder waits this long per pixel of every picture, as a
     // computer too slow for it would.
     qint64 starveTopEncoderNsPerPixel = 0;
