@@ -87,6 +87,12 @@ def token(identity, publish):
             .to_jwt())
 
 
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
+
 def read_lines(path):
     out = []
     if path.exists():
@@ -140,6 +146,15 @@ def main():
                                stderr=open(out / "pub.err", "w"))
         procs.append(pub)
         started = time.time()
+        # ip netns exec execs the publisher: its pid is the publisher's. CPU after the
+        # first 10 s (the connection and the first adaptation) until the end.
+        time.sleep(10)
+        ticks_from = cpu_ticks(pub.pid)
+        measured_from = time.time()
+        time.sleep(max(1, args.seconds - 15))
+        cores = (cpu_ticks(pub.pid) - ticks_from) / os.sysconf("SC_CLK_TCK") / (
+            time.time() - measured_from)
+        load = os.getloadavg()[0]
         pub.wait(timeout=args.seconds + 30)
         sub.wait(timeout=30)
     finally:
@@ -180,6 +195,8 @@ def main():
         "seconds_with_video": len(per_second),
         "fps_per_second": per_second,
         "size_per_second": sizes,
+        "publisher_cores": round(cores, 2),
+        "load_average_1min": round(load, 1),
         "seconds_to_first_report": first_frame,
         "seconds_to_continuous_25fps": settled,
         "min_fps_after_10s": min(per_second[10:]) if len(per_second) > 10 else None,
