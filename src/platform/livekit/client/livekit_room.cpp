@@ -60,7 +60,10 @@ LiveKitRoom::LiveKitRoom(const RoomOptions& options, QObject* parent)
     m_statsTimer.setInterval(2000);
     QObject::connect(&m_statsTimer, &QTimer::timeout, this, [this] { readStats(); });
     m_adaptTimer.setInterval(1000);
-    QObject::connect(&m_adaptTimer, &QTimer::timeout, this, &LiveKitRoom::adaptToCpu);
+    QObject::connect(&m_adaptTimer, &QTimer::timeout, this, [this] {
+        adaptToCpu();
+        answerKeyFrameRequests();
+    });
 }
 
 LiveKitRoom::~LiveKitRoom() {

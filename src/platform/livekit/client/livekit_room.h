@@ -67,6 +67,8 @@ private:
     QCoro::Task<void> readStats();
     void onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update);
     void adaptToCpu();
+    QCoro::Task<void> answerKeyFrameRequests();
+    void answerKeyFrameRequests(const SendStats& stats);
     void adaptToLink(const SendStats& stats, double seconds);
 
     RoomOptions m_options;

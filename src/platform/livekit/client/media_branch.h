@@ -46,6 +46,7 @@ struct LayerControl {
     quint64 readArrived = 0;
     quint64 readEncoded = 0;
     quint64 readEncodeNs = 0;
+    quint32 keyFrameRequests = 0; // as last read from the statistics
 
     bool paused() const { return unsubscribed || cpuPaused || linkPaused; }
 };

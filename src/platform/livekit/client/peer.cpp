@@ -261,6 +261,12 @@ QCoro::Task<SendStats> Peer::sendStats() {
                             if (type == GST_WEBRTC_STATS_OUTBOUND_RTP &&
                                 gst_structure_get_uint64(s, "bytes-sent", &sent))
                                 stats->bytes.insert(ssrc, sent);
+                            guint pli = 0;
+                            guint fir = 0;
+                            if (type == GST_WEBRTC_STATS_OUTBOUND_RTP &&
+                                (gst_structure_get_uint(s, "pli-count", &pli) |
+                                 gst_structure_get_uint(s, "fir-count", &fir)))
+                                stats->keyFrameRequests.insert(ssrc, pli + fir);
                             if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
                                 SendStats::Remote r;
                                 gdouble v = 0;

@@ -23,7 +23,8 @@ enum PcState { pcNew, pcConnecting, pcConnected, pcDisconnected, pcFailed, pcClo
 
 // What webrtcbin's statistics say of the streams we send.
 struct SendStats {
-    QHash<quint32, quint64> bytes; // sent, by SSRC
+    QHash<quint32, quint64> bytes;            // sent, by SSRC
+    QHash<quint32, quint32> keyFrameRequests; // picture loss indications and FIRs received, by SSRC
     // From the receiver reports of the other side, by SSRC; -1 where a value is missing.
     struct Remote {
         double fractionLost = -1;

@@ -110,6 +110,36 @@ void LiveKitRoom::adaptToCpu() {
 
 namespace zo::livekit {
 
+// webrtcbin counts the server's picture loss indications but hands the encoders no request
+// for a key frame (GStreamer 1.22): a viewer who joins, or a layer the server switches a
+// viewer to, would wait for the next periodic key frame (10 s). So the counters are read
+// once a second and a layer asked for one gets it.
+QCoro::Task<void> LiveKitRoom::answerKeyFrameRequests() {
+    if (!m_publisher || m_state != ConnectionState::connected)
+        co_return;
+    QPointer<LiveKitRoom> self(this);
+    const int session = m_session;
+    const SendStats stats = co_await m_publisher->sendStats();
+    if (!self || session != m_session)
+        co_return;
+    answerKeyFrameRequests(stats);
+}
+
+void LiveKitRoom::answerKeyFrameRequests(const SendStats& stats) {
+    for (auto& [id, p] : m_publications) {
+        if (!p->video)
+            continue;
+        for (LayerInfo& l : p->branch.layers) {
+            if (!l.control || !stats.keyFrameRequests.contains(l.ssrc))
+                continue;
+            const quint32 requests = stats.keyFrameRequests.value(l.ssrc);
+            if (requests > l.control->keyFrameRequests && !l.control->paused())
+                requestKeyFrame(*l.control);
+            l.control->keyFrameRequests = requests;
+        }
+    }
+}
+
 void LiveKitRoom::adaptToLink(const SendStats& stats, double seconds) {
     // What everything would send as configured, and the least that keeps the audio and the
     // lowest layer of each video going.
