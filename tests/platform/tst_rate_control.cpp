@@ -113,20 +113,41 @@ private Q_SLOTS:
     }
 
     // Growth stops half again above what the other side received (plus the floor): what the
-    // link never carried is not assumed.
+    // link never carried is not assumed, except by a probe after 30 s held there; loss right
+    // after a probe doubles the wait for the next one.
     void growthHeldNearWhatWasReceived() {
         RateControl r = studio();
         for (int i = 0; i < 30; ++i)
             r.feed(LinkReport{1.0, 0.02, -1}, 2);
         QCOMPARE(r.estimate(), kFloor);
         const double received = 1425000;
-        for (int i = 0; i < 60; ++i)
-            r.feed(LinkReport{0, 0.02, received}, 2);
-        QCOMPARE(r.estimate(), qint64(received * 1.5) + kFloor);
-        // Once the link carries more, the estimate follows.
-        for (int i = 0; i < 60; ++i)
-            r.feed(LinkReport{0, 0.02, double(kMax)}, 2);
-        QCOMPARE(r.estimate(), kMax);
+        const qint64 held = qint64(received * 1.5) + kFloor;
+        int second = 0;
+        const auto clean = [&](int seconds) {
+            for (int s = 0; s < seconds; s += 2, second += 2)
+                r.feed(LinkReport{0, 0.02, received}, 2);
+        };
+        clean(40); // up to the limit (reached after about 33 s)
+        QCOMPARE(r.estimate(), held);
+        int probeAt = -1;
+        for (int s = 0; s < 40 && probeAt < 0; s += 2) {
+            clean(2);
+            if (r.estimate() > held)
+                probeAt = second;
+        }
+        QVERIFY(probeAt > 0);
+        QCOMPARE(r.estimate(), qint64(double(held) * 1.6));
+        // The probe fills the link: loss, back under what got through.
+        r.feed(LinkReport{0.3, 0.02, received}, 2);
+        QVERIFY(r.estimate() < held);
+        // The next probe waits twice as long (60 s held at the limit, which it reaches again
+        // after about 12 s).
+        clean(20);
+        QCOMPARE(r.estimate(), held);
+        clean(40);
+        QCOMPARE(r.estimate(), held);
+        clean(30);
+        QVERIFY(r.estimate() > held);
     }
 
     // Twenty reports of the same loss at once count once.

@@ -14,9 +14,13 @@ constexpr double kHoldAfterDecrease = 4; // seconds before probing again
 constexpr double kGrowthPerSecond = 0.08;
 constexpr double kCarefulGrowthPerSecond = 0.02; // near where loss began last time
 // Growth stops this far above what the other side received, plus the floor: an estimate
-// that nothing has tried says nothing. (Probing beyond it by resuming a paused layer froze
-// the viewer's picture on a 2 Mbit/s link: the server had switched over to that layer.)
+// that nothing has tried says nothing. A probe lifts that limit once in a while (a paused
+// layer resumes); loss right after it doubles the wait for the next.
 constexpr double kReceivedHeadroom = 1.5;
+constexpr double kProbeStep = 1.6;
+constexpr double kFirstProbeWait = 30;
+constexpr double kMaxProbeWait = 480;
+constexpr double kProbeVerdict = 8;         // seconds: loss this soon after a probe fails it
 constexpr double kThroughHeadroom = 0.9;    // under heavy loss: just under what got through
 constexpr qint64 kMinVideoBitrate = 100000; // the lowest layer runs even when short
 
@@ -40,6 +44,8 @@ void RateControl::decrease(double factor) {
     m_lastDecreasedFrom = m_estimate;
     m_estimate = qint64(double(m_estimate) * factor);
     m_sinceDecrease = 0;
+    if (m_sinceProbe < kProbeVerdict)
+        m_probeWait = std::min(kMaxProbeWait, m_probeWait * 2);
 }
 
 void RateControl::grow(double seconds, double received) {
@@ -53,13 +59,25 @@ void RateControl::grow(double seconds, double received) {
         return;
     }
     const qint64 limit = qint64(received * kReceivedHeadroom) + m_setup.floorBitrate;
-    m_estimate = std::max(m_estimate, std::min(grown, limit));
+    if (grown <= limit) {
+        m_estimate = grown;
+        m_heldSeconds = 0;
+        return;
+    }
+    m_estimate = std::max(m_estimate, limit);
+    m_heldSeconds += seconds;
+    if (m_heldSeconds >= m_probeWait) {
+        m_estimate = qint64(double(m_estimate) * kProbeStep);
+        m_heldSeconds = 0;
+        m_sinceProbe = 0;
+    }
 }
 
 qint64 RateControl::feed(const std::optional<LinkReport>& report, double seconds) {
     if (!known(seconds, 0, 60))
         seconds = 0;
     m_sinceDecrease += seconds;
+    m_sinceProbe += seconds;
     if (report) {
         const bool lossKnown = known(report->fractionLost, 0, 1);
         const bool rttKnown = known(report->rttSeconds, 0, 10);

@@ -41,6 +41,9 @@ private:
     qint64 m_lastDecreasedFrom = 0; // where loss began last time: probe carefully near it
     double m_sinceDecrease = 1e9;   // seconds
     double m_minRtt = -1;
+    double m_heldSeconds = 0;  // growth held at what was received
+    double m_sinceProbe = 1e9; // seconds
+    double m_probeWait = 30;   // seconds of held growth before the next probe
 };
 
 struct LayerShare {
