@@ -180,9 +180,9 @@ def main():
     settled = None
     for i in range(len(per_second)):
         if all(n >= 25 for n in per_second[i:]):
-            settled = round(video[i]["t"] - started, 1)
+            settled = round(video[i]["at"] - started, 1)
             break
-    first_frame = round(video[0]["t"] - started, 1) if video else None
+    first_frame = round(video[0]["at"] - started, 1) if video else None
     audio = [e for e in read_lines(out / "sub.jsonl") if e.get("event") == "audio"]
     audio_frames = []
     previous = 0

@@ -19,7 +19,7 @@ from livekit import rtc
 
 
 def emit(event, **fields):
-    print(json.dumps({"event": event, "t": round(time.time(), 3), **fields}), flush=True)
+    print(json.dumps({"event": event, "at": round(time.time(), 3), **fields}), flush=True)
 
 
 async def count_video(track, sid, stats):
