@@ -1,3 +1,4 @@
+#include "admin/admin_catalog.h"
 #include "app/app.h"
 #include "auth/passwords.h"
 #include "data/chat.h"
@@ -97,6 +98,8 @@ HttpResponse route(App& app, const HttpRequest& req) {
     const QString& path = req.path;
     const QByteArray& m = req.method;
 
+    if (auto catalog = catalogAdmin(b, req))
+        return *catalog;
     if (path == "/admin/health"_L1)
         return HttpResponse::json(200, QJsonObject{{u"status"_s, u"ok"_s}});
 

@@ -54,6 +54,8 @@ private:
 void registerLiveRpcs(RpcRegistry& registry);
 void registerStudioRpcs(RpcRegistry& registry);
 void registerProductRpcs(RpcRegistry& registry);
+// Variants, listing changes and media (rpc_catalog.cpp; registered by registerProductRpcs).
+void registerCatalogRpcs(RpcRegistry& registry);
 void registerNotificationRpcs(RpcRegistry& registry);
 void registerChatRpcs(RpcRegistry& registry);
 

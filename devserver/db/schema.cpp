@@ -318,6 +318,38 @@ ALTER TABLE auth_sessions ADD COLUMN parent_session_id TEXT;
 ALTER TABLE exchange_tokens ADD COLUMN parent_session_id TEXT;
 )sql";
 
+// The catalogue: variants with compare-at prices and reserved units, media details, and the
+// record of every price and stock change.
+const char* const kVersion5 = R"sql(
+ALTER TABLE listing_variants ADD COLUMN attributes TEXT;
+ALTER TABLE listing_variants ADD COLUMN compare_at_minor INTEGER;
+ALTER TABLE listing_variants ADD COLUMN reserved INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN position INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN updated_at INTEGER;
+CREATE INDEX listing_variants_listing ON listing_variants(listing_id, position);
+
+ALTER TABLE listing_media ADD COLUMN alt TEXT NOT NULL DEFAULT '';
+ALTER TABLE listing_media ADD COLUMN duration_seconds REAL;
+ALTER TABLE listing_media ADD COLUMN poster_path TEXT;
+CREATE INDEX listing_media_listing ON listing_media(listing_id, position);
+CREATE INDEX listing_media_path ON listing_media(storage_path);
+
+ALTER TABLE listings ADD COLUMN review_note TEXT;
+
+CREATE TABLE listing_changes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    variant_id TEXT NOT NULL,
+    field TEXT NOT NULL,
+    old_value TEXT,
+    new_value TEXT,
+    reason TEXT,
+    user_id TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX listing_changes_listing ON listing_changes(listing_id, created_at);
+)sql";
+
 } // namespace
 
 void migrate(Database& db) {
@@ -331,6 +363,8 @@ void migrate(Database& db) {
         db.script(kVersion2);
     if (version < 3)
         db.script(kVersion3);
+    if (version < 5)
+        db.script(kVersion5);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

@@ -1,6 +1,7 @@
 #include "demo_seed.h"
 
 #include "auth/passwords.h"
+#include "demo_catalog.h"
 #include "demo_data.h"
 #include "storage/storage.h"
 
@@ -441,6 +442,8 @@ bool seedDemo(Backend& b, QString* error) {
                                demoRulesSections());
         seedStore(b, dice, demoId, demoStore, 60, 6, buyerIds);
         seedStore(b, dice, otherId, otherStore, 8, 1, buyerIds);
+        catalog::dressDemoStore(b, demoStore);
+        catalog::dressDemoStore(b, otherStore);
         // Some buyers are members of a store.
         for (int i = 0; i < buyerIds.size(); ++i)
             if (i % 3 == 0 || i % 5 == 1)

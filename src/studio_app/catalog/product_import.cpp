@@ -459,11 +459,13 @@ QCoro::Task<> ProductImport::publish() {
         m_rows[i].state = RowState::publishing;
         Q_EMIT rowChanged(i);
         const ImportRow row = m_rows[i];
+        // Locals, not temporaries, in the co_await expression (g++ 12 destroys those twice).
+        const QString slug = row.category ? row.category->slug : QString();
+        const qint64 priceMinor = row.price.value_or(0);
+        const qint64 units = row.stock.value_or(0);
         std::optional<QString> failure;
         try {
-            co_await m_api->publishListing(row.category ? row.category->slug : QString(),
-                                           row.description, row.price.value_or(0),
-                                           row.stock.value_or(0), row.title);
+            co_await m_api->publishListing(slug, row.description, priceMinor, units, row.title);
         } catch (...) {
             failure = explainError(std::current_exception(), site);
         }
