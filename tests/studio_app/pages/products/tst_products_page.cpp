@@ -4,7 +4,10 @@
 // (build/screenshots/products).
 #include "hub_fixture.h"
 
+#include "catalog/category_book.h"
+#include "catalog/product_import.h"
 #include "pages/products/product_detail_panel.h"
+#include "pages/products/product_import_dialog.h"
 #include "pages/products/products_page.h"
 #include "shell/studio_scope.h"
 #include "ui/kit/kit.h"
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void galleryFoldsThumbnails();
     void duplicateTagIsRefused();
     void closingThePanelKeepsItClosed();
+    void importStages();
     void screenshots();
 
 private:
@@ -363,6 +367,66 @@ void TstProductsPage::screenshots() {
     open(1280);
     QTest::qWait(100);
     QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/products-empty.png")));
+}
+
+void TstProductsPage::importStages() {
+    auto& data = m_fx->planes.data;
+    data.route("GET", QStringLiteral("/rest/v1/categories"), [](const FakeRequest&) {
+        return FakeResponse::json(
+            200, QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c1")},
+                                        {QStringLiteral("slug"), QStringLiteral("deportes")}},
+                            QJsonObject{{QStringLiteral("id"), QStringLiteral("c2")},
+                                        {QStringLiteral("slug"), QStringLiteral("ropa")}}});
+    });
+    int published = 0;
+    data.route("POST", QStringLiteral("/rest/v1/rpc/publish_listing"),
+               [&published](const FakeRequest& r) {
+                   if (r.body.contains("Pelota"))
+                       return FakeResponse::json(
+                           400, QJsonObject{{QStringLiteral("message"),
+                                             QStringLiteral("contact details are not allowed")}});
+                   ++published;
+                   return FakeResponse::json(
+                       200, QJsonArray{QJsonObject{{QStringLiteral("listing_id"),
+                                                    QStringLiteral("new-%1").arg(published)}}});
+               });
+    CategoryBook::forget();
+    open();
+    const QString dir = screenshotDir() + QStringLiteral("/products");
+    QDir().mkpath(dir);
+    auto importing = showImportProductsDialog(m_page);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_host->window()->findChild<QDialog*>()) != nullptr);
+    auto* flow = dialog->findChild<ProductImport*>();
+    QVERIFY(flow);
+    QTRY_VERIFY(!flow->categoriesLoading());
+    QTest::qWait(50);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-intro.png")));
+    const QByteArray csv = QStringLiteral("\uFEFFTítulo;descripcion;Categoría;PRECIO;Cantidad\r\n"
+                                          "Remera dry fit;Liviana;Ropa;$ 1.225,50;1.200\r\n"
+                                          "Pelota;Llamá al 555;deportes;300;4\r\n"
+                                          "Ok;;Jardín;0;-1\r\n"
+                                          "Zapatillas running;;Deportes;450;10\r\n")
+                               .toUtf8();
+    auto reading = flow->readBytes(QStringLiteral("productos.csv"), csv);
+    QTRY_VERIFY(!flow->busy());
+    QCOMPARE(flow->error().value_or(QString()), QString());
+    QCOMPARE(int(flow->stage()), int(ImportStage::preview));
+    QCOMPARE(flow->count(RowState::ready), 3);
+    QCOMPARE(flow->count(RowState::invalid), 1);
+    QTest::qWait(50);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-preview.png")));
+    auto* publish = dialog->findChild<ui::SButton*>(QStringLiteral("publishRows"));
+    QCOMPARE(publish->options().label, QStringLiteral("Publicar 3 productos"));
+    publish->activate();
+    QTRY_COMPARE(int(flow->stage()), int(ImportStage::done));
+    QCOMPARE(flow->count(RowState::published), 2);
+    QCOMPARE(flow->count(RowState::failed), 1);
+    QTest::qWait(50);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-done.png")));
+    dialog->findChild<ui::SButton*>(QStringLiteral("importDone"))->activate();
+    QTRY_VERIFY(!m_host->window()->findChild<QDialog*>() ||
+                !m_host->window()->findChild<QDialog*>()->isVisible());
 }
 
 QTEST_MAIN(TstProductsPage)
