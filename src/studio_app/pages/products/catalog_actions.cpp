@@ -115,7 +115,8 @@ QCoro::Task<QList<PickedPhoto>> pickPhotos(QWidget* context) {
     zolvo::platform::FileRequest request;
     request.title = spec.confirm;
     request.filters = {{spec.label, spec.patterns}};
-    const QStringList paths = co_await PickAwaiter{selector, context, request, true};
+    PickAwaiter asking{selector, context, request, true};
+    const QStringList paths = co_await asking;
     if (!screen || paths.isEmpty())
         co_return {};
     // Files up to 50 MiB each are read whole: off the UI thread.
