@@ -557,7 +557,44 @@ void ProductsPage::prepareSlice() {
 }
 
 QCoro::Task<> ProductsPage::resolveNames() {
-    co_return;
+    if (!m_products)
+        co_return;
+    QPointer<ProductsPage> self(this);
+    // The last product listed with a slug gives its keys; slugs in order of first appearance.
+    QStringList slugs;
+    QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> keys;
+    for (const StudioProduct& p : *m_products) {
+        const QString slug = products::slugOf(p);
+        if (!keys.contains(slug))
+            slugs.append(slug);
+        keys.insert(slug, {p.categoryKey, p.parentCategoryKey});
+    }
+    const StudioApi* api = &m_hub->api();
+    for (const QString& slug : slugs) {
+        const auto [labelKey, parentKey] = keys.value(slug);
+        auto labelling = CategoryBook::labelFor(
+            *api, slug.isEmpty() ? std::nullopt : std::optional<QString>(slug), labelKey);
+        const QString label = co_await std::move(labelling);
+        if (!self)
+            co_return;
+        auto translating = CategoryBook::translate(*api, parentKey);
+        const std::optional<QString> parent = co_await std::move(translating);
+        if (!self)
+            co_return;
+        const bool labelChanged = m_names.labels.value(slug) != label;
+        const bool parentChanged = m_names.parents.contains(slug) != parent.has_value() ||
+                                   (parent && m_names.parents.value(slug) != *parent);
+        if (!labelChanged && !parentChanged)
+            continue;
+        m_names.labels.insert(slug, label);
+        if (parent)
+            m_names.parents.insert(slug, *parent);
+        else
+            m_names.parents.remove(slug);
+        m_index.setNames(m_names);
+        m_prepare.start();
+        scheduleSync();
+    }
 }
 
 void ProductsPage::openMenu(const QString& id, const QPoint& at) {

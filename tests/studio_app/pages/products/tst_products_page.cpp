@@ -113,6 +113,7 @@ private Q_SLOTS:
     void galleryFoldsThumbnails();
     void duplicateTagIsRefused();
     void closingThePanelKeepsItClosed();
+    void categoryNamesFromTheSite();
     void importStages();
     void screenshots();
 
@@ -367,6 +368,35 @@ void TstProductsPage::screenshots() {
     open(1280);
     QTest::qWait(100);
     QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/products-empty.png")));
+}
+
+void TstProductsPage::categoryNamesFromTheSite() {
+    m_fx->planes.data.route(
+        "GET", QStringLiteral("/i18n/es/categories.json"), [](const FakeRequest&) {
+            return FakeResponse::json(
+                200,
+                QJsonObject{{QStringLiteral("moda"),
+                             QJsonObject{{QStringLiteral("name"), QStringLiteral("Moda")},
+                                         {QStringLiteral("remeras"), QStringLiteral("Remeras")}}}});
+        });
+    // The last product listed with a slug gives its keys.
+    m_products[4] = productRow(
+        QStringLiteral("sin-precio"), QStringLiteral("Buzo sin precio"), 0, 2,
+        QStringLiteral("ropa"),
+        {{QStringLiteral("price_minor"), QJsonValue()},
+         {QStringLiteral("category_key"), QStringLiteral("categories.moda.remeras")},
+         {QStringLiteral("parent_category_key"), QStringLiteral("categories.moda.name")}});
+    CategoryBook::forget();
+    open();
+    QTRY_COMPARE(m_page->names().labels.value(QStringLiteral("ropa")), QStringLiteral("Remeras"));
+    QCOMPARE(m_page->names().parents.value(QStringLiteral("ropa")), QStringLiteral("Moda"));
+    m_page->syncNow();
+    QVERIFY(std::any_of(
+        m_page->shownTabs().begin(), m_page->shownTabs().end(),
+        [](const products::CategoryTab& t) { return t.text() == QStringLiteral("Remeras (3)"); }));
+    // The category's full text is searchable.
+    m_page->searchField()->lineEdit()->setText(QStringLiteral("moda rem"));
+    QCOMPARE(m_page->visibleIds().size(), 3);
 }
 
 void TstProductsPage::importStages() {
