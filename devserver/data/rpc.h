@@ -58,6 +58,10 @@ void registerProductRpcs(RpcRegistry& registry);
 void registerCatalogRpcs(RpcRegistry& registry);
 void registerNotificationRpcs(RpcRegistry& registry);
 void registerChatRpcs(RpcRegistry& registry);
+void registerOfferRpcs(RpcRegistry& registry);
+void registerOrderRpcs(RpcRegistry& registry);
+void registerAnalyticsRpcs(RpcRegistry& registry);
+void registerBrandRpcs(RpcRegistry& registry);
 
 // Rows of one live session's products as the live session calls answer them.
 QJsonArray liveProductRows(Backend& b, const QString& sessionId);

@@ -85,7 +85,7 @@ EditCheck buildEditPlan(const StudioProduct& product, const QList<Variant>& vari
 }
 
 QString editReason() {
-    return QStringLiteral("Studio · editar producto");
+    return QStringLiteral("Studio · editar producto"); // sent as it is: the change log's source
 }
 
 LargeMoveQuestion largeMoveQuestion(const QList<BulkOutcome>& largeMoves) {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "core/money.h"
+#include "data/analytics_records.h"
 #include "data/catalog_records.h"
 #include "data/chat_records.h"
+#include "data/offer_records.h"
+#include "data/order_records.h"
 #include "data/studio_product.h"
 
 #include <QDateTime>
@@ -134,12 +137,45 @@ public:
     QCoro::Task<> liftRestriction(QString globalUserId) const;
     QCoro::Task<> setModerationMode(bool on) const;
 
+    // Buyer price offers (studio_api_offers.cpp; records in offer_records.h). Amounts are sent
+    // as 64-bit minor units, clamped.
+    QCoro::Task<OffersBoard> liveOffers(QString sessionId) const;
+    QCoro::Task<> answerOffer(QString offerId, bool accept) const;
+    QCoro::Task<> counterOffer(QString offerId, Money amount) const;
+    QCoro::Task<> setOfferSellerNote(QString offerId, QString note) const;
+    QCoro::Task<BuyerCard> buyerCard(QString offerId) const;
+    // The first element of the list reply; an empty object when the list is empty.
+    QCoro::Task<QJsonObject> offerInsights(int days) const;
+    QCoro::Task<OfferRules> offerRules() const;
+    QCoro::Task<> saveOfferRules(OfferRules rules) const;
+    QCoro::Task<> createPriceOffer(QString listingId, Money price, int minutes) const;
+    // Orders (studio_api_orders.cpp; records in order_records.h).
+    // The store's orders of the last `days` days (at most 180), in the backend's order.
+    QCoro::Task<QList<StudioOrder>> orders(int days) const;
+    // `number` may be empty; no `url` clears the link.
+    QCoro::Task<> setTracking(QString orderId, QString number, std::optional<QString> url) const;
+    // `to`: "preparing", "shipped" or "ready_for_pickup".
+    QCoro::Task<> advanceOrder(QString orderId, QString to) const;
+    QCoro::Task<> reportPayment(QString orderId, std::optional<QString> note) const;
+    QCoro::Task<> cancelOrder(QString orderId, QString reason) const;
+
     // The studio hub's calls (studio_api_hub.cpp; records in hub_records.h).
     // The store's 40 most recent lives, newest first.
     QCoro::Task<QList<LiveSessionSummary>> liveSessions() const;
     // A null or non-object answer gives the defaults.
     QCoro::Task<StudioSettings> settings() const;
     QCoro::Task<> saveSettings(StudioSettings settings) const;
+
+    // A live's analytics (studio_api_analytics.cpp; records in analytics_records.h).
+    QCoro::Task<LiveAnalytics> analytics(QString sessionId) const;
+    // The channel logo (studio_api_brand.cpp). Uploads the bytes ("png" or "jpg") to the
+    // brand bucket under "<user id>/logo-<ms>.<ext>" and makes it the store's logo; the new
+    // path. A storage refusal raises SellerApiException "No se pudo subir el logo: …".
+    QCoro::Task<QString> uploadBrandImage(QByteArray bytes, QString ext) const;
+    // Clears the store's logo; the stored object stays.
+    QCoro::Task<> removeBrandImage() const;
+    // Deletes an object of the brand bucket (a logo that was replaced).
+    QCoro::Task<> deleteBrandObject(QString path) const;
 
 private:
     ZolvoSession* m_session;

@@ -2,6 +2,7 @@
 
 #include "pages/chat/chat_page.h"
 #include "pages/products/products_page.h"
+#include "pages/settings/settings_page.h"
 
 namespace zo {
 
@@ -14,6 +15,7 @@ StudioPages defaultStudioPages(LivePageSetup live) {
     pages[StudioSection::products] = [live](QWidget* parent) {
         return new ProductsPage(parent, live.priceOffer);
     };
+    pages[StudioSection::settings] = [](QWidget* parent) { return new SettingsPage(parent); };
     return pages;
 }
 
