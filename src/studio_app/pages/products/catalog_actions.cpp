@@ -99,9 +99,7 @@ QCoro::Task<bool> archiveProduct(QWidget* context, StudioProduct product) {
 }
 
 zolvo::platform::FileSelector* fileSelector(const QWidget* context) {
-    // Until the studio's services carry the file dialogs, the hub is handed them by name.
-    return static_cast<zolvo::platform::FileSelector*>(
-        StudioScope::read(context).property("zolvo.files").value<void*>());
+    return StudioScope::read(context).services().files;
 }
 
 QCoro::Task<QList<PickedPhoto>> pickPhotos(QWidget* context) {

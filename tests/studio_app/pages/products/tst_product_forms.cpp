@@ -200,9 +200,8 @@ void TstProductForms::init() {
             return FakeResponse::text(200, png(QColor(0x3B82F6)));
         return FakeResponse::json(404, QJsonObject{{QStringLiteral("message"), r.path}});
     });
+    m_fx->files = &m_files;
     m_hub = m_fx->makeHub();
-    m_hub->setProperty("zolvo.files", QVariant::fromValue(static_cast<void*>(
-                                          static_cast<zolvo::platform::FileSelector*>(&m_files))));
 }
 
 void TstProductForms::cleanup() {

@@ -391,9 +391,10 @@ void TstProductsPage::categoryNamesFromTheSite() {
     QTRY_COMPARE(m_page->names().labels.value(QStringLiteral("ropa")), QStringLiteral("Remeras"));
     QCOMPARE(m_page->names().parents.value(QStringLiteral("ropa")), QStringLiteral("Moda"));
     m_page->syncNow();
-    QVERIFY(std::any_of(
-        m_page->shownTabs().begin(), m_page->shownTabs().end(),
-        [](const products::CategoryTab& t) { return t.text() == QStringLiteral("Remeras (3)"); }));
+    const auto tabs = m_page->shownTabs();
+    QVERIFY(std::any_of(tabs.begin(), tabs.end(), [](const products::CategoryTab& t) {
+        return t.text() == QStringLiteral("Remeras (3)");
+    }));
     // The category's full text is searchable.
     m_page->searchField()->lineEdit()->setText(QStringLiteral("moda rem"));
     QCOMPARE(m_page->visibleIds().size(), 3);
