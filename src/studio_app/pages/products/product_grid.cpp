@@ -303,7 +303,7 @@ void ProductCardDelegate::paintCard(QPainter& p, const QRectF& rect,
         ui::StockChip::textOf(int(std::clamp<qint64>(product.stock, -1, 1 << 30)), true);
     const QFont chipFont = theme.body(11.5, 700);
     const qreal chipW = ui::textWidth(chipFont, stock) + 18;
-    ui::drawLine(p, QRectF(left, y, inner - chipW - 8, kPriceH), price, theme.body(16, 800),
+    ui::drawLine(p, QRectF(left, y, inner - chipW - 6, kPriceH), price, theme.body(14.5, 800),
                  t.text);
     const auto level = ui::StockChip::levelOf(int(std::clamp<qint64>(product.stock, -1, 1 << 30)));
     const QColor chipColor = level == ui::StockChip::Level::ok    ? t.success

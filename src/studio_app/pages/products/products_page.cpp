@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -104,10 +105,20 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
     m_figuresGrid->setContentsMargins(8, 0, 8, 0);
     m_figuresGrid->setSpacing(12);
     m_body->addWidget(figures);
+    // The tab row scrolls sideways rather than widening the page.
     auto* tabsBox = new QWidget;
+    tabsBox->setAutoFillBackground(false);
     m_tabsRow = new QHBoxLayout(tabsBox);
-    m_tabsRow->setContentsMargins(8, 0, 8, 0);
-    m_body->addWidget(tabsBox);
+    m_tabsRow->setContentsMargins(0, 0, 0, 0);
+    m_tabsScroll = new QScrollArea;
+    m_tabsScroll->setObjectName(QStringLiteral("categoryTabsScroll"));
+    m_tabsScroll->setFrameShape(QFrame::NoFrame);
+    m_tabsScroll->setWidgetResizable(true);
+    m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tabsScroll->viewport()->setAutoFillBackground(false);
+    m_tabsScroll->setWidget(tabsBox);
+    m_body->addWidget(padded(m_tabsScroll, 8));
 
     m_search = new ui::SSearchField(tr("Buscar productos..."), [this](const QString& text) {
         const QString trimmed = text.trimmed();
@@ -394,6 +405,7 @@ void ProductsPage::syncTabs() {
                            });
     m_tabs->setObjectName(QStringLiteral("categoryTabs"));
     m_tabsRow->addWidget(m_tabs);
+    m_tabsScroll->setFixedHeight(m_tabs->sizeHint().height() + 12);
 }
 
 void ProductsPage::syncFilters() {

@@ -19,6 +19,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -121,6 +122,7 @@ private:
     QGridLayout* m_figuresGrid = nullptr;
     QList<products::Figure> m_shownFigures;
     QHBoxLayout* m_tabsRow = nullptr;
+    QScrollArea* m_tabsScroll = nullptr;
     ui::STabs* m_tabs = nullptr;
     QList<products::CategoryTab> m_shownTabs;
     QWidget* m_filterBox = nullptr;
