@@ -16,6 +16,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -249,6 +250,15 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
 }
 
 ProductsPage::~ProductsPage() = default;
+
+void ProductsPage::keyPressEvent(QKeyEvent* e) {
+    // The desktop's refresh key stands for pulling the list down.
+    if (e->key() == Qt::Key_F5) {
+        load(true);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
 
 void ProductsPage::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -134,6 +134,10 @@ void TstLiveProductsTab::queuedPinCycle() {
     QCOMPARE(m_tab->shownItems().size(), 1);
     // Everything known to the catalogue: no new load.
     QCOMPARE(m_tab->catalogueLoads(), 1);
+    // "Ver en Productos" opens the section on that product.
+    m_tab->openInProducts(QStringLiteral("l2"));
+    QCOMPARE(m_hub->section(), StudioSection::products);
+    QCOMPARE(m_hub->takeFocus<QString>(), std::optional<QString>(QStringLiteral("l2")));
 }
 
 void TstLiveProductsTab::emptyTab() {

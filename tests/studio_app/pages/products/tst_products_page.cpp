@@ -417,9 +417,12 @@ void TstProductsPage::importStages() {
                            400, QJsonObject{{QStringLiteral("message"),
                                              QStringLiteral("contact details are not allowed")}});
                    ++published;
-                   return FakeResponse::json(
+                   FakeResponse ok = FakeResponse::json(
                        200, QJsonArray{QJsonObject{{QStringLiteral("listing_id"),
                                                     QStringLiteral("new-%1").arg(published)}}});
+                   // Slow enough to see the publishing stage.
+                   ok.delay = std::chrono::milliseconds(300);
+                   return ok;
                });
     CategoryBook::forget();
     open();
@@ -450,6 +453,9 @@ void TstProductsPage::importStages() {
     auto* publish = dialog->findChild<ui::SButton*>(QStringLiteral("publishRows"));
     QCOMPARE(publish->options().label, QStringLiteral("Publicar 3 productos"));
     publish->activate();
+    QTRY_COMPARE(int(flow->stage()), int(ImportStage::publishing));
+    QTRY_VERIFY(flow->published() >= 1);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-publishing.png")));
     QTRY_COMPARE(int(flow->stage()), int(ImportStage::done));
     QCOMPARE(flow->count(RowState::published), 2);
     QCOMPARE(flow->count(RowState::failed), 1);
