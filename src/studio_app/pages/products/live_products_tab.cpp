@@ -91,6 +91,14 @@ LiveProductsTab::LiveProductsTab(QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     root->addLayout(m_column, 1);
     connect(&hub.studio(), &StudioController::changed, this, &LiveProductsTab::scheduleSync);
+    // The time on screen counts every second while a product is shown.
+    m_clockTick = new QTimer(this);
+    m_clockTick->setInterval(1000);
+    connect(m_clockTick, &QTimer::timeout, this, [this] {
+        if (m_clock)
+            m_clock->setText(pinnedClock());
+    });
+    m_clockTick->start();
     loadCatalogue();
     syncNow();
 }
@@ -136,26 +144,31 @@ void LiveProductsTab::syncNow() {
     next.stats = s.productStats();
     next.viewers = s.liveState() ? s.liveState()->viewerCount : 0;
     next.catalogueVersion = m_catalogueVersion;
-    if (next.onAir) {
-        for (const Item& i : next.items) {
-            if (!i.pinned)
-                continue;
-            const auto stats = next.stats.constFind(i.id);
-            next.pinnedClock = stats != next.stats.cend() && stats->pinnedAt
-                                   ? ui::clock(std::chrono::milliseconds(
-                                         stats->pinnedAt->msecsTo(QDateTime::currentDateTime())))
-                                   : QStringLiteral("—");
-            break;
-        }
-    }
     if (liveproducts::catalogueStale(next.items, m_catalogue, m_catalogueLoading, m_lastLoad,
                                      QDateTime::currentDateTime()))
         QTimer::singleShot(0, this, [this] { loadCatalogue(); });
-    if (m_built && next == m_shown)
+    if (m_built && next == m_shown) {
+        // Only the time on screen moves: the pill alone is redrawn.
+        if (m_clock)
+            m_clock->setText(pinnedClock());
         return;
+    }
     m_shown = next;
     m_built = true;
     build();
+}
+
+QString LiveProductsTab::pinnedClock() const {
+    for (const Item& i : m_shown.items) {
+        if (!i.pinned)
+            continue;
+        const auto stats = m_shown.stats.constFind(i.id);
+        if (stats == m_shown.stats.cend() || !stats->pinnedAt)
+            return QStringLiteral("—");
+        return ui::clock(
+            std::chrono::milliseconds(stats->pinnedAt->msecsTo(QDateTime::currentDateTime())));
+    }
+    return QStringLiteral("—");
 }
 
 QCoro::Task<> LiveProductsTab::loadCatalogue() {
@@ -203,6 +216,7 @@ void LiveProductsTab::build() {
         m_content->hide();
         m_content->deleteLater();
     }
+    m_clock = nullptr;
     m_content = new QWidget;
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -377,12 +391,13 @@ QWidget* LiveProductsTab::onScreenPanel() {
         top->addWidget(new ui::SText({.text = pinned->title, .size = 13.5, .weight = 700}), 1);
         top->addWidget(new ui::SPill(
             {.text = tr("En pantalla"), .color = &ui::Tokens::live, .dot = true, .size = 11.5}));
-        auto* clock = new ui::SPill({.text = m_shown.pinnedClock,
+        auto* clock = new ui::SPill({.text = pinnedClock(),
                                      .color = &ui::Tokens::mutedText,
                                      .icon = ui::icon::timer,
                                      .size = 11.5});
         clock->setToolTip(tr("Tiempo en pantalla"));
         clock->setObjectName(QStringLiteral("timeOnScreen"));
+        m_clock = clock;
         top->addWidget(clock);
         l->addLayout(top);
         const auto stats = m_shown.stats.value(pinned->id);
