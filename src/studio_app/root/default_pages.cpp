@@ -1,5 +1,6 @@
 #include "root/default_pages.h"
 
+#include "pages/analytics/analytics_page.h"
 #include "pages/chat/chat_page.h"
 #include "pages/products/products_page.h"
 #include "pages/settings/settings_page.h"
@@ -16,6 +17,7 @@ StudioPages defaultStudioPages(LivePageSetup live) {
         return new ProductsPage(parent, live.priceOffer);
     };
     pages[StudioSection::settings] = [](QWidget* parent) { return new SettingsPage(parent); };
+    pages[StudioSection::analytics] = [](QWidget* parent) { return new AnalyticsPage(parent); };
     return pages;
 }
 

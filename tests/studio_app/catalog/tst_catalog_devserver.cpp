@@ -17,6 +17,7 @@
 #include "studio/studio_controller.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QSettings>
@@ -143,6 +144,42 @@ private Q_SLOTS:
         // A file that was read is not asked for again.
         await(CategoryBook::translate(*m_api, u"categories.moda.title"_s));
         QCOMPARE(test::countCalls(*m_server, u"/i18n/es/categories.json"_s, since), 0);
+    }
+
+    void screensOpeningTogetherShareOneLoad() {
+        CategoryBook::forget();
+        const qint64 since = m_server->callLog().size();
+        QCoro::Task<QList<CatalogCategory>> first = CategoryBook::all(*m_api);
+        QCoro::Task<QList<CatalogCategory>> second = CategoryBook::all(*m_api);
+        const QList<CatalogCategory> a = await(std::move(first));
+        const QList<CatalogCategory> b = await(std::move(second));
+        QCOMPARE(a, b);
+        QCOMPARE(a.size(), 13);
+        QCOMPARE(test::countCalls(*m_server, u"/rest/v1/categories"_s, since), 1);
+        QCOMPARE(test::countCalls(*m_server, u"/i18n/es/categories.json"_s, since), 1);
+        // Loaded once for the life of the process.
+        await(CategoryBook::all(*m_api));
+        QCOMPARE(test::countCalls(*m_server, u"/rest/v1/categories"_s, since), 1);
+    }
+
+    void importReadsFilesFromDisk() {
+        ProductImport import(*m_api, nullptr);
+        waitForCategories(import);
+        await(import.readFile(m_dir.filePath(u"no-existe.csv"_s)));
+        QCOMPARE(import.error(), std::optional<QString>(u"No se pudo leer el archivo."_s));
+        QCOMPARE(import.stage(), ImportStage::intro);
+        QFile file(m_dir.filePath(u"latin1.csv"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(u"Título;Categoría;Precio;Stock\r\nCamión rojo;remeras;10;1\r\n"_s.toLatin1());
+        file.close();
+        await(import.readFile(file.fileName()));
+        QCOMPARE(import.error(), std::nullopt);
+        QCOMPARE(import.stage(), ImportStage::preview);
+        QCOMPARE(import.fileName(), std::optional<QString>(u"latin1.csv"_s));
+        QCOMPARE(import.rows()[0].title, u"Camión rojo"_s);
+        import.chooseAnother();
+        QCOMPARE(import.stage(), ImportStage::intro);
+        QVERIFY(import.rows().isEmpty());
     }
 
     void addWithTwoPhotosOneFailingToAttach() {
