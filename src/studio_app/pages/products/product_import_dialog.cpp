@@ -72,20 +72,13 @@ private:
              .size = 13,
              .color = &ui::Tokens::mutedText,
              .wrap = true}));
-        const QList<std::pair<QString, QString>> columns{
-            {QStringLiteral("titulo"), tr("Nombre del producto (3 a 180 letras).")},
-            {QStringLiteral("descripcion"), tr("Opcional. Sin teléfonos ni redes.")},
-            {QStringLiteral("categoria"),
-             tr("El nombre de la categoría como en ") + site + tr(" (por ejemplo «Deportes»).")},
-            {QStringLiteral("precio"),
-             tr("En la moneda de tu mercado, con coma o punto para los centavos.")},
-            {QStringLiteral("stock"), tr("Unidades disponibles (número entero).")}};
-        for (const auto& [name, text] : columns) {
+        for (const ImportColumnHelp& help : importColumnHelp(site)) {
             auto* line = new QHBoxLayout;
-            auto* key = new ui::SText({.text = name, .size = 13, .weight = 700, .tabular = true});
+            auto* key =
+                new ui::SText({.text = help.column, .size = 13, .weight = 700, .tabular = true});
             key->setFixedWidth(110);
             line->addWidget(key);
-            line->addWidget(new ui::SText({.text = text, .size = 13, .wrap = true}), 1);
+            line->addWidget(new ui::SText({.text = help.explanation, .size = 13, .wrap = true}), 1);
             l->addLayout(line);
         }
         l->addWidget(
@@ -113,12 +106,14 @@ private:
             column->addWidget(new ui::FormError(*error));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        buttons->addWidget(new ui::SButton({.label = tr("Descargar plantilla"),
-                                            .kind = ui::SButton::Kind::outline,
-                                            .icon = ui::icon::download,
-                                            .height = 42,
-                                            .fontSize = 13.5},
-                                           [this] { saveTemplate(); }));
+        auto* save = new ui::SButton({.label = tr("Descargar plantilla"),
+                                      .kind = ui::SButton::Kind::outline,
+                                      .icon = ui::icon::download,
+                                      .height = 42,
+                                      .fontSize = 13.5},
+                                     [this] { saveTemplate(); });
+        save->setObjectName(QStringLiteral("saveTemplate"));
+        buttons->addWidget(save);
         auto* choose = new ui::SButton({.label = tr("Elegir archivo CSV"),
                                         .icon = ui::icon::upload_file,
                                         .height = 42,
@@ -147,8 +142,8 @@ private:
         column->setSpacing(6);
         QHBoxLayout* line = nullptr;
         int used = 0;
-        for (const CatalogCategory& c : *m_import->categories()) {
-            auto* pill = new ui::SPill({.text = c.fullLabel(), .size = 11.5});
+        for (const QString& label : validCategoryLabels(*m_import->categories())) {
+            auto* pill = new ui::SPill({.text = label, .size = 11.5});
             const int w = pill->sizeHint().width();
             if (!line || used + w > 780) {
                 line = new QHBoxLayout;
@@ -302,9 +297,10 @@ private:
             ui::toast(this, tr("Esta computadora no ofrece cómo elegir archivos."), true);
             return;
         }
+        const CsvPickerSpec spec = csvPickerSpec();
         zolvo::platform::FileRequest request;
-        request.title = tr("Importar");
-        request.filters = {{tr("Planilla CSV"), {QStringLiteral("*.csv")}}};
+        request.title = spec.openConfirm;
+        request.filters = {{spec.label, spec.patterns}};
         QPointer<ImportFlow> self(this);
         selector->openFile(this, request, [self](const QStringList& paths) {
             if (!self || paths.isEmpty())
@@ -319,23 +315,18 @@ private:
             ui::toast(this, tr("Esta computadora no ofrece cómo elegir archivos."), true);
             return;
         }
+        const CsvPickerSpec spec = csvPickerSpec();
         zolvo::platform::FileRequest request;
-        request.title = tr("Guardar");
-        request.filters = {{tr("Planilla CSV"), {QStringLiteral("*.csv")}}};
-        request.suggestedName = importTemplateName();
+        request.title = spec.saveConfirm;
+        request.filters = {{spec.label, spec.patterns}};
+        request.suggestedName = spec.suggestedName;
         QPointer<ImportFlow> self(this);
         selector->saveFile(this, request, [self](const QStringList& paths) {
             if (!self || paths.isEmpty())
                 return;
             const QString path = withCsvExtension(paths.first());
-            ui::Operation write = [path]() -> QCoro::Task<void> {
-                QFile file(path);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                    file.write(importTemplate()) < 0)
-                    throw std::runtime_error(file.errorString().toStdString());
-                co_return;
-            };
-            ui::attempt(self, write, tr("Plantilla guardada en ") + path);
+            const std::optional<QString> error = saveImportTemplate(path);
+            ui::toast(self, error.value_or(templateSavedText(path)), error.has_value());
         });
     }
 

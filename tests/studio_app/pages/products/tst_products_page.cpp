@@ -9,14 +9,17 @@
 #include "pages/products/product_detail_panel.h"
 #include "pages/products/product_import_dialog.h"
 #include "pages/products/products_page.h"
+#include "platform/files/fake_file_selector.h"
 #include "shell/studio_scope.h"
 #include "ui/kit/kit.h"
 
 #include <QBuffer>
 #include <QDialog>
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zo;
@@ -121,6 +124,7 @@ private:
     void open(int width = 1600);
 
     std::unique_ptr<HubFixture> m_fx;
+    zolvo::platform::FakeFileSelector m_files;
     std::unique_ptr<StudioHub> m_hub;
     std::unique_ptr<QWidget> m_host;
     ProductsPage* m_page = nullptr;
@@ -131,6 +135,7 @@ private:
 void TstProductsPage::init() {
     m_fx = std::make_unique<HubFixture>();
     QVERIFY(m_fx->start());
+    m_fx->files = &m_files;
     m_products = defaultProducts();
     m_status = 200;
     auto& data = m_fx->planes.data;
@@ -436,13 +441,34 @@ void TstProductsPage::importStages() {
     QTRY_VERIFY(!flow->categoriesLoading());
     QTest::qWait(50);
     QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-intro.png")));
+    // The template, saved where the seller says, with ".csv" added.
+    QTemporaryDir saveDir;
+    m_files.answer({saveDir.filePath(QStringLiteral("plantilla"))});
+    dialog->findChild<ui::SButton*>(QStringLiteral("saveTemplate"))->activate();
+    QTRY_VERIFY(QFile::exists(saveDir.filePath(QStringLiteral("plantilla.csv"))));
+    {
+        QFile saved(saveDir.filePath(QStringLiteral("plantilla.csv")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), importTemplate());
+    }
+    QCOMPARE(m_files.asked().last().request.suggestedName,
+             QStringLiteral("plantilla-productos-zolvo.csv"));
     const QByteArray csv = QStringLiteral("\uFEFFTítulo;descripcion;Categoría;PRECIO;Cantidad\r\n"
                                           "Remera dry fit;Liviana;Ropa;$ 1.225,50;1.200\r\n"
                                           "Pelota;Llamá al 555;deportes;300;4\r\n"
                                           "Ok;;Jardín;0;-1\r\n"
                                           "Zapatillas running;;Deportes;450;10\r\n")
                                .toUtf8();
-    auto reading = flow->readBytes(QStringLiteral("productos.csv"), csv);
+    // Chosen through the file dialog and read from disk.
+    const QString csvPath = saveDir.filePath(QStringLiteral("productos.csv"));
+    {
+        QFile file(csvPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+    }
+    m_files.answer({csvPath});
+    dialog->findChild<ui::SButton*>(QStringLiteral("chooseCsv"))->activate();
+    QTRY_COMPARE(flow->fileName(), std::optional<QString>(QStringLiteral("productos.csv")));
     QTRY_VERIFY(!flow->busy());
     QCOMPARE(flow->error().value_or(QString()), QString());
     QCOMPARE(int(flow->stage()), int(ImportStage::preview));
