@@ -26,6 +26,13 @@ PhotoTile::PhotoTile(Options options, std::function<void()> onRemove, QWidget* p
     m_remove->move(int(m_options.size) - 28, 4);
 }
 
+bool PhotoTile::hasImage() const {
+    if (!m_scaled.isNull())
+        return true;
+    return !m_options.url.isEmpty() &&
+           !cachedImage(const_cast<PhotoTile*>(this), QUrl(m_options.url)).isNull();
+}
+
 void PhotoTile::changeEvent(QEvent* e) {
     Control::changeEvent(e);
     if (e->type() == QEvent::EnabledChange)

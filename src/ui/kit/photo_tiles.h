@@ -26,6 +26,8 @@ public:
     // Disabled without a remove action.
     PhotoTile(Options options, std::function<void()> onRemove, QWidget* parent = nullptr);
     SquareButton* removeButton() const { return m_remove; }
+    // Whether a picture is shown (else the placeholder).
+    bool hasImage() const;
     QSize sizeHint() const override { return QSize(int(m_options.size), int(m_options.size)); }
 
 protected:

@@ -19,6 +19,9 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace zo {
 
@@ -199,15 +202,25 @@ public:
     }
 
     QLineEdit* titleEdit() const { return m_title; }
-    // Photos as the picker hands them (tests give them straight).
+    // Photos as the picker hands them (tests give them straight). Their thumbnails are
+    // decoded on a worker, under the picture limits (a huge or damaged file stays a
+    // placeholder).
     void addPhotos(const QList<PickedPhoto>& photos) {
+        QList<std::pair<int, QByteArray>> pending;
         for (const PickedPhoto& p : photos) {
             if (m_photos.size() >= kMaxPhotos)
                 break;
             m_photos.append(p);
+            m_thumbs.append(QImage());
+            m_serials.append(++m_serial);
+            pending.append({m_serial, p.bytes});
         }
         syncPhotos();
+        if (!pending.isEmpty())
+            decodeThumbnails(std::move(pending));
     }
+    // The thumbnails decoded so far, in the photos' order (tests).
+    const QList<QImage>& thumbnails() const { return m_thumbs; }
 
 private:
     QCoro::Task<> loadCategories() {
@@ -305,6 +318,28 @@ private:
             tiles.append(add);
         }
         m_photosBox->addWidget(flow(tiles, 600));
+    }
+
+    QCoro::Task<> decodeThumbnails(QList<std::pair<int, QByteArray>> pending) {
+        QPointer<AddProductForm> self(this);
+        auto decoding = QtConcurrent::run([pending] {
+            ui::NetImageCache::Limits limits;
+            limits.maxFileBytes = kMaxPhotoBytes;
+            limits.maxSide = 256;
+            QList<std::pair<int, QImage>> out;
+            for (const auto& [serial, bytes] : pending)
+                out.append({serial, ui::NetImageCache::decode(bytes, limits)});
+            return out;
+        });
+        const QList<std::pair<int, QImage>> decoded = co_await std::move(decoding);
+        if (!self)
+            co_return;
+        for (const auto& [serial, image] : decoded) {
+            const int i = int(m_serials.indexOf(serial));
+            if (i >= 0)
+                m_thumbs[i] = image;
+        }
+        syncPhotos();
     }
 
     QCoro::Task<> pick() {
@@ -427,6 +462,9 @@ private:
     bool m_categoriesFailed = false;
     std::optional<QString> m_slug;
     QList<PickedPhoto> m_photos;
+    QList<QImage> m_thumbs;
+    QList<int> m_serials;
+    int m_serial = 0;
     bool m_busy = false;
 };
 

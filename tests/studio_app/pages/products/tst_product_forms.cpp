@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -59,6 +60,30 @@ StudioProduct listing() {
     return p;
 }
 
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims 40 000 × 40 000 pixels, with a valid checksum.
+QByteArray bomb() {
+    QByteArray bytes = png(QColor(0xEF4444));
+    const int ihdr = int(bytes.indexOf("IHDR"));
+    auto put = [&bytes](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put(ihdr + 4, 40000);
+    put(ihdr + 8, 40000);
+    put(ihdr + 4 + 13, crc32(bytes.mid(ihdr, 4 + 13)));
+    return bytes;
+}
+
 } // namespace
 
 class TstProductForms : public QObject {
@@ -70,6 +95,7 @@ private Q_SLOTS:
     void addChecks();
     void addPublishesWithPhotos();
     void pickerKeepsTwelve();
+    void hostilePhotosStayPlaceholders();
     void editStockUnderReserved();
     void editDescriptionOnly();
     void editLargeMoveNotConfirmed();
@@ -338,6 +364,41 @@ void TstProductForms::pickerKeepsTwelve() {
     find<ui::AddPhotoTile>(QStringLiteral("addPhotos"))->activate();
     QTRY_COMPARE(dialog()->findChildren<ui::PhotoTile*>().size(), 12);
     QTRY_VERIFY(!find<ui::AddPhotoTile>(QStringLiteral("addPhotos")));
+}
+
+void TstProductForms::hostilePhotosStayPlaceholders() {
+    open();
+    QStringList paths;
+    const QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("bomba.png"), bomb()},
+        {QStringLiteral("cortada.jpg"), png(QColor(0x22C55E)).left(40)},
+        {QStringLiteral("miente.webp"), QByteArray("GIF89a this is not a webp at all")},
+        {QStringLiteral("bien.png"), png(QColor(0x3B82F6))}};
+    for (const auto& [name, bytes] : files) {
+        const QString path = m_photosDir.filePath(name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        paths << path;
+    }
+    m_files.answer(paths);
+    auto adding = showAddProductDialog(m_host.get());
+    QTRY_VERIFY(find<ui::AddPhotoTile>(QStringLiteral("addPhotos")));
+    QElapsedTimer timer;
+    timer.start();
+    find<ui::AddPhotoTile>(QStringLiteral("addPhotos"))->activate();
+    QTRY_COMPARE(dialog()->findChildren<ui::PhotoTile*>().size(), 4);
+    QTest::qWait(300);
+    QVERIFY(timer.elapsed() < 5000);
+    // Only the sound picture gets a thumbnail; the others are placeholders, and the backend
+    // judges their type from the bytes when they are sent.
+    auto decoded = [this] {
+        QList<bool> out;
+        for (ui::PhotoTile* tile : dialog()->findChildren<ui::PhotoTile*>())
+            out << tile->hasImage();
+        return out;
+    };
+    QTRY_COMPARE(decoded(), (QList<bool>{false, false, false, true}));
 }
 
 void TstProductForms::editStockUnderReserved() {
