@@ -265,10 +265,12 @@ void ProductsPage::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), ui::Theme::of(this).colors.background);
 }
 
-void ProductsPage::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
+void ProductsPage::fitWidth() {
     const bool wide = width() >= 980;
-    const bool wideFilters = width() >= 900;
+    // The filters share the row with the detail panel, so it is the grid's column that must be
+    // 900 wide for them to stand in one line.
+    const int panel = m_detail ? (width() >= 1500 ? 432 : 400) : 0;
+    const bool wideFilters = width() - panel >= 900;
     if (wide != m_wide) {
         m_wide = wide;
         m_shownFigures.clear();
@@ -278,6 +280,11 @@ void ProductsPage::resizeEvent(QResizeEvent* e) {
         m_wideFilters = wideFilters;
         placeFilters();
     }
+}
+
+void ProductsPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitWidth();
     if (m_detail) {
         const int panelWidth = width() >= 1500 ? 432 : 400;
         if (m_detail->width() != panelWidth) {
@@ -497,6 +504,7 @@ void ProductsPage::syncPanel() {
             m_detail->hide();
             m_detail->deleteLater();
             m_detail = nullptr;
+            fitWidth();
         }
         return;
     }
@@ -519,6 +527,7 @@ void ProductsPage::syncPanel() {
     m_detail =
         new ProductDetailPanel(*m_hub, *product, std::move(actions), width() >= 1500 ? 432 : 400);
     m_row->addWidget(m_detail);
+    fitWidth();
 }
 
 QCoro::Task<> ProductsPage::load(bool quiet) {

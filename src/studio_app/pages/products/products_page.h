@@ -94,6 +94,8 @@ private:
     void syncFilters();
     void syncPanel();
     void placeFilters();
+    // The figures' and the filters' arrangement for the page's width and the panel.
+    void fitWidth();
     void openMenu(const QString& id, const QPoint& at);
     QCoro::Task<> resolveNames();
     std::optional<StudioProduct> productOf(const QString& id) const;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void closingThePanelKeepsItClosed();
     void categoryNamesFromTheSite();
     void importStages();
+    void cardParts();
     void screenshots();
 
 private:
@@ -360,6 +362,51 @@ void TstProductsPage::closingThePanelKeepsItClosed() {
     QTRY_VERIFY(!m_page->detail());
 }
 
+void TstProductsPage::cardParts() {
+    bool featuredSent = false;
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_set_featured"),
+        [&featuredSent](const FakeRequest& r) {
+            featuredSent = r.json().toObject().value(QStringLiteral("p_featured")).toBool();
+            return FakeResponse::json(200, QJsonValue());
+        });
+    open();
+    ProductGrid* grid = m_page->grid();
+    const int row = grid->model()->rowOf(QStringLiteral("zapatillas-aire"));
+    const QRect card = grid->cardRect(row);
+    // The card's body selects it.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center() - QPoint(0, 60));
+    QCOMPARE(m_page->selectedId(), std::optional<QString>(QStringLiteral("zapatillas-aire")));
+    QCOMPARE(m_page->detail()->product().id, QStringLiteral("zapatillas-aire"));
+    // Its feature button sends the opposite value.
+    const QRectF feature = ProductCardDelegate::partRect(QRectF(card), CardPart::feature, false);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, feature.center().toPoint());
+    QTRY_VERIFY(featuredSent);
+    QTRY_VERIFY(ui::currentToast(m_page));
+    QCOMPARE(ui::currentToast(m_page)->message(),
+             QStringLiteral("«Zapatillas Aire» quedó destacado en tu catálogo."));
+    // The menu of a product under review cannot open it on the site.
+    const int pending = grid->model()->rowOf(QStringLiteral("gorra"));
+    const QRectF menu =
+        ProductCardDelegate::partRect(QRectF(grid->cardRect(pending)), CardPart::menu, false);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, menu.center().toPoint());
+    QMenu* popup = nullptr;
+    QTRY_VERIFY((popup = m_page->findChild<QMenu*>()) != nullptr);
+    const auto actions = popup->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Ver en zolvo.test"));
+    QVERIFY(!actions[0]->isEnabled());
+    QVERIFY(actions[1]->isEnabled());
+    QCOMPARE(actions[2]->text(), QStringLiteral("Eliminar"));
+    popup->close();
+    // Arrows move the selection through the grid.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(m_page->selectedId(), std::optional<QString>(m_page->visibleIds().first()));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(m_page->selectedId(), std::optional<QString>(m_page->visibleIds()[1]));
+}
+
 void TstProductsPage::screenshots() {
     const QString dir = screenshotDir() + QStringLiteral("/products");
     QDir().mkpath(dir);
@@ -367,6 +414,11 @@ void TstProductsPage::screenshots() {
     QTest::qWait(400);
     QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/products-page.png")));
     QVERIFY(m_page->detail()->grab().toImage().save(dir + QStringLiteral("/detail-panel.png")));
+    cleanup();
+    init();
+    open(1280);
+    QTest::qWait(300);
+    QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/products-page-1280.png")));
     cleanup();
     init();
     m_products = {};
