@@ -388,7 +388,28 @@ ProductGrid::ProductGrid(StudioHub& hub, QWidget* parent)
                 for (int r = from.row(); r <= to.row(); ++r)
                     viewport()->update(cardRect(r).adjusted(-2, -2, 2, 2));
             });
-    connect(&hub.studio(), &StudioController::changed, viewport(), qOverload<>(&QWidget::update));
+    // The cards' live buttons follow the controller, but only a change of what they show
+    // (on air or not, which products are in) repaints them.
+    connect(&hub.studio(), &StudioController::changed, this, [this] {
+        const QString mark = liveMark();
+        if (mark == m_liveMark)
+            return;
+        m_liveMark = mark;
+        viewport()->update();
+    });
+    m_liveMark = liveMark();
+}
+
+QString ProductGrid::liveMark() const {
+    const StudioController& s = m_hub->studio();
+    QStringList in;
+    if (s.phase() == StudioPhase::onAir) {
+        for (const LiveProduct& p : s.liveProducts())
+            in << p.listingId;
+    } else {
+        in = s.chosenIds();
+    }
+    return QString::number(int(s.phase())) + QLatin1Char('|') + in.join(QLatin1Char(','));
 }
 
 void ProductGrid::setSelectedId(const QString& id) {

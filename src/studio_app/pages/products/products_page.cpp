@@ -236,7 +236,6 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
                     break;
                 }
             });
-    connect(&hub.studio(), &StudioController::changed, this, &ProductsPage::scheduleSync);
     m_prepare.setInterval(0);
     connect(&m_prepare, &QTimer::timeout, this, &ProductsPage::prepareSlice);
 

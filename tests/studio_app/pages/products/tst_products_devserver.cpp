@@ -173,6 +173,12 @@ private Q_SLOTS:
         QVERIFY(!id.isEmpty());
         await(m_page->liveAction(id));
         QVERIFY(m_hub->studio().isChosen(id));
+        // The card's live button now reads so.
+        const int row = m_page->grid()->model()->rowOf(id);
+        QVERIFY(m_page->grid()
+                    ->delegate()
+                    ->paintedTexts(m_page->grid()->model()->product(row), 260)
+                    .contains(u"Listo para el live"_s));
         QVERIFY(
             ui::currentToast(m_page)->message().endsWith(u"» queda listo para tu próximo vivo."_s));
     }
