@@ -90,6 +90,35 @@ OffersBoard OffersBoard::fromJson(const QJsonValue& reply, const QString& planeC
     return board;
 }
 
+OffersBoard OffersBoard::fromJson(const QJsonValue& reply, const QString& planeCurrency,
+                                  const QDateTime& now, OfferCache& cache) {
+    OffersBoard board;
+    if (!reply.isObject()) {
+        cache.byId.clear();
+        return board;
+    }
+    const QJsonObject o = reply.toObject();
+    const RowReader r(o, QStringLiteral("OffersBoard"));
+    board.rulesActive = r.flag(QStringLiteral("rules_active"));
+    QHash<QString, OfferCache::Entry> kept;
+    for (const QJsonObject& row : jsonList(o.value(QStringLiteral("offers")))) {
+        const QString id = row.value(QStringLiteral("id")).toString();
+        const auto known = cache.byId.constFind(id);
+        // A row without a created_at reads "now" each time: never taken from the cache.
+        if (!id.isEmpty() && known != cache.byId.constEnd() && known->row == row &&
+            row.contains(QStringLiteral("created_at"))) {
+            board.offers.append(known->offer);
+            kept.insert(id, *known);
+            continue;
+        }
+        StudioOffer offer = StudioOffer::fromJson(row, planeCurrency, now);
+        kept.insert(offer.id, {row, offer});
+        board.offers.append(std::move(offer));
+    }
+    cache.byId = std::move(kept);
+    return board;
+}
+
 BuyerCard BuyerCard::fromJson(const QJsonValue& reply) {
     BuyerCard card;
     card.person = StudioPerson::from(reply);

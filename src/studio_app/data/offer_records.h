@@ -8,6 +8,7 @@
 #include "data/studio_person.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -53,6 +54,16 @@ struct StudioOffer {
 // " - "; "" when the value is not an object.
 QString describeAttributes(const QJsonValue& attributes);
 
+// The offers read from earlier replies, by id with the row they were read from: a poll reads
+// anew only the rows that changed.
+struct OfferCache {
+    struct Entry {
+        QJsonObject row;
+        StudioOffer offer;
+    };
+    QHash<QString, Entry> byId;
+};
+
 // The offers of one live.
 struct OffersBoard {
     bool rulesActive = false;
@@ -61,6 +72,9 @@ struct OffersBoard {
     // A null or non-object reply gives the empty board.
     static OffersBoard fromJson(const QJsonValue& reply, const QString& planeCurrency,
                                 const QDateTime& now);
+    // The same, taking unchanged rows from the cache and leaving in it the rows of this reply.
+    static OffersBoard fromJson(const QJsonValue& reply, const QString& planeCurrency,
+                                const QDateTime& now, OfferCache& cache);
 
     friend bool operator==(const OffersBoard&, const OffersBoard&) = default;
 };

@@ -22,6 +22,14 @@ QCoro::Task<OffersBoard> StudioApi::liveOffers(QString sessionId) const {
     co_return OffersBoard::fromJson(reply, currency(), m_session->clock().now().toLocalTime());
 }
 
+QCoro::Task<OffersBoard> StudioApi::liveOffers(QString sessionId,
+                                               std::shared_ptr<OfferCache> cache) const {
+    const QJsonObject params{{QStringLiteral("p_session_id"), sessionId}};
+    const QJsonValue reply = co_await call(QStringLiteral("studio_live_offers"), params);
+    co_return OffersBoard::fromJson(reply, currency(), m_session->clock().now().toLocalTime(),
+                                    *cache);
+}
+
 QCoro::Task<> StudioApi::answerOffer(QString offerId, bool accept) const {
     const QJsonObject params{{kOfferId, offerId}, {QStringLiteral("p_accept"), accept}};
     co_await call(QStringLiteral("answer_live_offer"), params);

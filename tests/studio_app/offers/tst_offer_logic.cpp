@@ -3,7 +3,11 @@
 #include "offers/offer_list_model.h"
 #include "offers/offer_logic.h"
 
+#include "hosted/errors.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -499,11 +503,82 @@ private Q_SLOTS:
         QVERIFY(board.rulesActive);
         QCOMPARE(board.offers.size(), 1);
         QCOMPARE(OffersBoard::fromJson(QJsonValue(), kBob, {}), OffersBoard{});
+        // Read through a cache: the same board, and a changed row read anew.
+        OfferCache cache;
+        const QJsonObject reply{{u"rules_active"_s, true}, {u"offers"_s, QJsonArray{row}}};
+        QCOMPARE(OffersBoard::fromJson(reply, kBob, {}, cache), board);
+        QCOMPARE(cache.byId.size(), 1);
+        QCOMPARE(OffersBoard::fromJson(reply, kBob, {}, cache), board);
+        QJsonObject accepted = row;
+        accepted.insert(u"status"_s, u"accepted"_s);
+        const OffersBoard changed = OffersBoard::fromJson(
+            QJsonObject{{u"offers"_s, QJsonArray{accepted}}}, kBob, {}, cache);
+        QCOMPARE(changed.offers.first().status, u"accepted"_s);
+        QVERIFY(!changed.rulesActive);
+        QCOMPARE(OffersBoard::fromJson(QJsonObject{}, kBob, {}, cache).offers.size(), 0);
+        QVERIFY(cache.byId.isEmpty());
         const OfferRules rules = OfferRules::fromJson(
             QJsonObject{{u"enabled"_s, true}, {u"reject_from"_s, 40}, {u"accept_up_to"_s, {}}});
         QVERIFY(rules.enabled);
         QCOMPARE(rules.rejectFrom, 40);
         QVERIFY(!rules.acceptUpTo);
+    }
+
+    // Replies of any shape: read or refused with a reply error, never anything else. Bounded:
+    // a fixed seed and a fixed number of rounds, so that it also runs under the sanitizers.
+    void randomRepliesAreReadOrRefused() {
+        QRandomGenerator gen(20270102);
+        const QStringList keys = {u"id"_s,           u"status"_s,           u"buyer"_s,
+                                  u"listed_minor"_s, u"offer_minor"_s,      u"counter_minor"_s,
+                                  u"currency"_s,     u"attributes"_s,       u"created_at"_s,
+                                  u"expires_at"_s,   u"quantity"_s,         u"automated"_s,
+                                  u"rules_active"_s, u"offers"_s,           u"first_seen"_s,
+                                  u"accept_up_to"_s, u"discount_percent"_s, u"note"_s};
+        std::function<QJsonValue(int)> value = [&](int depth) -> QJsonValue {
+            switch (gen.bounded(depth > 2 ? 6 : 8)) {
+            case 0:
+                return QJsonValue();
+            case 1:
+                return gen.bounded(2) == 1;
+            case 2:
+                return double(qint64(gen.generate64())) * (gen.bounded(2) ? 1e-3 : 1e6);
+            case 3:
+                return QString::number(qint64(gen.generate64()));
+            case 4:
+                return u"2026-12-15T14:00:00Z"_s;
+            case 5:
+                return QString(QChar(char16_t(gen.bounded(0x20, 0x2FFF))));
+            case 6: {
+                QJsonObject o;
+                for (int i = 0, n = gen.bounded(8); i < n; ++i)
+                    o.insert(keys[gen.bounded(int(keys.size()))], value(depth + 1));
+                return o;
+            }
+            default: {
+                QJsonArray a;
+                for (int i = 0, n = gen.bounded(4); i < n; ++i)
+                    a.append(value(depth + 1));
+                return a;
+            }
+            }
+        };
+        int read = 0;
+        for (int round = 0; round < 3000; ++round) {
+            const QJsonValue reply = value(0);
+            try {
+                const OffersBoard board = OffersBoard::fromJson(reply, kBob, QDateTime());
+                for (const StudioOffer& o : board.offers) {
+                    (void)outcomeOf(o);
+                    (void)suggestedCounters(o);
+                    (void)attributeLines(o);
+                }
+                (void)BuyerCard::fromJson(reply);
+                (void)OfferRules::fromJson(reply);
+                ++read;
+            } catch (const hosted::ReplyError&) {
+            }
+        }
+        QVERIFY(read > 0);
     }
 
     // A poll that brings the same offers announces nothing; one new offer inserts one row.

@@ -436,7 +436,7 @@ private Q_SLOTS:
         delete page;
         page = new LivePage(window.get(), setup);
         QCOMPARE(page->column()->tabs()->index(), int(LiveTab::orders));
-        QVERIFY(qobject_cast<ui::EmptyNote*>(page->column()->currentTab()));
+        QCOMPARE(page->column()->currentTab()->objectName(), QStringLiteral("LiveOrdersTab"));
         // The products item opens the products tab.
         QTest::mouseClick(page->column()->checklist()->entries().at(3), Qt::LeftButton);
         QCOMPARE(*setup.chosenTab, LiveTab::products);
