@@ -204,6 +204,17 @@ private Q_SLOTS:
             QCOMPARE(e.message(), u"No se pudo subir «falsa.png»: Ese tipo de archivo no se "
                                   "acepta: usá JPG, PNG, WEBP o AVIF."_s);
         }
+        // An attach whose answer is lost (twice: the network layer sends a request again once
+        // when a kept-alive connection drops it): the photo is not attached, so its object
+        // goes too.
+        faultOn(u"seller_add_media"_s, 2, u"drop"_s);
+        try {
+            await(uploadListingPhoto(*m_api, id, {u"perdida.webp"_s, jpeg(120), u"image/jpeg"_s}));
+            QFAIL("the attach call's answer was lost, yet the upload succeeded");
+        } catch (const SellerApiException& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY(m_server->clearFaults());
         const QList<ListingPhoto> photos = await(listingPhotos(*m_api, id));
         QCOMPARE(photos.size(), 1);
         QVERIFY(photos[0].storagePath.startsWith(folder));
