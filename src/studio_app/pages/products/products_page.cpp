@@ -178,7 +178,9 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
     m_gridState->addWidget(m_grid);
     auto* emptyActions = new QWidget;
     {
-        auto* l = new QHBoxLayout(emptyActions);
+        // One above the other: the note's column is narrower than both side by side.
+        auto* l = new QVBoxLayout(emptyActions);
+        l->setSpacing(8);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(new ui::SButton({.label = tr("Importar productos"),
                                       .kind = ui::SButton::Kind::outline,
