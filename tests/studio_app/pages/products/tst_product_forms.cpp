@@ -100,6 +100,7 @@ private Q_SLOTS:
     void editDescriptionOnly();
     void editLargeMoveNotConfirmed();
     void editRemovesAPhoto();
+    void editLargeMoveConfirmed();
 
 private:
     void open();
@@ -490,6 +491,49 @@ void TstProductForms::editRemovesAPhoto() {
     (*yes)->activate();
     QTRY_COMPARE(m_removed, QStringList{QStringLiteral("m0")});
     QTRY_COMPARE(form->findChildren<ui::PhotoTile*>().size(), 1);
+}
+
+void TstProductForms::editLargeMoveConfirmed() {
+    open();
+    auto editing = showEditProductDialog(m_host.get(), listing());
+    QTRY_COMPARE(
+        dialog() ? dialog()->findChildren<QLineEdit*>(QStringLiteral("variantPrice")).size() : 0,
+        2);
+    QDialog* form = dialog();
+    // A new title of an active product warns that it goes back to review.
+    auto* note = form->findChild<QWidget*>(QStringLiteral("titleNote"));
+    QVERIFY(note && !note->isVisibleTo(form));
+    form->findChild<QLineEdit*>(QStringLiteral("title"))
+        ->setText(QStringLiteral("Zapatillas Aire 2"));
+    QVERIFY(note->isVisibleTo(form));
+    form->findChild<QLineEdit*>(QStringLiteral("title"))
+        ->setText(QStringLiteral("Zapatillas Aire"));
+    QVERIFY(!note->isVisibleTo(form));
+    form->findChildren<QLineEdit*>(QStringLiteral("variantPrice"))[0]->setText(
+        QStringLiteral("3490"));
+    find<ui::SButton>(QStringLiteral("save"))->activate();
+    QDialog* question = nullptr;
+    QTRY_VERIFY((question = [&] {
+                    for (QDialog* d : m_host->findChildren<QDialog*>())
+                        if (d != form && d->isVisible())
+                            return d;
+                    return static_cast<QDialog*>(nullptr);
+                }()) != nullptr);
+    const auto buttons = question->findChildren<ui::SButton*>();
+    auto yes = std::find_if(buttons.begin(), buttons.end(), [](ui::SButton* b) {
+        return b->options().label == QStringLiteral("Sí, cambiar el precio");
+    });
+    QVERIFY(yes != buttons.end());
+    (*yes)->activate();
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(m_bulk.size(), 2);
+    QVERIFY(m_bulk[1].value(QStringLiteral("p_allow_large_moves")).toBool());
+    // The first send cleared the compare-at price before the price at or above it.
+    const QJsonArray first = m_bulk[0].value(QStringLiteral("p_changes")).toArray();
+    QCOMPARE(first[0].toObject().value(QStringLiteral("compare_at_minor")).toString(), QString());
+    QVERIFY(first[0].toObject().contains(QStringLiteral("compare_at_minor")));
+    QCOMPARE(first[1].toObject().value(QStringLiteral("price_minor")).toInteger(), 349000);
+    QCOMPARE(ui::currentToast(m_host.get())->message(), QStringLiteral("Cambios guardados."));
 }
 
 QTEST_MAIN(TstProductForms)
