@@ -32,7 +32,7 @@ async def count_video(track, sid, stats):
         now = time.monotonic()
         if now - last_report >= 1.0:
             last_report = now
-            emit("video", sid=sid, frames=frames, sizes=sizes)
+            emit("video", sid=sid, frames=frames, sizes=sizes, t=round(now, 3))
 
 
 async def count_audio(track, sid, stats):
