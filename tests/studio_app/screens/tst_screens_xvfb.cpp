@@ -383,16 +383,23 @@ struct KnownFault {
     const char* check;
     const char* fault;
     const char* why;
+    // Over the moving camera picture: how it reads changes from frame to frame, so its
+    // absence in one picture is not taken for a fix.
+    bool overPicture = false;
 };
 const KnownFault kKnownFaults[] = {
     {"live", 0, "contrast", "LiveBadge \"LIVE\"",
-     "the stage's LIVE badge: white on the see-through pill over the picture, 2:1 to 3:1"},
-    {"live-chat", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture"},
+     "the stage's LIVE badge: white on the see-through pill over the picture, 2:1 to 3:1", true},
+    {"live-chat", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
     {"live-products", 0, "contrast", "LiveBadge \"LIVE\"",
-     "the stage's LIVE badge over the picture"},
-    {"live-offers", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture"},
-    {"live-orders", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture"},
-    {"live-end", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture"},
+     "the stage's LIVE badge over the picture", true},
+    {"live-offers", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
+    {"live-orders", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
+    {"live-end", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
     {"settings-end", 0, "contrast", "on #a78bfa",
      "the stream check's banner: white on the accent violet, 2.7:1"},
     {"settings-end", 1600, "labels", "\"Zona segura predeterm",
@@ -648,6 +655,8 @@ void TestScreensXvfb::check(const QString& screen, int width, const QString& che
         const qsizetype before = faults.size();
         faults.removeIf(
             [&](const QString& f) { return f.contains(QString::fromUtf8(known.fault)); });
+        if (known.overPicture && faults.size() == before)
+            continue;
         QEXPECT_FAIL("", known.why, Continue);
         QVERIFY2(faults.size() == before, known.fault);
     }
