@@ -456,6 +456,9 @@ ActivityRow::ActivityRow(ActivityItem item, bool compact, QWidget* parent)
 
 namespace {
 
+// Between the two lines of a narrow activity row.
+constexpr qreal kLineGap = 3;
+
 QFont activityFont(bool compact, int weight = 400) {
     return ui::bodyFont(compact ? 13 : 14, weight);
 }
@@ -481,7 +484,10 @@ bool ActivityRow::fitsOneLine(int width) const {
 
 int ActivityRow::heightForWidth(int width) const {
     const int oneLine = m_compact ? 34 : 44;
-    return fitsOneLine(width) ? oneLine : oneLine + 18;
+    if (fitsOneLine(width))
+        return oneLine;
+    const qreal line = ui::lineHeight(activityFont(m_compact, 700));
+    return std::max(oneLine, int(std::ceil(2 * line + kLineGap)) + 10);
 }
 
 QString ActivityRow::accessibleText() const {
@@ -518,14 +524,16 @@ void ActivityRow::paintEvent(QPaintEvent*) {
     const qreal whenWidth = ui::textWidth(ui::bodyFont(12), when) + 2;
     const QString what = chattext::activityText(m_item);
     if (!fitsOneLine(width())) {
-        // The name and the time above, what happened below.
-        const qreal line = height() / 2.0;
-        const QRectF whenRect(width() - whenWidth, 4, whenWidth, line - 4);
+        // The name and the time above, what happened below, the two lines centred together.
+        const qreal line = ui::lineHeight(nameFont);
+        const qreal top = (height() - 2 * line - kLineGap) / 2.0;
+        const QRectF whenRect(width() - whenWidth, top, whenWidth, line);
         ui::drawLine(p, whenRect, when, ui::bodyFont(12), c.faintText,
                      Qt::AlignRight | Qt::AlignVCenter);
-        ui::drawLine(p, QRectF(x, 4, whenRect.left() - 8 - x, line - 4), m_item.who, nameFont,
+        ui::drawLine(p, QRectF(x, top, whenRect.left() - 8 - x, line), m_item.who, nameFont,
                      c.accent);
-        ui::drawLine(p, QRectF(x, line, width() - x, line - 4), what, font, c.mutedText);
+        ui::drawLine(p, QRectF(x, top + line + kLineGap, width() - x, line), what, font,
+                     c.mutedText);
         return;
     }
     const QRectF whenRect(width() - whenWidth, 0, whenWidth, height());
