@@ -19,6 +19,9 @@ namespace zo {
 // POST /rest/v1/rpc/<name>. A refusal becomes SellerApiException(message, hint).
 QCoro::Task<QJsonValue> remoteCall(hosted::ServiceClient& db, QString name,
                                    QJsonObject params = {});
+// The same, the answer's body left undecoded (hosted::RestClient::decodeRpc decodes it).
+QCoro::Task<QByteArray> remoteCallBody(hosted::ServiceClient& db, QString name,
+                                       QJsonObject params = {});
 
 // A table read. A refusal becomes SellerApiException(message) without the hint.
 QCoro::Task<QJsonArray> remoteRows(hosted::TableQuery query);

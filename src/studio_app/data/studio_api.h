@@ -48,6 +48,8 @@ public:
     // A remote procedure call; a refusal becomes SellerApiException(message, hint),
     // other failures pass through.
     QCoro::Task<QJsonValue> call(QString name, QJsonObject params = {}) const;
+    // The same, the answer's body left undecoded (to decode it off the UI thread).
+    QCoro::Task<QByteArray> callBody(QString name, QJsonObject params = {}) const;
 
     // The value as a list of objects; anything but an array gives an empty list.
     static QList<QJsonObject> list(const QJsonValue& value);
