@@ -84,6 +84,21 @@ QJsonObject boardJson(int count) {
     return {{QStringLiteral("rules_active"), true}, {QStringLiteral("offers"), shown}};
 }
 
+// The same board's body, joined from rows written once each: a plane that costs this thread
+// next to nothing, so that the stall is the studio's own.
+QByteArray boardBody(int count) {
+    static QList<QByteArray> rows; // oldest first
+    while (rows.size() < count)
+        rows.append(QJsonDocument(offerJson(int(rows.size()))).toJson(QJsonDocument::Compact));
+    QByteArray body = "{\"rules_active\":true,\"offers\":[";
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        body += rows.at(i);
+        if (i > 0)
+            body += ',';
+    }
+    return body + "]}";
+}
+
 // The longest gap between two turns of the event loop, probed every 2 ms.
 class StallProbe : public QObject {
 public:
@@ -198,6 +213,9 @@ int main(int argc, char** argv) {
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     // The offers in the live when the arrivals begin.
     const int arrivalsFrom = argc > 3 ? std::max(500, atoi(argv[3])) : 500;
+    // "light-plane": the fake plane joins rows it wrote once instead of writing the whole
+    // board at every poll.
+    const bool lightPlane = argc > 4 && QByteArray(argv[4]) == "light-plane";
     if (!ui::loadFonts().ok())
         return 1;
     test::HubFixture fx;
@@ -214,11 +232,16 @@ int main(int argc, char** argv) {
                          {QStringLiteral("status"), QStringLiteral("live")},
                          {QStringLiteral("started_at"), kStart.toString(Qt::ISODate)}}});
         });
-    fx.planes.data.route("POST", QStringLiteral("/rest/v1/rpc/studio_live_offers"),
-                         [&](const FakeRequest&) {
-                             ++polls;
-                             return FakeResponse::json(200, boardJson(count));
-                         });
+    fx.planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_offers"), [&](const FakeRequest&) {
+            ++polls;
+            if (!lightPlane)
+                return FakeResponse::json(200, boardJson(count));
+            FakeResponse r;
+            r.body = boardBody(count);
+            r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+            return r;
+        });
     StudioServices services = fx.services();
     services.ticker = {}; // real timers: the feeds poll every 3 s on their own
     StudioHub hub(*fx.live, *fx.prefs, *fx.session, QStringLiteral("Tienda"), services);
