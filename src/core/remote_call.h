@@ -19,7 +19,8 @@ namespace zo {
 // POST /rest/v1/rpc/<name>. A refusal becomes SellerApiException(message, hint).
 QCoro::Task<QJsonValue> remoteCall(hosted::ServiceClient& db, QString name,
                                    QJsonObject params = {});
-// The same, the answer's body left undecoded (hosted::RestClient::decodeRpc decodes it).
+
+// The same, answering the body as it came (an empty body stands for null).
 QCoro::Task<QByteArray> remoteCallBody(hosted::ServiceClient& db, QString name,
                                        QJsonObject params = {});
 

@@ -54,8 +54,8 @@ public:
     // Returns the decoded answer (null for an empty body); throws ServiceError for a
     // non-2xx answer and NetworkError without an answer.
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params = {});
-    // The same call, its answer's body left undecoded: a big answer can then be decoded off
-    // the UI thread with decodeRpc.
+    // The same call answering the body as it came, for readers that decode it themselves
+    // (an empty body stands for null), e.g. off the UI thread with decodeRpc.
     QCoro::Task<QByteArray> rpcBody(QString name, QJsonObject params = {});
     // What rpc makes of an answer's body; throws ReplyError when it is not JSON. Pure: safe on
     // any thread.

@@ -10,7 +10,8 @@ using zolvo::testing::HttpReply;
 
 namespace {
 
-const QByteArray kJpeg("\xFF\xD8\xFF\xE0 a small jpeg body", 24);
+constexpr char kJpegBytes[] = "\xFF\xD8\xFF\xE0 a small jpeg body";
+const QByteArray kJpeg(kJpegBytes, sizeof(kJpegBytes) - 1);
 
 } // namespace
 

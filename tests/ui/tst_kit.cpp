@@ -121,6 +121,35 @@ private Q_SLOTS:
         QCOMPARE(given.border, QColor(Qt::red));
     }
 
+    // A card with a selection time eases into the selected look: part way after half the
+    // time, the selected look at the end; without one it changes at once.
+    void cardEasesIntoSelection() {
+        QWidget host;
+        ThemeScope::attach(&host, SC::theme());
+        host.resize(200, 120);
+        auto* easing = new Card(nullptr, {.selectionMs = 260}, &host);
+        easing->setGeometry(0, 0, 100, 100);
+        auto* instant = new Card(nullptr, {}, &host);
+        instant->setGeometry(100, 0, 100, 100);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto fillOf = [](Card* card) {
+            return card->grab().toImage().pixelColor(50, 50).rgba();
+        };
+        const QRgb plain = fillOf(easing);
+        easing->setSelected(true);
+        instant->setSelected(true);
+        QVERIFY(easing->isChecked());
+        const QRgb selected = SC::card(std::nullopt, std::nullopt, true).fill.rgba();
+        QCOMPARE(fillOf(instant), selected);
+        QTest::qWait(110);
+        const QRgb middle = fillOf(easing);
+        QVERIFY(middle != plain && middle != selected);
+        QTRY_COMPARE(fillOf(easing), selected);
+        easing->setSelected(false);
+        QTRY_COMPARE(fillOf(easing), plain);
+    }
+
     void themes() {
         QCOMPARE(ZoTheme::light().colors.primary.rgba(), brand::primaryLight);
         QCOMPARE(ZoTheme::dark().colors.primary.rgba(), brand::primaryDark);

@@ -48,7 +48,8 @@ public:
     // A remote procedure call; a refusal becomes SellerApiException(message, hint),
     // other failures pass through.
     QCoro::Task<QJsonValue> call(QString name, QJsonObject params = {}) const;
-    // The same, the answer's body left undecoded (to decode it off the UI thread).
+    // The same call answering the reply's body undecoded, for list replies read by a
+    // faster reader of their own.
     QCoro::Task<QByteArray> callBody(QString name, QJsonObject params = {}) const;
 
     // The value as a list of objects; anything but an array gives an empty list.

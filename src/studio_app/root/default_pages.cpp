@@ -4,6 +4,7 @@
 #include "pages/chat/chat_page.h"
 #include "pages/offers/offer_dialogs.h"
 #include "pages/offers/offers_page.h"
+#include "pages/orders/orders_page.h"
 #include "pages/products/products_page.h"
 #include "pages/settings/settings_page.h"
 
@@ -18,6 +19,7 @@ StudioPages defaultStudioPages(LivePageSetup live) {
     pages[StudioSection::offers] = [](QWidget* parent) { return new OffersPage(parent); };
     pages[StudioSection::live] = [live](QWidget* parent) { return new LivePage(parent, live); };
     pages[StudioSection::chat] = [](QWidget* parent) { return new ChatPage(parent); };
+    pages[StudioSection::orders] = [](QWidget* parent) { return new OrdersPage(parent); };
     pages[StudioSection::products] = [live](QWidget* parent) {
         return new ProductsPage(parent, live.priceOffer);
     };
