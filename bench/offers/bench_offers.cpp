@@ -20,7 +20,11 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace zo;
 using zo::bench::cpuSeconds;
@@ -80,6 +84,21 @@ QJsonObject boardJson(int count) {
     return {{QStringLiteral("rules_active"), true}, {QStringLiteral("offers"), shown}};
 }
 
+// The same board's body, joined from rows written once each: a plane that costs this thread
+// next to nothing, so that the stall is the studio's own.
+QByteArray boardBody(int count) {
+    static QList<QByteArray> rows; // oldest first
+    while (rows.size() < count)
+        rows.append(QJsonDocument(offerJson(int(rows.size()))).toJson(QJsonDocument::Compact));
+    QByteArray body = "{\"rules_active\":true,\"offers\":[";
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        body += rows.at(i);
+        if (i > 0)
+            body += ',';
+    }
+    return body + "]}";
+}
+
 // The longest gap between two turns of the event loop, probed every 2 ms.
 class StallProbe : public QObject {
 public:
@@ -105,6 +124,80 @@ private:
     QTimer m_timer;
 };
 
+// Times each event the UI thread dispatches from the event loop (not the nested ones): the
+// longest ones, by event type and receiver class, tell where a stall's time goes.
+class TimedApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    struct Longest {
+        qint64 ns = 0;
+        qint64 longestNs = 0;
+        int count = 0;
+    };
+    std::map<std::pair<int, QByteArray>, Longest> longest;
+
+    std::map<QByteArray, Longest> paints; // the widgets' paint events: total time, count
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (timing && m_depth > 0 && event->type() == QEvent::Paint) {
+            const char* receiverClass = receiver->metaObject()->className();
+            QString name = receiver->objectName();
+            if (receiver->parent())
+                name += QStringLiteral(" in ") +
+                        QString::fromLatin1(receiver->parent()->metaObject()->className());
+            QElapsedTimer t;
+            t.start();
+            const bool done = QApplication::notify(receiver, event);
+            Longest& l = paints[QByteArray(receiverClass) + " " + name.toUtf8()];
+            const qint64 ns = t.nsecsElapsed();
+            l.ns += ns;
+            l.longestNs = std::max(l.longestNs, ns);
+            ++l.count;
+            return done;
+        }
+        if (!timing || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        // Read before: the event may delete its receiver.
+        const int type = event->type();
+        const char* receiverClass = receiver->metaObject()->className();
+        QElapsedTimer t;
+        t.start();
+        const bool done = QApplication::notify(receiver, event);
+        const qint64 ns = t.nsecsElapsed();
+        --m_depth;
+        Longest& l = longest[{type, QByteArray(receiverClass)}];
+        l.ns = std::max(l.ns, ns);
+        ++l.count;
+        return done;
+    }
+
+    void printLongest(int top) const {
+        std::vector<std::pair<qint64, std::string>> rows;
+        for (const auto& [key, l] : longest)
+            rows.push_back({l.ns, "event " + std::to_string(key.first) + " to " +
+                                      key.second.toStdString() + " (" + std::to_string(l.count) +
+                                      " times)"});
+        std::sort(rows.rbegin(), rows.rend());
+        for (int i = 0; i < top && i < int(rows.size()); ++i)
+            std::printf("  longest dispatch %6.2f ms: %s\n", double(rows[i].first) / 1e6,
+                        rows[i].second.c_str());
+        rows.clear();
+        for (const auto& [key, l] : paints)
+            rows.push_back({l.ns, key.toStdString() + " (" + std::to_string(l.count) +
+                                      " paints, the longest " +
+                                      std::to_string(l.longestNs / 100000 / 10.0) + " ms)"});
+        std::sort(rows.rbegin(), rows.rend());
+        for (int i = 0; i < top && i < int(rows.size()); ++i)
+            std::printf("  painting %7.2f ms in all: %s\n", double(rows[i].first) / 1e6,
+                        rows[i].second.c_str());
+    }
+
+private:
+    int m_depth = 0;
+};
+
 void runFor(QApplication&, int seconds) {
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
@@ -114,10 +207,15 @@ void runFor(QApplication&, int seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TimedApp app(argc, argv);
     const int seconds = argc > 1 ? std::max(3, atoi(argv[1])) : 30;
-    // "page", "tab" or both (the default).
+    // "page", "tab" or both (the default, or "both").
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    // The offers in the live when the arrivals begin.
+    const int arrivalsFrom = argc > 3 ? std::max(500, atoi(argv[3])) : 500;
+    // "light-plane": the fake plane joins rows it wrote once instead of writing the whole
+    // board at every poll.
+    const bool lightPlane = argc > 4 && QByteArray(argv[4]) == "light-plane";
     if (!ui::loadFonts().ok())
         return 1;
     test::HubFixture fx;
@@ -134,11 +232,16 @@ int main(int argc, char** argv) {
                          {QStringLiteral("status"), QStringLiteral("live")},
                          {QStringLiteral("started_at"), kStart.toString(Qt::ISODate)}}});
         });
-    fx.planes.data.route("POST", QStringLiteral("/rest/v1/rpc/studio_live_offers"),
-                         [&](const FakeRequest&) {
-                             ++polls;
-                             return FakeResponse::json(200, boardJson(count));
-                         });
+    fx.planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_live_offers"), [&](const FakeRequest&) {
+            ++polls;
+            if (!lightPlane)
+                return FakeResponse::json(200, boardJson(count));
+            FakeResponse r;
+            r.body = boardBody(count);
+            r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+            return r;
+        });
     StudioServices services = fx.services();
     services.ticker = {}; // real timers: the feeds poll every 3 s on their own
     StudioHub hub(*fx.live, *fx.prefs, *fx.session, QStringLiteral("Tienda"), services);
@@ -193,20 +296,34 @@ int main(int argc, char** argv) {
                 tab->builds() - tabBuilds0, resets, changes, inserts);
 
     // 20 offers a second arrive.
+    if (arrivalsFrom > count) {
+        count = arrivalsFrom;
+        const int seen = polls;
+        while (polls < seen + 2)
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+        app.processEvents();
+        inserts = 0;
+        resets = 0;
+    }
+    const int countFrom = count;
     QTimer arrivals;
     arrivals.setInterval(50);
     QObject::connect(&arrivals, &QTimer::timeout, [&] { ++count; });
     StallProbe probe;
     arrivals.start();
     probe.start();
+    app.timing = true;
     cpu0 = cpuSeconds();
     runFor(app, seconds);
     const double busy = (cpuSeconds() - cpu0) / seconds;
     probe.stop();
     arrivals.stop();
+    app.timing = false;
     std::printf("arrivals %5.2f %% of a core above idle, longest UI-thread stall %.1f ms, %d "
-                "offers at the end, inserts %d, resets %d\n",
-                (busy - idle) * 100, double(probe.longestNs) / 1e6, count, inserts, resets);
+                "-> %d offers, inserts %d, resets %d\n",
+                (busy - idle) * 100, double(probe.longestNs) / 1e6, countFrom, count, inserts,
+                resets);
+    app.printLongest(12);
     // Where a poll's time goes at the end: the fake plane's answer, the client's reading of it.
     {
         QElapsedTimer t;

@@ -39,18 +39,9 @@ QCoro::Task<HttpRequest> RestClient::authorize(HttpRequest request) {
 }
 
 QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject params) {
-    const QString called = name;
-    const QByteArray body = co_await rpcBody(std::move(name), std::move(params));
-    if (body.trimmed().isEmpty()) {
-        co_return QJsonValue(QJsonValue::Null);
-    }
-    // Wrapped in an array so that scalar answers (a text, a number, null) decode too.
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
-    if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
-        throw ReplyError(QStringLiteral("The answer of %1 is not JSON").arg(called));
-    }
-    co_return doc.array().first();
+    const QByteArray body = co_await rpcBody(name, std::move(params));
+    QJsonValue value = decodeRpc(name, body);
+    co_return value;
 }
 
 QCoro::Task<QByteArray> RestClient::rpcBody(QString name, QJsonObject params) {
@@ -74,6 +65,19 @@ QCoro::Task<QByteArray> RestClient::rpcBody(QString name, QJsonObject params) {
     }
     QByteArray body = answer.body;
     co_return body;
+}
+
+QJsonValue RestClient::decodeRpc(const QString& name, const QByteArray& body) {
+    if (body.trimmed().isEmpty()) {
+        return QJsonValue(QJsonValue::Null);
+    }
+    // Wrapped in an array so that scalar answers (a text, a number, null) decode too.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
+        throw ReplyError(QStringLiteral("The answer of %1 is not JSON").arg(name));
+    }
+    return doc.array().first();
 }
 
 QCoro::Task<HttpResponse> RestClient::read(HttpRequest request) {

@@ -2,6 +2,7 @@
 
 #include "core/json_read.h"
 #include "hosted/errors.h"
+#include "hosted/rest_client.h"
 
 #include <QStringList>
 
@@ -117,6 +118,20 @@ OffersBoard OffersBoard::fromJson(const QJsonValue& reply, const QString& planeC
     }
     cache.byId = std::move(kept);
     return board;
+}
+
+OffersRead readOffersReply(QByteArray body, QString planeCurrency, QDateTime now,
+                           OfferCache known) {
+    OffersRead read;
+    try {
+        const QJsonValue reply =
+            hosted::RestClient::decodeRpc(QStringLiteral("studio_live_offers"), body);
+        read.board = OffersBoard::fromJson(reply, planeCurrency, now, known);
+        read.cache = std::move(known);
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    return read;
 }
 
 BuyerCard BuyerCard::fromJson(const QJsonValue& reply) {

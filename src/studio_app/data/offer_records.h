@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "data/studio_person.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace zo {
@@ -78,6 +80,18 @@ struct OffersBoard {
 
     friend bool operator==(const OffersBoard&, const OffersBoard&) = default;
 };
+
+// One studio_live_offers answer read off the UI thread: the board, the cache to keep for the
+// next reply, or the failure to raise on the UI thread (then the rest is empty).
+struct OffersRead {
+    OffersBoard board;
+    OfferCache cache;
+    std::exception_ptr failure;
+};
+
+// Decodes the answer's body as the remote call does and reads it as OffersBoard::fromJson with
+// the cache `known`. Every argument is a value of its own: made to run on a worker thread.
+OffersRead readOffersReply(QByteArray body, QString planeCurrency, QDateTime now, OfferCache known);
 
 // What the seller may see about a buyer.
 struct BuyerCard {

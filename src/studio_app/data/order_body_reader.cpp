@@ -11,6 +11,8 @@
 
 #include <simdjson.h>
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace zo {
@@ -37,8 +39,14 @@ QJsonValue scalar(const dom::element& e) {
         return QJsonValue(qint64(e.get_int64().value_unsafe()));
     case dom::element_type::UINT64:
         return QJsonValue(double(e.get_uint64().value_unsafe()));
-    case dom::element_type::DOUBLE:
-        return QJsonValue(e.get_double().value_unsafe());
+    case dom::element_type::DOUBLE: {
+        // Qt's reader keeps an integral value that fits 64 bits as an integer.
+        const double d = e.get_double().value_unsafe();
+        constexpr double limit = 9223372036854775808.0;
+        if (std::trunc(d) == d && d >= -limit && d < limit)
+            return QJsonValue(qint64(d));
+        return QJsonValue(d);
+    }
     case dom::element_type::BOOL:
         return QJsonValue(e.get_bool().value_unsafe());
     case dom::element_type::NULL_VALUE:

@@ -4,12 +4,14 @@
 #include "offers/offer_logic.h"
 
 #include "hosted/errors.h"
+#include "hosted/rest_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace zo;
 using namespace zo::offers;
@@ -579,6 +581,77 @@ private Q_SLOTS:
             }
         }
         QVERIFY(read > 0);
+    }
+
+    // Polls of raw answers, read on a worker thread as the feed does and on this thread as the
+    // remote call and OffersBoard::fromJson read them: the same boards, failures and caches.
+    void workerReadsWhatTheUiThreadReads_data() {
+        QTest::addColumn<QList<QByteArray>>("bodies");
+        const QByteArray a =
+            R"({"id":"a","status":"pending","buyer":{"name":"Ana","is_new":true},"title":"Poncho",)"
+            R"("attributes":{"talle":"M","n":2},"listed_minor":15000,"offer_minor":9000,)"
+            R"("currency":"BOB","quantity":2,"created_at":"2026-12-15T14:00:00Z"})";
+        const QByteArray b = R"({"id":"b","status":"countered","counter_minor":12000,)"
+                             R"("expires_at":"2026-12-15T14:10:00Z","listed_minor":15000,)"
+                             R"("offer_minor":8000,"created_at":"2026-12-15T14:01:00Z"})";
+        const QByteArray bAccepted = QByteArray(b).replace("countered", "accepted");
+        const QByteArray noTime = R"({"id":"c","listed_minor":100,"offer_minor":90})";
+        auto board = [](const QByteArray& rows, const QByteArray& rules = "true") -> QByteArray {
+            return "{\"rules_active\":" + rules + ",\"offers\":[" + rows + "]}";
+        };
+        QTest::newRow("empty body") << QList<QByteArray>{"", "  \n"};
+        QTest::newRow("scalars") << QList<QByteArray>{"null", "\"texto\"", "12", "[]"};
+        QTest::newRow("not JSON") << QList<QByteArray>{"{", board(a) + "x", "<html>"};
+        QTest::newRow("the same rows again")
+            << QList<QByteArray>{board(a + "," + b), board(a + "," + b), board(b + "," + a)};
+        QTest::newRow("a row changes, one goes")
+            << QList<QByteArray>{board(a + "," + b), board(a + "," + bAccepted), board(a, "false")};
+        QTest::newRow("without created_at")
+            << QList<QByteArray>{board(noTime + "," + a), board(noTime + "," + a)};
+        QTest::newRow("a refused row keeps the cache")
+            << QList<QByteArray>{board(a), board(a + ",{\"status\":\"pending\"}"), board(a)};
+        QTest::newRow("wrong types")
+            << QList<QByteArray>{board(a), board(a, "\"si\""), "{\"offers\":{\"id\":\"a\"}}",
+                                 board(R"({"id":"a","title":5})"), board(a)};
+    }
+    void workerReadsWhatTheUiThreadReads() {
+        QFETCH(const QList<QByteArray>, bodies);
+        const QDateTime now(QDate(2026, 12, 15), QTime(11, 0));
+        OfferCache here, worker;
+        for (const QByteArray& body : bodies) {
+            std::optional<OffersBoard> read;
+            QString refused;
+            try {
+                read = OffersBoard::fromJson(
+                    hosted::RestClient::decodeRpc(u"studio_live_offers"_s, body), kBob, now, here);
+            } catch (const hosted::ReplyError& e) {
+                refused = QString::fromUtf8(e.what());
+            }
+            OffersRead beside =
+                QtConcurrent::run(readOffersReply, body, kBob, now, worker).result();
+            QString besideRefused;
+            if (beside.failure) {
+                try {
+                    std::rethrow_exception(beside.failure);
+                } catch (const hosted::ReplyError& e) {
+                    besideRefused = QString::fromUtf8(e.what());
+                }
+                QVERIFY(!besideRefused.isEmpty());
+            } else {
+                worker = beside.cache;
+            }
+            QCOMPARE(besideRefused, refused);
+            if (read)
+                QCOMPARE(beside.board, *read);
+            QStringList ids = here.byId.keys(), besideIds = worker.byId.keys();
+            ids.sort();
+            besideIds.sort();
+            QCOMPARE(besideIds, ids);
+            for (auto it = here.byId.cbegin(); it != here.byId.cend(); ++it) {
+                QCOMPARE(worker.byId.value(it.key()).row, it->row);
+                QCOMPARE(worker.byId.value(it.key()).offer, it->offer);
+            }
+        }
     }
 
     // A poll that brings the same offers announces nothing; one new offer inserts one row.

@@ -44,23 +44,9 @@ LiveOrdersTab::LiveOrdersTab(QWidget* parent)
     m_stack->addWidget(m_none);
     m_loading = new ui::Loading(this);
     m_stack->addWidget(m_loading);
-    m_error = new QWidget(this);
-    {
-        auto* v = new QVBoxLayout(m_error);
-        v->addStretch(1);
-        v->addWidget(new ui::EmptyNote(
-            ui::icon::cloud_off, tr("No se pudieron cargar los pedidos"), {},
-            new ui::SButton(
-                {.label = tr("Reintentar"), .kind = ui::SButton::Kind::outline, .height = 38},
-                [this] { m_feed->load(true); })));
-        m_errorText = new ui::SText({.text = {},
-                                     .size = 12.5,
-                                     .color = &ui::Tokens::mutedText,
-                                     .wrap = true,
-                                     .align = Qt::AlignHCenter});
-        v->addWidget(m_errorText);
-        v->addStretch(1);
-    }
+    const LoadFailure failure = loadFailure(this, 38, 12.5, [this] { m_feed->load(true); });
+    m_error = failure.widget;
+    m_errorText = failure.reason;
     m_stack->addWidget(m_error);
     m_list = new QWidget(this);
     {
@@ -192,21 +178,10 @@ QCoro::Task<> LiveOrdersTab::runAction(QString id, std::function<QCoro::Task<boo
 }
 
 void LiveOrdersTab::rowAction(const StudioOrder& o) {
-    StudioApi& api = m_hub->api();
-    const StudioOrder order = o;
-    if (o.status == QLatin1String("pending_payment")) {
+    if (o.status == QLatin1String("pending_payment"))
         m_hub->go(StudioSection::orders, o.id);
-    } else if (o.status == QLatin1String("paid")) {
-        runAction(o.id, [this, &api, order] { return startPreparing(this, api, order); });
-    } else if (o.status == QLatin1String("preparing")) {
-        runAction(o.id, [this, &api, order] { return markDispatched(this, api, order); });
-    } else if (o.status == QLatin1String("shipped") || o.status == QLatin1String("in_transit")) {
-        zolvo::platform::UrlLauncher* launcher = m_hub->services().launcher;
-        const auto open = [launcher](const QString& url) {
-            return launcher && launcher->launch(QUrl(url));
-        };
-        runAction(o.id, [this, &api, order, open] { return showTracking(this, api, order, open); });
-    }
+    else if (auto action = nextAction(this, *m_hub, o))
+        runAction(o.id, std::move(action));
 }
 
 } // namespace zo

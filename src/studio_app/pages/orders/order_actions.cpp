@@ -1,7 +1,9 @@
 #include "pages/orders/order_actions.h"
 
 #include "data/studio_api.h"
+#include "shell/studio_hub.h"
 #include "ui/kit/kit.h"
+#include "url_launcher.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -295,6 +297,45 @@ QCoro::Task<bool> cancelWithReason(QWidget* context, StudioApi& api, StudioOrder
     };
     const bool ok = co_await ui::attempt(context, op, QObject::tr("%1 cancelado").arg(number));
     co_return ok;
+}
+
+std::function<QCoro::Task<bool>()> nextAction(QWidget* context, StudioHub& hub,
+                                              const StudioOrder& order) {
+    StudioApi& api = hub.api();
+    if (order.status == QLatin1String("paid"))
+        return [context, &api, order] { return startPreparing(context, api, order); };
+    if (order.status == QLatin1String("preparing"))
+        return [context, &api, order] { return markDispatched(context, api, order); };
+    if (order.status == QLatin1String("shipped") || order.status == QLatin1String("in_transit")) {
+        zolvo::platform::UrlLauncher* launcher = hub.services().launcher;
+        const auto open = [launcher](const QString& url) {
+            return launcher && launcher->launch(QUrl(url));
+        };
+        return [context, &api, order, open] { return showTracking(context, api, order, open); };
+    }
+    return {};
+}
+
+LoadFailure loadFailure(QWidget* parent, qreal buttonHeight, qreal reasonSize,
+                        std::function<void()> retry) {
+    LoadFailure out;
+    out.widget = new QWidget(parent);
+    auto* v = new QVBoxLayout(out.widget);
+    v->addStretch(1);
+    v->addWidget(new ui::EmptyNote(ui::icon::cloud_off,
+                                   QObject::tr("No se pudieron cargar los pedidos"), {},
+                                   new ui::SButton({.label = QObject::tr("Reintentar"),
+                                                    .kind = ui::SButton::Kind::outline,
+                                                    .height = buttonHeight},
+                                                   std::move(retry))));
+    out.reason = new ui::SText({.text = {},
+                                .size = reasonSize,
+                                .color = &ui::Tokens::mutedText,
+                                .wrap = true,
+                                .align = Qt::AlignHCenter});
+    v->addWidget(out.reason);
+    v->addStretch(1);
+    return out;
 }
 
 } // namespace zo

@@ -15,12 +15,14 @@ class QWidget;
 
 namespace zo::ui {
 class SButton;
+class SText;
 struct Tokens;
 } // namespace zo::ui
 
 namespace zo {
 
 class StudioApi;
+class StudioHub;
 
 // The theme's colour of a tone.
 QColor toneColor(const ui::Tokens& tokens, OrderTone tone);
@@ -47,5 +49,18 @@ QCoro::Task<bool> reportPaid(QWidget* context, StudioApi& api, StudioOrder order
 QCoro::Task<bool> cancelWithReason(QWidget* context, StudioApi& api, StudioOrder order);
 // Saves a new tracking number or link ("Seguimiento del envío").
 QCoro::Task<bool> editTracking(QWidget* context, StudioApi& api, StudioOrder order);
+
+// The action that moves `order` on from where it stands (prepare, dispatch, show the
+// tracking), or empty where there is none to run.
+std::function<QCoro::Task<bool>()> nextAction(QWidget* context, StudioHub& hub,
+                                              const StudioOrder& order);
+
+// "No se pudieron cargar los pedidos" with "Reintentar" (`retry`) and the reason, centred.
+struct LoadFailure {
+    QWidget* widget = nullptr;
+    ui::SText* reason = nullptr;
+};
+LoadFailure loadFailure(QWidget* parent, qreal buttonHeight, qreal reasonSize,
+                        std::function<void()> retry);
 
 } // namespace zo

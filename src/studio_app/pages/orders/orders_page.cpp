@@ -210,23 +210,9 @@ void OrdersPage::build() {
     m_boardStack = new QStackedLayout(boardHost);
     m_loading = new ui::Loading(boardHost);
     m_boardStack->addWidget(m_loading);
-    m_failure = new QWidget(boardHost);
-    {
-        auto* v = new QVBoxLayout(m_failure);
-        v->addStretch(1);
-        v->addWidget(new ui::EmptyNote(
-            ui::icon::cloud_off, tr("No se pudieron cargar los pedidos"), {},
-            new ui::SButton(
-                {.label = tr("Reintentar"), .kind = ui::SButton::Kind::outline, .height = 40},
-                [this] { m_feed->load(true); })));
-        m_failureText = new ui::SText({.text = {},
-                                       .size = 13,
-                                       .color = &ui::Tokens::mutedText,
-                                       .wrap = true,
-                                       .align = Qt::AlignHCenter});
-        v->addWidget(m_failureText);
-        v->addStretch(1);
-    }
+    const LoadFailure failure = loadFailure(boardHost, 40, 13, [this] { m_feed->load(true); });
+    m_failure = failure.widget;
+    m_failureText = failure.reason;
     m_boardStack->addWidget(m_failure);
     m_boardScroll = new QScrollArea(boardHost);
     m_boardScroll->setFrameShape(QFrame::NoFrame);
@@ -427,21 +413,10 @@ QCoro::Task<> OrdersPage::runAction(QString id, std::function<QCoro::Task<bool>(
 }
 
 void OrdersPage::columnAction(const StudioOrder& o) {
-    StudioApi& api = m_hub->api();
-    const StudioOrder order = o;
-    if (o.status == QLatin1String("pending_payment")) {
+    if (o.status == QLatin1String("pending_payment"))
         select(o.id);
-    } else if (o.status == QLatin1String("paid")) {
-        runAction(o.id, [this, &api, order] { return startPreparing(this, api, order); });
-    } else if (o.status == QLatin1String("preparing")) {
-        runAction(o.id, [this, &api, order] { return markDispatched(this, api, order); });
-    } else if (o.status == QLatin1String("shipped") || o.status == QLatin1String("in_transit")) {
-        zolvo::platform::UrlLauncher* launcher = m_hub->services().launcher;
-        const auto open = [launcher](const QString& url) {
-            return launcher && launcher->launch(QUrl(url));
-        };
-        runAction(o.id, [this, &api, order, open] { return showTracking(this, api, order, open); });
-    }
+    else if (auto action = nextAction(this, *m_hub, o))
+        runAction(o.id, std::move(action));
 }
 
 bool OrdersPage::move(const QString& id, OrderStage to) {

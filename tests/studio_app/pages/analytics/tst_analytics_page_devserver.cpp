@@ -2,6 +2,7 @@
 // live followed while on air, a store whose only live has no previous one, and a seller
 // without lives. Pictures of every state land in build/screenshots/analytics.
 #include "devserver_session.h"
+#include "devserver_studio.h"
 #include "hub_fixture.h"
 #include "live_helpers.h"
 #include "pages/analytics/analytics_page.h"
@@ -64,13 +65,9 @@ private:
     }
 
     std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<ZolvoSession> m_session;
-    std::unique_ptr<LiveApi> m_liveApi;
     QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<StudioPrefs> m_prefs;
     test::FakeNotifier m_notifier;
-    std::unique_ptr<StudioHub> m_hub;
+    test::DevServerStudio m_studio;
     std::unique_ptr<QWidget> m_window;
     AnalyticsPage* m_page = nullptr;
     QString m_token;
@@ -85,27 +82,21 @@ void TestAnalyticsPageDevserver::initTestCase() {
 }
 
 void TestAnalyticsPageDevserver::open(const QString& email, int width) {
-    m_session = test::startDevServerSession(*m_server);
-    QVERIFY(!await(m_session->signIn(email, m_server->demoPassword())));
-    m_liveApi = std::make_unique<LiveApi>(*m_session);
-    m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")),
-                                             QSettings::IniFormat);
-    m_prefs = std::make_unique<StudioPrefs>(*m_settings);
+    const QString prefs = m_dir.filePath(QStringLiteral("prefs.ini"));
     StudioServices services;
     services.notifier = &m_notifier;
-    services.openPreferences = [path = m_dir.filePath(QStringLiteral("prefs.ini"))](ZolvoSession&) {
-        return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    services.openPreferences = [prefs](ZolvoSession&) {
+        return std::make_unique<QSettings>(prefs, QSettings::IniFormat);
     };
-    services.ticker = [](StudioJob) { return std::make_unique<ManualTicker>(); };
-    m_hub = std::make_unique<StudioHub>(*m_liveApi, *m_prefs, *m_session, QStringLiteral("Demo"),
-                                        std::move(services));
+    QCOMPARE(m_studio.start(*m_server, email, prefs, QStringLiteral("Demo"), std::move(services)),
+             std::nullopt);
     m_window = std::make_unique<QWidget>();
     m_window->setAutoFillBackground(true);
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, ui::SC::theme().colors.background);
     m_window->setPalette(palette);
     ui::ThemeScope::attach(m_window.get(), ui::SC::theme());
-    StudioScope::attach(m_window.get(), *m_hub);
+    StudioScope::attach(m_window.get(), *m_studio.hub);
     m_window->resize(width, 1000);
     auto* fill = new QVBoxLayout(m_window.get());
     fill->setContentsMargins(0, 0, 0, 0);
@@ -118,9 +109,7 @@ void TestAnalyticsPageDevserver::open(const QString& email, int width) {
 void TestAnalyticsPageDevserver::cleanup() {
     m_window.reset();
     m_page = nullptr;
-    m_hub.reset();
-    m_liveApi.reset();
-    m_session.reset();
+    m_studio.reset();
 }
 
 void TestAnalyticsPageDevserver::cleanupTestCase() {
@@ -131,7 +120,7 @@ void TestAnalyticsPageDevserver::pastLiveShowsWhatWasRecorded() {
     open(m_server->demoEmail());
     waitForDashboard();
     // The newest live, as the backend computed it from what was recorded.
-    const QString newest = m_hub->sessions().first().id;
+    const QString newest = m_studio.hub->sessions().first().id;
     QCOMPARE(m_page->selectedId(), std::optional<QString>(newest));
     const LiveAnalytics expected = fromServer(m_token, newest);
     QVERIFY(m_page->analytics());
@@ -195,7 +184,7 @@ void TestAnalyticsPageDevserver::mapAndChartsReadOut() {
 void TestAnalyticsPageDevserver::pickingAnotherLiveShowsIt() {
     open(m_server->demoEmail());
     waitForDashboard();
-    const QString older = m_hub->sessions().at(1).id;
+    const QString older = m_studio.hub->sessions().at(1).id;
     m_page->pick(older);
     QVERIFY(m_page->picked());
     QTRY_COMPARE(m_page->loadedId(), std::optional<QString>(older));
@@ -258,7 +247,7 @@ void TestAnalyticsPageDevserver::sellerWithoutLivesSeesTheEmptyNote() {
     QVERIFY(go);
     shoot(QStringLiteral("analytics-empty"));
     go->activate();
-    QCOMPARE(m_hub->section(), StudioSection::live);
+    QCOMPARE(m_studio.hub->section(), StudioSection::live);
 }
 
 QTEST_MAIN(TestAnalyticsPageDevserver)

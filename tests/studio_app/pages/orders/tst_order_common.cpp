@@ -58,6 +58,8 @@ private Q_SLOTS:
     void preparationTime();
     void readsRecords();
     void liveWindows();
+    void bodyReaderReadsNumbersAsQt_data();
+    void bodyReaderReadsNumbersAsQt();
     void timestamps_data();
     void timestamps();
     void randomReplies();
@@ -487,6 +489,30 @@ void TestOrderCommon::randomReplies() {
     }
     QVERIFY(read > 0);
     QVERIFY(bodyRead > read / 2);
+}
+
+// Qt's reader keeps an integral number that fits 64 bits as an integer, even one written with
+// a fraction that its precision drops; the body reader must read such ids the same.
+void TestOrderCommon::bodyReaderReadsNumbersAsQt_data() {
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("fraction lost to precision") << QByteArray("666666666666666666.666");
+    QTest::newRow("beyond 64 bits") << QByteArray("66666666666666666666666.6666666042");
+    QTest::newRow("integral double") << QByteArray("1e18");
+    QTest::newRow("small fraction") << QByteArray("12.5");
+    QTest::newRow("2^63") << QByteArray("9223372036854775808");
+    QTest::newRow("negative") << QByteArray("-4611686018427387904.25");
+}
+
+void TestOrderCommon::bodyReaderReadsNumbersAsQt() {
+    QFETCH(QByteArray, id);
+    const QByteArray body = "[{\"id\":" + id + ", \"es\": []}]";
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    QVERIFY(doc.isArray());
+    const QList<StudioOrder> byQt = ordersFromJson(doc.array(), u"BOB"_s, kNow);
+    const QList<StudioOrder> byBody = ordersFromBody(body, u"BOB"_s, kNow);
+    QCOMPARE(byBody.size(), 1);
+    QCOMPARE(byBody.first().id, byQt.first().id);
+    QCOMPARE(byBody, byQt);
 }
 
 QTEST_GUILESS_MAIN(TestOrderCommon)

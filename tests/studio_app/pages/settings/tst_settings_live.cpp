@@ -35,11 +35,7 @@ class TstSettingsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!liveKitInstalled()) {
-            if (::testing::inCi())
-                QFAIL("missing test tool: .tools/bin/livekit-server");
-            QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
-        }
+        ZOLVO_REQUIRE_LIVEKIT();
         const QString missing = ::testing::missingTools();
         if (!missing.isEmpty()) {
             if (::testing::inCi())
@@ -107,11 +103,8 @@ private Q_SLOTS:
         QTRY_COMPARE(hub->prefs().bitrateKbps(), 2500);
         QTRY_VERIFY_WITH_TIMEOUT(hub->studio().cameraTrack() && !hub->studio().opening(), 20000);
 
-        fx->prepare(hub->studio());
-        int rulesRuns = 0;
-        await(hub->studio().goLive(fx->acceptingRules(&rulesRuns)), std::chrono::seconds(60));
-        QVERIFY2(hub->studio().phase() == StudioPhase::onAir,
-                 qPrintable(hub->studio().error().value_or(QString())));
+        const QString offAir = fx->goOnAir(hub->studio());
+        QVERIFY2(offAir.isEmpty(), qPrintable(offAir));
 
         ::testing::Subscriber subscriber;
         const QString room = QStringLiteral("live-") + *hub->studio().sessionId();
