@@ -364,8 +364,13 @@ KpiTile::KpiTile(Options options, QWidget* parent)
     col->setSpacing(3);
     auto* labelRow = new QHBoxLayout;
     labelRow->setSpacing(4);
-    labelRow->addWidget(new SText(
-        {.text = m_options.label, .size = 13, .weight = 500, .color = &Tokens::mutedText}, this));
+    // A label is shown whole: on a second line when the tile is narrow.
+    labelRow->addWidget(new SText({.text = m_options.label,
+                                   .size = 13,
+                                   .weight = 500,
+                                   .color = &Tokens::mutedText,
+                                   .wrap = true},
+                                  this));
     if (!m_options.tooltip.isEmpty()) {
         auto* info = new IconBadge(icon::info, &Tokens::faintText, 16, this);
         info->setToolTip(m_options.tooltip);
@@ -413,6 +418,10 @@ KpiTile::KpiTile(Options options, QWidget* parent)
                                   .points = m_options.deltaPoints,
                                   .size = 12.5},
                                  this));
+    // A tall tile spreads its rows (the wrapped label keeps the height of its lines).
+    for (int i = col->count() - 1; i > 0; --i)
+        col->insertStretch(i, 1);
+    col->addStretch(1);
     row->addLayout(col, 1);
     setAccessibleName(accessibleText());
 }

@@ -24,8 +24,8 @@ inline constexpr QRgb mapTopBorder = 0xFFC4B5FD;
 inline constexpr QRgb mapHoverToward = 0xFFFFFFFF;
 
 // Traffic sources, in the page's order: for you, following, external link, notifications,
-// profile, other.
-inline constexpr QRgb sources[] = {0xFF7C5CFA, 0xFF38BDF8, 0xFFFBBF24,
+// profile, other. Their names are written in them: each reads 4.5:1 on a panel.
+inline constexpr QRgb sources[] = {0xFF8F74FB, 0xFF38BDF8, 0xFFFBBF24,
                                    0xFF9FD8B5, 0xFF5B8DEF, 0xFFA6A3BD};
 
 } // namespace zo::ui::chart

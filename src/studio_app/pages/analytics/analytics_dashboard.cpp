@@ -78,7 +78,7 @@ AnalyticsDashboard::AnalyticsDashboard(const LiveAnalytics& a, bool onAir, bool 
         302);
     row({{chatPanel(a, duration), 119},
          {countriesPanel(a), 114},
-         {insightsPanel(a, duration, links), 100}},
+         {insightsPanel(a, duration, links, wide), 100}},
         274);
     setMinimumHeight(minimumHeightFor(wide));
 }

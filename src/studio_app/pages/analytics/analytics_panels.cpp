@@ -9,6 +9,7 @@
 #include "ui/kit/kit.h"
 #include "ui/theme/chart_colors.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QResizeEvent>
@@ -216,10 +217,13 @@ QWidget* trafficPanel(const LiveAnalytics& a) {
         line->addWidget(
             new ui::DotLabel(QColor::fromRgba(ui::chart::sources[i]), trafficLabel(int(i)), 12.5),
             1);
-        line->addWidget(new SText({.text = analytics::sharePercent(counts[i], sum),
-                                   .size = 12.5,
-                                   .weight = 600,
-                                   .tabular = true}));
+        // The share is shown whole; the donut gives up the room.
+        auto* share = new SText({.text = analytics::sharePercent(counts[i], sum),
+                                 .size = 12.5,
+                                 .weight = 600,
+                                 .tabular = true});
+        share->setMinimumWidth(share->sizeHint().width());
+        line->addWidget(share);
         legend->addLayout(line);
     }
     legend->addStretch(1);
@@ -367,7 +371,8 @@ void SalesPanel::rebuildRows(int count) {
     m_rowsLayout->addStretch(1);
 }
 
-QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardLinks& links) {
+QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardLinks& links,
+                       bool wide) {
     ui::Card* card = panel(QStringLiteral("insightsPanel"), tr("Insights del live"));
     const auto insightCard = [&](char16_t icon, const QString& heading, QWidget* body,
                                  std::function<void()> onTap, const QString& name) {
@@ -404,24 +409,31 @@ QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardL
                                       .size = 15,
                                       .weight = 700,
                                       .tabular = true}));
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
+        // Side by side in the wide layout; one above the other in the narrow one, so that
+        // neither figure is cut.
+        auto* line = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        line->setSpacing(wide ? 6 : 1);
         if (a.bestMinuteViewers)
             line->addWidget(
                 new SText({.text = ui::compact(*a.bestMinuteViewers) + tr(" espectadores"),
                            .size = 12.5,
                            .color = &Tokens::mutedText}));
+        auto* change = new QHBoxLayout;
+        change->setSpacing(6);
         if (a.bestMinuteVsAverage) {
             const qint64 v = *a.bestMinuteVsAverage;
-            line->addWidget(new SText(
+            change->addWidget(new SText(
                 {.text = (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v) + u'%',
                  .size = 12.5,
                  .weight = 700,
                  .color = v >= 0 ? &Tokens::success : &Tokens::danger}));
-            line->addWidget(new SText(
+            change->addWidget(new SText(
                 {.text = tr(" vs. promedio"), .size = 12.5, .color = &Tokens::mutedText}));
         }
-        line->addStretch(1);
+        change->addStretch(1);
+        line->addLayout(change);
+        if (wide)
+            line->addStretch(1);
         bestCol->addLayout(line);
     }
     card->body()->addWidget(insightCard(ui::icon::insights, tr("Mejor minuto del live"), best, {},

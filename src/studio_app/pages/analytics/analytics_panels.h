@@ -25,7 +25,9 @@ QWidget* retentionPanel(const LiveAnalytics& a, qint64 duration);
 QWidget* chatPanel(const LiveAnalytics& a, qint64 duration);
 QWidget* trafficPanel(const LiveAnalytics& a);
 QWidget* countriesPanel(const LiveAnalytics& a);
-QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardLinks& links);
+// `wide`: the dashboard's wide layout (its figures side by side).
+QWidget* insightsPanel(const LiveAnalytics& a, qint64 duration, const DashboardLinks& links,
+                       bool wide);
 
 // The sales panel shows a row per 61 of its height, 1 to 4.
 class SalesPanel : public QWidget {
