@@ -400,8 +400,6 @@ const KnownFault kKnownFaults[] = {
      true},
     {"live-end", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
      true},
-    {"settings-end", 0, "contrast", "on #a78bfa",
-     "the stream check's banner: white on the accent violet, 2.7:1"},
     {"settings-end", 1600, "labels", "\"Zona segura predeterm",
      "Branding, safe area: the field label \"Zona segura predeterminada\" is elided"},
     {"settings-end", 1600, "labels", "\"Mostrar guía",
@@ -426,10 +424,6 @@ const KnownFault kKnownFaults[] = {
      "Branding, safe area: the field label \"Zona segura predeterminada\" is elided"},
     {"settings", 1600, "labels", "\"Mostrar guía",
      "Branding, safe area: the switch's caption \"Mostrar guías en el estudio\" is elided"},
-    {"settings", 1600, "contrast", "on #a78bfa",
-     "the stream check's banner: white on the accent violet, 2.7:1"},
-    {"settings", 1920, "contrast", "on #a78bfa",
-     "the stream check's banner: white on the accent violet, 2.7:1"},
 };
 
 } // namespace
