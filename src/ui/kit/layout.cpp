@@ -240,7 +240,9 @@ FieldLabel::FieldLabel(const QString& text, bool optional, QWidget* parent)
     : SText({.text = optional ? text + QObject::tr("  (opcional)") : text,
              .size = 13,
              .weight = 600,
-             .color = &Tokens::label},
+             .color = &Tokens::label,
+             // A label shows whole: in a narrow column it takes a second line.
+             .wrap = true},
             parent) {}
 
 FormError::FormError(const QString& text, Style style, QWidget* parent)

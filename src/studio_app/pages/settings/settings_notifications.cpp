@@ -42,15 +42,19 @@ NotificationsCard::NotificationsCard(StudioHub& hub, QWidget* parent)
     for (int i = 0; i < switches.size(); ++i) {
         const NotifySwitch s = switches[i];
         auto* tile = new ui::Card(nullptr, {.padding = 12, .color = ui::Ink(&ui::Tokens::inset)});
+        // The icon and the switch above, the caption below on as many lines as it needs:
+        // three tiles a row leave a caption little room beside both.
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(new ui::IconBadge(switchIcon(i), &ui::Tokens::accent, 30));
-        row->addWidget(new ui::SText({.text = s.title, .size = 13.5, .weight = 600}), 1);
+        row->addStretch(1);
         auto* toggle = new ui::SSwitch(
             (hub.prefs().*s.get)(), [this, s](bool on) { (m_hub->prefs().*s.set)(on); }, s.title);
         toggle->setObjectName(QStringLiteral("notify%1").arg(i));
         row->addWidget(toggle);
         tile->body()->addLayout(row);
+        tile->body()->addWidget(
+            new ui::SText({.text = s.title, .size = 13.5, .weight = 600, .wrap = true}));
         grid->addWidget(tile, i / 3, i % 3);
         m_tiles.append(tile);
         m_switches.append(toggle);

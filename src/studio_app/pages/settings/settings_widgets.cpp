@@ -70,7 +70,7 @@ SwitchRow::SwitchRow(const QString& title, const QString& line, bool checked,
     row->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new ui::SText({.text = title, .size = 14, .weight = 600}));
+    texts->addWidget(new ui::SText({.text = title, .size = 14, .weight = 600, .wrap = true}));
     m_line =
         new ui::SText({.text = line, .size = 12.5, .color = &ui::Tokens::mutedText, .wrap = true});
     m_line->setVisible(!line.isEmpty());
