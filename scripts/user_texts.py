@@ -33,6 +33,9 @@ def is_text(t):
         return True
     if t in BRAND or t in UNITS or '{' in t or 'MMM' in t or DEVELOPER.search(t):
         return False
+    # Date formats and column lists of backend reads are formats, not texts.
+    if re.search(r'yyyy|HH:mm', t) or ('_' in t and re.fullmatch(r'[a-z_]+(,\s*[a-z_]+)+', t)):
+        return False
     if not re.search(r'[A-Za-zÁÉÍÓÚáéíóúñÑ]{2,}', t):
         return False
     return (bool(re.search(r'[^\x00-\x7F]', t)) or ' ' in t
@@ -46,6 +49,10 @@ def main():
         if not f.endswith(('.h', '.cpp')) or f in SKIP_FILES:
             continue
         for number, line in enumerate(open(f, encoding='utf-8'), 1):
+            # Record names of the JSON readers name a record in developer messages; a line
+            # marked "sent as it is" holds a value the backend keeps, not a text shown.
+            if 'RowReader' in line or 'sent as it is' in line:
+                continue
             for m in LITERAL.finditer(line):
                 if is_text(m.group(1)):
                     print(f'{f}:{number}: write "{m.group(1)}" as tr()')

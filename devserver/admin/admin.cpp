@@ -1,3 +1,6 @@
+#include "admin/admin_catalog.h"
+#include "admin/admin_offers.h"
+#include "admin/admin_orders.h"
 #include "app/app.h"
 #include "auth/passwords.h"
 #include "data/chat.h"
@@ -97,6 +100,10 @@ HttpResponse route(App& app, const HttpRequest& req) {
     const QString& path = req.path;
     const QByteArray& m = req.method;
 
+    if (auto offers = handleAdminOffers(b, req))
+        return *offers;
+    if (auto catalog = catalogAdmin(b, req))
+        return *catalog;
     if (path == "/admin/health"_L1)
         return HttpResponse::json(200, QJsonObject{{u"status"_s, u"ok"_s}});
 
@@ -295,6 +302,15 @@ HttpResponse route(App& app, const HttpRequest& req) {
         return HttpResponse::json(
             200, QJsonObject{{u"user_id"_s, id}, {u"store_id"_s, b.storeIdOfUser(id)}});
     }
+    if (path == "/admin/storage"_L1 && m == "GET") {
+        // The paths kept in a bucket, for tests that check what an upload left behind.
+        QJsonArray paths;
+        for (const Row& r : b.db.select("SELECT path FROM storage_objects WHERE bucket = ? "
+                                        "ORDER BY path",
+                                        {req.queryValue(u"bucket"_s)}))
+            paths.append(r.value(u"path"_s).toString());
+        return HttpResponse::json(200, QJsonObject{{u"paths"_s, paths}});
+    }
     if (path == "/admin/notifications"_L1 && m == "POST") {
         const QJsonObject o = body(req);
         const QString id = newUuid();
@@ -308,6 +324,8 @@ HttpResponse route(App& app, const HttpRequest& req) {
              b.clock.nowMs()});
         return HttpResponse::json(201, QJsonObject{{u"id"_s, id}});
     }
+    if (auto orders = routeOrdersAdmin(app, req))
+        return *orders;
     if (path == "/admin/rate-limits"_L1 && m == "DELETE") {
         b.auth.clearSignInFailures();
         return HttpResponse::empty(204);

@@ -30,6 +30,10 @@ App::App(Settings settings, QObject* parent)
     registerProductRpcs(m_rpcs);
     registerNotificationRpcs(m_rpcs);
     registerChatRpcs(m_rpcs);
+    registerOfferRpcs(m_rpcs);
+    registerOrderRpcs(m_rpcs);
+    registerAnalyticsRpcs(m_rpcs);
+    registerBrandRpcs(m_rpcs);
 }
 
 App::~App() {

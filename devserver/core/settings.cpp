@@ -113,6 +113,8 @@ bool Settings::parse(const QStringList& arguments, QString* error) {
          real(&simChatPerMinute)},
         {u"sim-offers-per-minute"_s, u"Offers per minute while live."_s, u"rate"_s,
          real(&simOffersPerMinute)},
+        {u"offer-answer-minutes"_s, u"Minutes a buyer's offer waits for the seller."_s,
+         u"minutes"_s, integer(&offerAnswerMinutes, 1, 1440)},
         {u"sim-max-viewers"_s, u"Most simulated viewers of one live."_s, u"number"_s,
          integer(&simMaxViewers, 0, 100000)},
         {u"plane-code"_s, u"Market code of the data plane."_s, u"code"_s, nonEmpty(&planeCode)},

@@ -24,6 +24,7 @@ struct Settings {
     int simTickMs = 1000;
     double simChatPerMinute = 20;
     double simOffersPerMinute = 4;
+    int offerAnswerMinutes = 10; // how long a buyer's offer waits for the seller
     int simMaxViewers = 120;
 
     QString planeCode = QStringLiteral("BO");

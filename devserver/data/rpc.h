@@ -54,8 +54,14 @@ private:
 void registerLiveRpcs(RpcRegistry& registry);
 void registerStudioRpcs(RpcRegistry& registry);
 void registerProductRpcs(RpcRegistry& registry);
+// Variants, listing changes and media (rpc_catalog.cpp; registered by registerProductRpcs).
+void registerCatalogRpcs(RpcRegistry& registry);
 void registerNotificationRpcs(RpcRegistry& registry);
 void registerChatRpcs(RpcRegistry& registry);
+void registerOfferRpcs(RpcRegistry& registry);
+void registerOrderRpcs(RpcRegistry& registry);
+void registerAnalyticsRpcs(RpcRegistry& registry);
+void registerBrandRpcs(RpcRegistry& registry);
 
 // Rows of one live session's products as the live session calls answer them.
 QJsonArray liveProductRows(Backend& b, const QString& sessionId);

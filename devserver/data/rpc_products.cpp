@@ -1,7 +1,7 @@
+#include "listing_rules.h"
 #include "rpc.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -12,28 +12,15 @@ namespace {
 
 // Product refusals are in English: the studio translates the ones it knows.
 Row sellerStore(RpcCall& c) {
-    Row s = c.b.approvedStore(c.caller.userId);
-    if (s.isEmpty())
-        refuse(403, u"You need to register as a seller first"_s, codes::forbidden, u"no_store"_s);
-    return s;
+    return listings::sellerStore(c.b, c.caller.userId);
 }
 
 Row ownListing(RpcCall& c, const Row& store) {
-    Row l =
-        c.b.db.one("SELECT * FROM listings WHERE id = ? AND store_id = ? AND archived_at IS NULL",
-                   {c.text(u"p_listing_id"_s), store.value(u"id"_s)});
-    if (l.isEmpty())
-        refuse(404, u"That listing is not yours or does not exist"_s, codes::notFound);
-    return l;
+    return listings::ownListing(c.b, store, c.text(u"p_listing_id"_s));
 }
 
 bool hasContactDetails(const QString& text) {
-    static const QRegularExpression phone(u"(\\d[\\s.-]?){7,}"_s);
-    static const QRegularExpression email(u"[\\w.+-]+@[\\w-]+\\.[\\w.]+"_s);
-    static const QRegularExpression url(u"(https?://|www\\.)\\S+"_s,
-                                        QRegularExpression::CaseInsensitiveOption);
-    return phone.match(text).hasMatch() || email.match(text).hasMatch() ||
-           url.match(text).hasMatch();
+    return listings::hasContactDetails(text);
 }
 
 QJsonValue studioProducts(RpcCall& c) {
@@ -207,6 +194,7 @@ void registerProductRpcs(RpcRegistry& r) {
     r.add(u"studio_archive_listing"_s, {{u"p_listing_id"_s}, {}, archiveListing});
     r.add(u"studio_set_featured"_s, {{u"p_listing_id"_s, u"p_featured"_s}, {}, setFeatured});
     r.add(u"studio_set_tags"_s, {{u"p_listing_id"_s, u"p_tags"_s}, {}, setTags});
+    registerCatalogRpcs(r);
 }
 
 } // namespace devserver

@@ -318,6 +318,153 @@ ALTER TABLE auth_sessions ADD COLUMN parent_session_id TEXT;
 ALTER TABLE exchange_tokens ADD COLUMN parent_session_id TEXT;
 )sql";
 
+// Orders: what buyers bought from a store, with its lines and the steps it went through.
+// Orders come from purchases in a live or from accepted price offers the buyer paid.
+const char* const kVersion4 = R"sql(
+CREATE TABLE orders (
+    id TEXT PRIMARY KEY,
+    store_id TEXT NOT NULL REFERENCES stores(id),
+    number TEXT NOT NULL,
+    buyer_id TEXT NOT NULL,
+    live_session_id TEXT,
+    offer_id TEXT,
+    status TEXT NOT NULL,
+    payment TEXT NOT NULL,
+    payment_note TEXT,
+    delivery_mode TEXT NOT NULL,
+    currency TEXT NOT NULL,
+    subtotal_minor INTEGER NOT NULL,
+    shipping_minor INTEGER,
+    total_minor INTEGER,
+    shared INTEGER NOT NULL DEFAULT 0,
+    recipient TEXT,
+    phone TEXT,
+    city TEXT,
+    zone TEXT,
+    address TEXT,
+    reference TEXT,
+    country TEXT,
+    note TEXT,
+    tracking_number TEXT,
+    tracking_url TEXT,
+    cancel_reason TEXT,
+    placed_at INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL
+);
+CREATE INDEX orders_store ON orders(store_id, placed_at);
+CREATE INDEX orders_session ON orders(live_session_id);
+CREATE UNIQUE INDEX orders_offer ON orders(offer_id) WHERE offer_id IS NOT NULL;
+
+CREATE TABLE order_items (
+    order_id TEXT NOT NULL REFERENCES orders(id),
+    position INTEGER NOT NULL,
+    listing_id TEXT,
+    variant_id TEXT,
+    title TEXT NOT NULL,
+    attributes TEXT NOT NULL DEFAULT '{}',
+    quantity INTEGER NOT NULL,
+    unit_minor INTEGER NOT NULL,
+    image_path TEXT,
+    PRIMARY KEY (order_id, position)
+);
+
+CREATE TABLE order_history (
+    order_id TEXT NOT NULL REFERENCES orders(id),
+    seq INTEGER NOT NULL,
+    to_status TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    PRIMARY KEY (order_id, seq)
+);
+
+-- Order numbers count up per store.
+CREATE TABLE order_numbers (
+    store_id TEXT PRIMARY KEY REFERENCES stores(id),
+    last INTEGER NOT NULL
+);
+)sql";
+
+// The catalogue: variants with compare-at prices and reserved units, media details, and the
+// record of every price and stock change.
+const char* const kVersion5 = R"sql(
+ALTER TABLE listing_variants ADD COLUMN attributes TEXT;
+ALTER TABLE listing_variants ADD COLUMN compare_at_minor INTEGER;
+ALTER TABLE listing_variants ADD COLUMN reserved INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN position INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE listing_variants ADD COLUMN updated_at INTEGER;
+CREATE INDEX listing_variants_listing ON listing_variants(listing_id, position);
+
+ALTER TABLE listing_media ADD COLUMN alt TEXT NOT NULL DEFAULT '';
+ALTER TABLE listing_media ADD COLUMN duration_seconds REAL;
+ALTER TABLE listing_media ADD COLUMN poster_path TEXT;
+CREATE INDEX listing_media_listing ON listing_media(listing_id, position);
+CREATE INDEX listing_media_path ON listing_media(storage_path);
+
+ALTER TABLE listings ADD COLUMN review_note TEXT;
+
+CREATE TABLE listing_changes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    listing_id TEXT NOT NULL REFERENCES listings(id),
+    variant_id TEXT NOT NULL,
+    field TEXT NOT NULL,
+    old_value TEXT,
+    new_value TEXT,
+    reason TEXT,
+    user_id TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX listing_changes_listing ON listing_changes(listing_id, created_at);
+)sql";
+
+// Buyer price offers as a state machine: who answered (the rules or the seller), the buyer's
+// and the seller's messages, the deadline of the current state; each store's offer rules; a
+// product's marketplace floor price, read only by the offer figures.
+const char* const kVersion6 = R"sql(
+ALTER TABLE live_offers ADD COLUMN automated INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE live_offers ADD COLUMN note TEXT;
+ALTER TABLE live_offers ADD COLUMN seller_note TEXT;
+ALTER TABLE live_offers ADD COLUMN attributes TEXT NOT NULL DEFAULT '{}';
+ALTER TABLE live_offers ADD COLUMN deadline_at INTEGER;
+ALTER TABLE live_offers ADD COLUMN answered_at INTEGER;
+ALTER TABLE live_offers ADD COLUMN closed_at INTEGER;
+CREATE INDEX live_offers_buyer ON live_offers(session_id, buyer_id);
+CREATE INDEX live_offers_deadline ON live_offers(status, deadline_at);
+ALTER TABLE listings ADD COLUMN floor_minor INTEGER;
+
+CREATE TABLE offer_rules (
+    store_id TEXT PRIMARY KEY REFERENCES stores(id),
+    enabled INTEGER NOT NULL,
+    accept_up_to INTEGER,
+    reject_from INTEGER,
+    counter_at INTEGER,
+    updated_at INTEGER NOT NULL
+);
+)sql";
+
+// The simulated audience of each live, person by person, and its minute-by-minute count.
+const char* const kVersion8 = R"sql(
+CREATE TABLE live_audience (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    viewer_no INTEGER NOT NULL,
+    country TEXT NOT NULL,
+    source TEXT NOT NULL,
+    joined_at INTEGER NOT NULL,
+    left_at INTEGER,
+    carted INTEGER NOT NULL DEFAULT 0,
+    bought INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (session_id, viewer_no)
+);
+CREATE INDEX live_audience_watching ON live_audience(session_id, left_at);
+
+CREATE TABLE live_viewer_minutes (
+    session_id TEXT NOT NULL REFERENCES live_sessions(id),
+    minute INTEGER NOT NULL,
+    viewer_sum INTEGER NOT NULL,
+    samples INTEGER NOT NULL,
+    peak INTEGER NOT NULL,
+    PRIMARY KEY (session_id, minute)
+);
+)sql";
+
 } // namespace
 
 void migrate(Database& db) {
@@ -331,6 +478,14 @@ void migrate(Database& db) {
         db.script(kVersion2);
     if (version < 3)
         db.script(kVersion3);
+    if (version < 4)
+        db.script(kVersion4);
+    if (version < 5)
+        db.script(kVersion5);
+    if (version < 6)
+        db.script(kVersion6);
+    if (version < 8)
+        db.script(kVersion8);
     db.setUserVersion(kSchemaVersion);
     t.commit();
 }

@@ -4,7 +4,7 @@
 
 namespace devserver {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 8;
 
 // Brings the database to the current schema version.
 void migrate(Database& db);

@@ -1,7 +1,12 @@
 #include "demo_seed.h"
 
+#include "demo_analytics.h"
+#include "seed/demo_offers.h"
+
 #include "auth/passwords.h"
+#include "demo_catalog.h"
 #include "demo_data.h"
+#include "demo_orders.h"
 #include "storage/storage.h"
 
 #include <QBuffer>
@@ -440,7 +445,11 @@ bool seedDemo(Backend& b, QString* error) {
         accounts::publishRules(b, u"2025-01"_s, u"Reglas para vender en vivo en Zolvo"_s,
                                demoRulesSections());
         seedStore(b, dice, demoId, demoStore, 60, 6, buyerIds);
+        demo::seedOffers(b, demoStore);
         seedStore(b, dice, otherId, otherStore, 8, 1, buyerIds);
+        catalog::dressDemoStore(b, demoStore);
+        catalog::dressDemoStore(b, otherStore);
+        orders::seedDemoOrders(b, demoStore);
         // Some buyers are members of a store.
         for (int i = 0; i < buyerIds.size(); ++i)
             if (i % 3 == 0 || i % 5 == 1)
@@ -477,6 +486,7 @@ bool seedDemo(Backend& b, QString* error) {
                            demo::buyerCities()[(f + shift) % demo::buyerCities().size()],
                            slugify(name).replace(u'-', u'_')});
             }
+        demo::seedAnalytics(b);
         b.db.exec("INSERT INTO meta (key, value) VALUES ('seed', 'demo')");
         t.commit();
         return true;

@@ -1,7 +1,10 @@
 #include "simulator.h"
 
+#include "audience.h"
 #include "data/chat.h"
 #include "seed/demo_data.h"
+#include "sim/offer_buyers.h"
+#include "sim/order_purchases.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +32,8 @@ void Simulator::setRunning(bool on) {
 
 int Simulator::step() {
     const QList<Row> lives = m_b.db.select(
-        "SELECT s.id, s.store_id, s.started_at, s.viewer_count, s.peak_viewers, st.owner_id FROM "
+        "SELECT s.id, s.store_id, s.started_at, s.viewer_count, s.peak_viewers, st.owner_id, "
+        "st.market FROM "
         "live_sessions "
         "s JOIN stores st ON st.id = s.store_id WHERE s.status = 'live' ORDER BY s.started_at, "
         "s.id");
@@ -39,13 +43,19 @@ int Simulator::step() {
         current.insert(id);
         auto it = m_lives.find(id);
         if (it == m_lives.end())
-            it = m_lives.insert(id, Live{std::mt19937_64(m_b.settings.simSeed)});
+            it = m_lives.insert(id, Live{std::mt19937_64(m_b.settings.simSeed),
+                                         std::mt19937_64(m_b.settings.simSeed ^ 0xA0D1E7CEu)});
         Transaction t(m_b.db);
         stepSession(s, it.value());
         t.commit();
     }
     for (auto it = m_lives.begin(); it != m_lives.end();)
         it = current.contains(it.key()) ? std::next(it) : m_lives.erase(it);
+    if (m_b.settings.simulate) {
+        Transaction t(m_b.db);
+        orders::advanceMarketplace(m_b);
+        t.commit();
+    }
     return int(lives.size());
 }
 
@@ -79,6 +89,9 @@ void Simulator::stepSession(const Row& s, Live& live) {
     m_b.db.exec("UPDATE live_sessions SET viewer_count = ?, peak_viewers = MAX(peak_viewers, ?) "
                 "WHERE id = ?",
                 {viewers, viewers, sessionId});
+    const audience::Uniform people = [&live] { return uniformOf(live.audienceGen); };
+    audience::step(m_b, sessionId, s.value(u"market"_s).toString(),
+                   s.value(u"started_at"_s).toLongLong(), now, viewers, people);
 
     const QList<Row> products = m_b.db.select(
         "SELECT p.listing_id, p.pinned, l.title, l.price_minor, l.currency FROM "
@@ -152,6 +165,8 @@ void Simulator::stepSession(const Row& s, Live& live) {
     if (pinned) {
         const int views = upTo(live, qMax(2, int(viewers / 10) + 2));
         const int carts = uniform(live) < 0.08 ? 1 : 0;
+        if (carts > 0)
+            audience::cart(m_b, sessionId, people);
         m_b.db.exec("UPDATE live_session_products SET views = views + ?, carts = carts + ? WHERE "
                     "session_id = ? AND listing_id = ?",
                     {views, carts, sessionId, pinned->value(u"listing_id"_s)});
@@ -167,9 +182,13 @@ void Simulator::stepSession(const Row& s, Live& live) {
         const QString title = p.value(u"title"_s).toString();
         chat::recordActivity(m_b, sessionId, buyer.value(u"id"_s).toString(), u"purchased"_s,
                              title);
+        audience::buy(m_b, sessionId, people);
         m_b.db.exec("UPDATE live_session_products SET purchases = purchases + 1 WHERE "
                     "session_id = ? AND listing_id = ?",
                     {sessionId, p.value(u"listing_id"_s)});
+        orders::livePurchase(
+            m_b, [&] { return uniform(live); }, sessionId, storeId, buyer.value(u"id"_s).toString(),
+            p.value(u"listing_id"_s).toString());
         if (uniform(live) < 0.5) {
             const QStringList& lines = demo::purchaseLines();
             post(buyer, lines[upTo(live, int(lines.size()))].arg(title));
@@ -188,29 +207,23 @@ void Simulator::stepSession(const Row& s, Live& live) {
         const Row& buyer = buyers[upTo(live, int(buyers.size()))];
         if (!chat::mayMakeOffers(m_b, storeId, buyer.value(u"id"_s).toString()))
             continue;
-        const int percent = 60 + upTo(live, 36);
-        const qint64 offer = qMax<qint64>(100, listed * percent / 100 / 100 * 100);
-        const QString listingId = p.value(u"listing_id"_s).toString();
-        const qint64 attempt =
-            m_b.db
-                .scalar("SELECT COUNT(*) FROM live_offers WHERE session_id = ? AND listing_id = ? "
-                        "AND buyer_id = ?",
-                        {sessionId, listingId, buyer.value(u"id"_s)})
-                .toLongLong() +
-            1;
-        m_b.db.exec("INSERT INTO live_offers (id, session_id, listing_id, buyer_id, listed_minor, "
-                    "offer_minor, floor_minor, currency, quantity, attempt_no, status, created_at) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending', ?)",
-                    {newUuid(), sessionId, listingId, buyer.value(u"id"_s), listed, offer,
-                     listed * 8 / 10, p.value(u"currency"_s), 1 + (uniform(live) < 0.15 ? 1 : 0),
-                     attempt, now});
+        const QString offerId = offers::simulatedOffer(
+            m_b, sessionId, buyer.value(u"id"_s).toString(), p.value(u"listing_id"_s).toString(),
+            listed, 60 + upTo(live, 36), [&] { return uniform(live); });
+        if (offerId.isEmpty())
+            continue;
+        const qint64 offer =
+            m_b.db.scalar("SELECT offer_minor FROM live_offers WHERE id = ?", {offerId})
+                .toLongLong();
         const QString amount = p.value(u"currency"_s).toString() + u' ' +
                                QLocale(QLocale::Spanish).toString(double(offer) / 100.0, 'f', 2);
         notify(ownerId, u"offer_received"_s, u"offer.new"_s,
                QJsonObject{{u"buyer"_s, buyer.value(u"display_name"_s).toString()},
                            {u"product"_s, p.value(u"title"_s).toString()},
-                           {u"amount"_s, amount}});
+                           {u"amount"_s, amount},
+                           {u"offer_id"_s, offerId}});
     }
+    offers::simulateBuyerAnswers(m_b, sessionId);
 }
 
 } // namespace devserver

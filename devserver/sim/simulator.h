@@ -28,6 +28,7 @@ public:
 private:
     struct Live {
         std::mt19937_64 gen;
+        std::mt19937_64 audienceGen; // the audience's own, so the rest repeats as before
         double chatDebt = 0;
         double eventDebt = 0;
         double purchaseDebt = 0;
@@ -36,7 +37,10 @@ private:
         qint64 steps = 0;
     };
     void stepSession(const Row& session, Live& live);
-    double uniform(Live& live) { return double(live.gen() >> 11) * (1.0 / 9007199254740992.0); }
+    static double uniformOf(std::mt19937_64& gen) {
+        return double(gen() >> 11) * (1.0 / 9007199254740992.0);
+    }
+    double uniform(Live& live) { return uniformOf(live.gen); }
     int upTo(Live& live, int n) { return n <= 0 ? 0 : int(live.gen() % quint64(n)); }
     void notify(const QString& userId, const QString& type, const QString& key,
                 const QJsonObject& params);

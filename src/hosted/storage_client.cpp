@@ -52,7 +52,7 @@ QString StorageClient::publicUrl(const QString& bucket, const QString& path) con
 }
 
 QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteArray data,
-                                           QString contentType, bool upsert) {
+                                           QString contentType, bool upsert, QString cacheControl) {
     HttpRequest r;
     r.method = "POST";
     r.url = QUrl(objectUrl(bucket, path), QUrl::StrictMode);
@@ -60,6 +60,9 @@ QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteAr
     r.setHeader("Content-Type", contentType.toUtf8());
     if (upsert) {
         r.setHeader("x-upsert", "true");
+    }
+    if (!cacheControl.isEmpty()) {
+        r.setHeader("Cache-Control", "max-age=" + cacheControl.toLatin1());
     }
     const QByteArray answer = co_await exchange(std::move(r));
     const QString key =

@@ -19,9 +19,10 @@ public:
     explicit StorageClient(RestClient& rest, HttpClient& http);
 
     // Stores data under bucket/path and returns the service's key ("bucket/path").
-    // Throws ServiceError when refused.
+    // Throws ServiceError when refused. `cacheControl` in seconds ("3600") is kept with
+    // the object and sent back on public reads; empty leaves the service's default.
     QCoro::Task<QString> upload(QString bucket, QString path, QByteArray data, QString contentType,
-                                bool upsert = false);
+                                bool upsert = false, QString cacheControl = {});
     // Removes the objects; returns the service's list of what it removed.
     QCoro::Task<QJsonArray> remove(QString bucket, QStringList paths);
     // <base>/storage/v1/object/public/<bucket>/<path>, joined as plain text.

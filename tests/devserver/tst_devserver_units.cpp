@@ -1,9 +1,12 @@
 #include "auth/jwt.h"
 #include "auth/passwords.h"
 #include "data/chat.h"
+#include "data/orders_store.h"
+#include "db/schema.h"
 #include "functions/frame_verdicts.h"
 #include "storage/storage.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +133,59 @@ private Q_SLOTS:
             QCOMPARE(v.value("action"_L1).toString(), action);
             QCOMPARE(v.value("grace_seconds"_L1).toInt(), grace);
         }
+    }
+
+    void ordersCountUpPerStoreAndOfferOnce() {
+        QTemporaryDir dir;
+        Database db;
+        QString error;
+        QVERIFY2(db.open(dir.filePath(u"d.sqlite"_s), &error), qPrintable(error));
+        migrate(db);
+        const qint64 now = 1'700'000'000'000;
+        db.exec(
+            "INSERT INTO users (id, email, password_hash, created_at) VALUES ('u', 'a@b', 'x', 0)");
+        for (const char* store : {"s1", "s2"})
+            db.exec("INSERT INTO stores (id, owner_id, market, slug, status, created_at) "
+                    "VALUES (?, 'u', ?, ?, 'approved', 0)",
+                    {QString::fromLatin1(store), QString::fromLatin1(store),
+                     QString::fromLatin1(store)});
+
+        NewOrder order;
+        order.storeId = u"s1"_s;
+        order.buyerId = u"b1"_s;
+        order.currency = u"BOB"_s;
+        order.shippingMinor = 1500;
+        order.offerId = u"offer-1"_s;
+        order.items = {{u"l1"_s, {}, u"Remera"_s, {}, 2, 4990, {}},
+                       {u"l2"_s, {}, u"Gorra"_s, {}, 1, 2000, {}}};
+        const QString first = createOrder(db, order, now);
+        QVERIFY_THROWS_EXCEPTION(DbError, createOrder(db, order, now));
+
+        order.offerId.clear();
+        const QString second = createOrder(db, order, now + 1);
+        order.storeId = u"s2"_s;
+        const QString other = createOrder(db, order, now + 2);
+
+        const Row row = db.one(
+            "SELECT number, subtotal_minor, total_minor, status FROM orders WHERE id = ?", {first});
+        QCOMPARE(row.value(u"number"_s).toString(), u"1000"_s);
+        QCOMPARE(row.value(u"subtotal_minor"_s).toLongLong(), 11980);
+        QCOMPARE(row.value(u"total_minor"_s).toLongLong(), 13480);
+        QCOMPARE(db.scalar("SELECT number FROM orders WHERE id = ?", {second}).toString(),
+                 u"1001"_s);
+        QCOMPARE(db.scalar("SELECT number FROM orders WHERE id = ?", {other}).toString(),
+                 u"1000"_s);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM order_items WHERE order_id = ?", {first}).toInt(),
+                 2);
+
+        moveOrder(db, first, u"paid"_s, now + 10);
+        const QList<Row> steps = db.select(
+            "SELECT to_status, at FROM order_history WHERE order_id = ? ORDER BY seq", {first});
+        QCOMPARE(steps.size(), 2);
+        QCOMPARE(steps.at(0).value(u"to_status"_s).toString(), u"pending_payment"_s);
+        QCOMPARE(steps.at(1).value(u"to_status"_s).toString(), u"paid"_s);
+        QCOMPARE(db.scalar("SELECT status FROM orders WHERE id = ?", {first}).toString(),
+                 u"paid"_s);
     }
 };
 

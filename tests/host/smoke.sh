@@ -22,10 +22,9 @@ if ! grep -q "first frame drawn" "$log"; then
 fi
 echo "ok: first frame drawn"
 
-# The plug-ins this build makes, in their registration order; all but the file selector
-# build on Linux.
+# The plug-ins this build makes, in their registration order; all of them build on Linux.
 order="zolvo_links zolvo_connectivity zolvo_file_selector zolvo_webrtc_media zolvo_livekit zolvo_notifications zolvo_url_launcher"
-required="zolvo_links zolvo_connectivity zolvo_webrtc_media zolvo_livekit zolvo_notifications zolvo_url_launcher"
+required="zolvo_links zolvo_connectivity zolvo_file_selector zolvo_webrtc_media zolvo_livekit zolvo_notifications zolvo_url_launcher"
 registered=$(sed -n 's/^zolvo_studio: plug-ins registered: //p' "$log")
 expected=""
 for name in $order; do

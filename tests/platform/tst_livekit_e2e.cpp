@@ -144,6 +144,62 @@ private Q_SLOTS:
         QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
     }
 
+    // Every encoder the seller can choose publishes: the subscriber sees the codec and
+    // decodes frames of the published size.
+    void eachCodecPublishes_data() {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("mime");
+        QTest::newRow("h264") << int(VideoCodec::h264) << QStringLiteral("video/h264");
+        QTest::newRow("vp9") << int(VideoCodec::vp9) << QStringLiteral("video/vp9");
+    }
+    void eachCodecPublishes() {
+        QFETCH(int, codec);
+        QFETCH(QString, mime);
+        LiveKitServer server;
+        QVERIFY2(server.start(), "livekit-server did not start");
+        const QString roomName = QStringLiteral("codecs");
+        media::MediaOptions mediaOptions;
+        mediaOptions.virtualDevices = true;
+        auto devices = media::createMediaDevices(mediaOptions);
+        auto camera = settle(devices->openCamera({{}, QSize(640, 360), 30}));
+        QVERIFY2(camera.ok(), qPrintable(camera.error));
+
+        Subscriber subscriber;
+        subscriber.start(server.wsUrl(),
+                         server.token(QStringLiteral("viewer"), roomName, false, true),
+                         QStringLiteral("seller"), 60);
+        QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
+                                  qPrintable(subscriber.errors()), 20000);
+        auto room = createRoom(loopbackRoom());
+        const QString failure = settleVoid(room->connect(
+            server.wsUrl(), server.token(QStringLiteral("seller"), roomName, true, true)));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        VideoPublishOptions o;
+        o.name = QStringLiteral("camera");
+        o.codec = VideoCodec(codec);
+        o.encoding = {1200000, 30};
+        o.simulcast = false;
+        auto pub = settle(room->publishVideo(**camera.value, o));
+        QVERIFY2(pub.ok(), qPrintable(pub.error));
+        const QString sid = room->trackSid(*pub.value);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            framesOfSize(subscriber.last(QStringLiteral("video")), QStringLiteral("640x360")) >= 60,
+            QJsonDocument(subscriber.last(QStringLiteral("video"))).toJson().constData(), 40000);
+        bool saw = false;
+        for (const QJsonObject& e : subscriber.all(QStringLiteral("subscribed"))) {
+            if (e.value(QStringLiteral("sid")).toString() != sid)
+                continue;
+            saw = true;
+            QCOMPARE(e.value(QStringLiteral("mime")).toString().toLower(), mime);
+        }
+        QVERIFY(saw);
+        QVERIFY(settleVoid(room->disconnect()).isEmpty());
+        subscriber.kill();
+        QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
+    }
+
     void serverRestartReconnectsThenGivesUp() {
         LiveKitServer server;
         QVERIFY2(server.start(), "livekit-server did not start");

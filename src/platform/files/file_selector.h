@@ -17,17 +17,21 @@ inline constexpr char kFileSelectorService[] = "zolvo.file_selector";
 
 // One line of the dialog's type list, for example {"Hojas de cálculo CSV", {"*.csv"}}.
 struct FileTypeFilter {
-    QString label;
-    QStringList patterns;
+    QString label{};
+    QStringList patterns{};
 };
 
+// Every field has a default, so that `{.title = ..., .filters = ...}` names only what it sets
+// (warnings are errors here).
 struct FileRequest {
-    QString title;
-    QList<FileTypeFilter> filters;
+    QString title{};
+    QList<FileTypeFilter> filters{};
     // Save dialogs: the name proposed for the new file.
-    QString suggestedName;
+    QString suggestedName{};
     // Where the dialog opens; empty: the seller's documents folder.
-    QString folder;
+    QString folder{};
+    // The confirm button's text ("Usar este logo"); empty: the desktop's own.
+    QString acceptLabel{};
 };
 
 class FileSelector {

@@ -5,7 +5,11 @@
 #pragma once
 
 #include "core/money.h"
+#include "data/analytics_records.h"
+#include "data/catalog_records.h"
 #include "data/chat_records.h"
+#include "data/offer_records.h"
+#include "data/order_records.h"
 #include "data/studio_product.h"
 
 #include <QDateTime>
@@ -77,6 +81,30 @@ public:
     QCoro::Task<> setLiveProduct(QString sessionId, QString listingId, bool in) const;
     QCoro::Task<LiveProductStatsMap> liveProductStats(QString sessionId) const;
 
+    // The catalogue's calls (studio_api_catalog.cpp; records in catalog_records.h).
+    // The variants of one listing, in the backend's order (seller_variants answers the
+    // whole store's; the others are dropped).
+    QCoro::Task<QList<Variant>> variants(QString listingId) const;
+    // Only the fields given are sent; a changed title of an active listing sends it back to
+    // review.
+    QCoro::Task<> updateListing(QString listingId, std::optional<QString> title,
+                                std::optional<QString> description) const;
+    // One outcome row per change; the backend decides each change on its own.
+    QCoro::Task<QList<BulkOutcome>> bulkUpdate(QList<VariantChange> changes, QString reason,
+                                               bool dryRun, bool allowLargeMoves) const;
+    // The listing's photos in order (media of other kinds are skipped).
+    QCoro::Task<QList<ListingPhoto>> listingMedia(QString listingId) const;
+    // Attaches a stored image to the listing.
+    QCoro::Task<> addMedia(QString listingId, QString storagePath, QString mime) const;
+    QCoro::Task<> removeMedia(QString mediaId) const;
+    // The market's categories table: id, slug, parent_id, label_key, position, by position
+    // descending with nulls last.
+    QCoro::Task<QList<QJsonObject>> categoryRows() const;
+    // Listing photos in storage: a refusal raises SellerApiException with the service's
+    // message. Upload never overwrites.
+    QCoro::Task<> uploadListingObject(QString path, QByteArray bytes, QString mime) const;
+    QCoro::Task<> removeListingObject(QString path) const;
+
     // The studio state of a live session (studio_api_live_studio.cpp); no result is used.
     QCoro::Task<> setScene(QString sessionId, QString scene) const;
     QCoro::Task<> setOverlays(QString sessionId, QJsonObject overlays) const;
@@ -109,12 +137,45 @@ public:
     QCoro::Task<> liftRestriction(QString globalUserId) const;
     QCoro::Task<> setModerationMode(bool on) const;
 
+    // Buyer price offers (studio_api_offers.cpp; records in offer_records.h). Amounts are sent
+    // as 64-bit minor units, clamped.
+    QCoro::Task<OffersBoard> liveOffers(QString sessionId) const;
+    QCoro::Task<> answerOffer(QString offerId, bool accept) const;
+    QCoro::Task<> counterOffer(QString offerId, Money amount) const;
+    QCoro::Task<> setOfferSellerNote(QString offerId, QString note) const;
+    QCoro::Task<BuyerCard> buyerCard(QString offerId) const;
+    // The first element of the list reply; an empty object when the list is empty.
+    QCoro::Task<QJsonObject> offerInsights(int days) const;
+    QCoro::Task<OfferRules> offerRules() const;
+    QCoro::Task<> saveOfferRules(OfferRules rules) const;
+    QCoro::Task<> createPriceOffer(QString listingId, Money price, int minutes) const;
+    // Orders (studio_api_orders.cpp; records in order_records.h).
+    // The store's orders of the last `days` days (at most 180), in the backend's order.
+    QCoro::Task<QList<StudioOrder>> orders(int days) const;
+    // `number` may be empty; no `url` clears the link.
+    QCoro::Task<> setTracking(QString orderId, QString number, std::optional<QString> url) const;
+    // `to`: "preparing", "shipped" or "ready_for_pickup".
+    QCoro::Task<> advanceOrder(QString orderId, QString to) const;
+    QCoro::Task<> reportPayment(QString orderId, std::optional<QString> note) const;
+    QCoro::Task<> cancelOrder(QString orderId, QString reason) const;
+
     // The studio hub's calls (studio_api_hub.cpp; records in hub_records.h).
     // The store's 40 most recent lives, newest first.
     QCoro::Task<QList<LiveSessionSummary>> liveSessions() const;
     // A null or non-object answer gives the defaults.
     QCoro::Task<StudioSettings> settings() const;
     QCoro::Task<> saveSettings(StudioSettings settings) const;
+
+    // A live's analytics (studio_api_analytics.cpp; records in analytics_records.h).
+    QCoro::Task<LiveAnalytics> analytics(QString sessionId) const;
+    // The channel logo (studio_api_brand.cpp). Uploads the bytes ("png" or "jpg") to the
+    // brand bucket under "<user id>/logo-<ms>.<ext>" and makes it the store's logo; the new
+    // path. A storage refusal raises SellerApiException "No se pudo subir el logo: …".
+    QCoro::Task<QString> uploadBrandImage(QByteArray bytes, QString ext) const;
+    // Clears the store's logo; the stored object stays.
+    QCoro::Task<> removeBrandImage() const;
+    // Deletes an object of the brand bucket (a logo that was replaced).
+    QCoro::Task<> deleteBrandObject(QString path) const;
 
 private:
     ZolvoSession* m_session;

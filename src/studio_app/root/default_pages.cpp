@@ -1,6 +1,8 @@
 #include "root/default_pages.h"
 
 #include "pages/chat/chat_page.h"
+#include "pages/products/products_page.h"
+#include "pages/settings/settings_page.h"
 
 namespace zo {
 
@@ -10,6 +12,10 @@ StudioPages defaultStudioPages(LivePageSetup live) {
     //   pages[StudioSection::offers] = [](QWidget* parent) { return new OffersPage(parent); };
     pages[StudioSection::live] = [live](QWidget* parent) { return new LivePage(parent, live); };
     pages[StudioSection::chat] = [](QWidget* parent) { return new ChatPage(parent); };
+    pages[StudioSection::products] = [live](QWidget* parent) {
+        return new ProductsPage(parent, live.priceOffer);
+    };
+    pages[StudioSection::settings] = [](QWidget* parent) { return new SettingsPage(parent); };
     return pages;
 }
 

@@ -75,6 +75,9 @@ public:
     StudioPrefs& prefs() const { return *m_prefs; }
     const QString& storeName() const { return m_storeName; }
     const StudioServices& services() const { return m_services; }
+    // The desktop's file dialogs, for pages to open and save files with
+    // (`StudioScope::read(this).files()`); none when the host has none.
+    zolvo::platform::FileSelector* files() const { return m_services.files; }
     StudioController& studio() const { return *m_studio; }
     NotificationFeed& feed() const { return *m_feed; }
     NetworkMonitor& network() const { return *m_network; }

@@ -3,6 +3,7 @@
 #include "channels/plugin_registry.h"
 #include "core/session.h"
 #include "desktop_notifier.h"
+#include "file_selector.h"
 #include "platform/prefs/settings_prefs_store.h"
 #include "url_launcher.h"
 
@@ -21,6 +22,8 @@ StudioServices StudioServices::fromHost(engine::BinaryMessenger* messenger,
             QLatin1String(zolvo::platform::kDesktopNotifierService));
         services.launcher = plugins->service<zolvo::platform::UrlLauncher>(
             QLatin1String(zolvo::platform::kUrlLauncherService));
+        services.files = plugins->service<zolvo::platform::FileSelector>(
+            QLatin1String(zolvo::platform::kFileSelectorService));
     }
     services.controller.messenger = messenger;
     return services;

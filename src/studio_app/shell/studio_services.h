@@ -1,6 +1,6 @@
 // What a studio runs on beyond the session: the host's services (system channel, desktop
-// notifications, the system browser), where its preferences are kept, and the timers of its
-// periodic jobs, which tests replace with tickers they fire by hand.
+// notifications, the system browser, file dialogs), where its preferences are kept, and the
+// timers of its periodic jobs, which tests replace with tickers they fire by hand.
 #pragma once
 
 #include "studio/studio_platform.h"
@@ -20,6 +20,7 @@ class PluginRegistry;
 } // namespace zo::engine
 namespace zolvo::platform {
 class DesktopNotifier;
+class FileSelector;
 class UrlLauncher;
 } // namespace zolvo::platform
 
@@ -29,7 +30,15 @@ class RunSentinel;
 class ZolvoSession;
 
 // The chat feeds' jobs: the chat (3 s), the moderation summary (15 s), the catalogue (60 s).
-enum class StudioJob { notifications, speedTest, systemLoad, chat, chatSummary, chatCatalog };
+enum class StudioJob {
+    notifications,
+    speedTest,
+    systemLoad,
+    chat,
+    chatSummary,
+    chatCatalog,
+    offers
+};
 
 struct StudioServices {
     // What the studio controller runs on (devices, rooms, keep-awake, system channel).
@@ -39,6 +48,7 @@ struct StudioServices {
     engine::BinaryMessenger* messenger = nullptr;         // "zolvo/system"
     zolvo::platform::DesktopNotifier* notifier = nullptr; // none: no desktop notifications
     zolvo::platform::UrlLauncher* launcher = nullptr;     // none: links open nothing
+    zolvo::platform::FileSelector* files = nullptr;       // none: no file dialogs
     // Watches whether this run ends cleanly and tells of the last one; none: not watched.
     RunSentinel* sentinel = nullptr;
 

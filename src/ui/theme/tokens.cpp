@@ -18,6 +18,7 @@ constexpr std::array kRoles = {
     &Tokens::glass,         &Tokens::onGlass,       &Tokens::glassLine,   &Tokens::markTop,
     &Tokens::liveFill,      &Tokens::liveText,      &Tokens::heroTop,     &Tokens::heroMiddle,
     &Tokens::heroBottom,    &Tokens::onHero,        &Tokens::mentionText, &Tokens::detailText,
+    &Tokens::info,
 };
 
 QColor c(QRgb v) {
@@ -28,6 +29,7 @@ void statusColours(Tokens& t) {
     t.success = c(studio::success);
     t.warning = c(studio::warning);
     t.danger = c(studio::danger);
+    t.info = c(studio::info);
     t.live = c(studio::live);
     // Over camera pictures, whatever the look.
     t.glass = c(0x96000000);

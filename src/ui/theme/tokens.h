@@ -48,6 +48,7 @@ inline constexpr QRgb switchOff = 0xFF3A355C;
 inline constexpr QRgb success = 0xFF22C55E;
 inline constexpr QRgb warning = 0xFFF59E0B;
 inline constexpr QRgb danger = 0xFFEF4444;
+inline constexpr QRgb info = 0xFF3B82F6;
 inline constexpr QRgb live = 0xFFF0455A;
 } // namespace studio
 
@@ -111,6 +112,7 @@ struct Tokens {
     QColor success;
     QColor warning;
     QColor danger;
+    QColor info; // things on their way (orders shipped)
     QColor live;
     QColor successFill, successText, successLine;
     QColor warningFill, warningText;

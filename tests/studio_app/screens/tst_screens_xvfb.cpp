@@ -11,6 +11,7 @@
 #include "pages/live/live_page.h"
 #include "pages/live/stage_controls.h"
 #include "pages/live/stage_panel.h"
+#include "pages/settings/settings_page.h"
 #include "root/gate_screen.h"
 #include "root/studio_app.h"
 #include "screens/live_rules_screen.h"
@@ -242,6 +243,8 @@ private Q_SLOTS:
     void gateScreens();
     void livePageLabels_data();
     void livePageLabels();
+    void settingsPageLabels_data();
+    void settingsPageLabels();
     void rulesPage();
     void titleDialog();
     void confirmDialog();
@@ -413,6 +416,37 @@ void TestScreensXvfb::livePageLabels() {
     }
     for (const QString& fault : std::as_const(faults))
         qWarning("%s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestScreensXvfb::settingsPageLabels_data() {
+    QTest::addColumn<int>("width");
+    for (int width : {1280, 1600, 1920})
+        QTest::newRow(qPrintable(QString::number(width))) << width;
+}
+
+// The Ajustes section at each width: no label cut or elided, no toolkit grey.
+void TestScreensXvfb::settingsPageLabels() {
+    QFETCH(int, width);
+    QVERIFY(shell());
+    shell()->hub().go(StudioSection::settings);
+    SettingsPage* page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<SettingsPage*>(shell()->page())));
+    showAt(width);
+    page->syncNow();
+    QTest::qWait(100);
+    const QImage shot = grabTopLevel(m_window.get());
+    save(shot, QStringLiteral("studio-settings-%1").arg(width));
+    QVERIFY(shareOfToolkitGrey(shot) < 0.01);
+    QStringList faults;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->isVisible() && !w->visibleRegion().isEmpty())
+            faults << labelFaults(w);
+    }
+    for (const QString& fault : std::as_const(faults))
+        qWarning("%s", qPrintable(fault));
+    shell()->hub().go(StudioSection::live);
+    QTRY_VERIFY(livePage());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 

@@ -1,6 +1,8 @@
 // The shell with real widgets over a hub on fake planes: rail and pages, the scope pages
-// reach the hub through, the menus of the top bar, the bell and the connection indicator.
-// Also renders the shell to PNG files under build/screenshots.
+// reach the hub (and the host's file dialogs) through, the menus of the top bar, the bell and the
+// connection indicator. Also renders the shell to PNG files under build/screenshots.
+#include "channels/plugin_registry.h"
+#include "fake_file_selector.h"
 #include "hub_fixture.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notification_feed.h"
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void switchingSectionsCreatesEachPageAnew();
     void unbuiltSectionsShowTheirName();
     void pagesReachTheHubThroughTheScope();
+    void pagesAskForFilesThroughTheHub();
     void startsTheHubWhenShown();
     void settingsButtonOpensSettings();
     void storeMenuWithOneMarket();
@@ -254,6 +257,39 @@ void TestStudioShell::pagesReachTheHubThroughTheScope() {
     const int after = refreshes;
     m_hub->setShortcutsHeld(false);
     QCOMPARE(refreshes, after);
+}
+
+void TestStudioShell::pagesAskForFilesThroughTheHub() {
+    // The host's file selector, as its plug-in publishes it.
+    zolvo::platform::FakeFileSelector selector;
+    engine::PluginRegistry registry;
+    QVERIFY(registry.publish(QStringLiteral("zolvo_file_selector"),
+                             QLatin1String(zolvo::platform::kFileSelectorService),
+                             static_cast<zolvo::platform::FileSelector*>(&selector)));
+    QCOMPARE(StudioServices::fromHost(nullptr, &registry).files, &selector);
+    QVERIFY(!StudioServices::fromHost(nullptr, nullptr).files);
+
+    m_fx->files = &selector;
+    int made = 0;
+    int refreshes = 0;
+    StudioPages pages;
+    pages[StudioSection::live] = [&](QWidget* parent) {
+        return new ProbePage(parent, &made, &refreshes);
+    };
+    open(pages);
+    QWidget* page = m_shell->page();
+    zolvo::platform::FileSelector* files = StudioScope::read(page).files();
+    QCOMPARE(files, &selector);
+    selector.answer({QStringLiteral("/tmp/ventas.csv")});
+    std::optional<QStringList> picked;
+    const zolvo::platform::FileRequest request{
+        .title = tr("Importar productos"),
+        .filters = {{tr("Hojas de cálculo CSV"), {QStringLiteral("*.csv")}}}};
+    files->openFile(page, request, [&](const QStringList& paths) { picked = paths; });
+    QTRY_VERIFY(picked.has_value());
+    QCOMPARE(*picked, QStringList{QStringLiteral("/tmp/ventas.csv")});
+    QCOMPARE(selector.asked().size(), 1);
+    QCOMPARE(selector.asked().first().request.title, tr("Importar productos"));
 }
 
 void TestStudioShell::startsTheHubWhenShown() {

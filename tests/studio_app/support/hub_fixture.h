@@ -119,12 +119,15 @@ public:
 
     // The run's sentinel the studio reports to; none by default.
     RunSentinel* sentinel = nullptr;
+    // The file dialogs pages ask through (a widget test's FakeFileSelector); none by default.
+    zolvo::platform::FileSelector* files = nullptr;
 
     StudioServices services() {
         StudioServices p;
         p.notifier = &notifier;
         p.launcher = &launcher;
         p.sentinel = sentinel;
+        p.files = files;
         p.openPreferences = [path = dir.filePath(QStringLiteral("prefs.ini"))](ZolvoSession&) {
             return std::make_unique<QSettings>(path, QSettings::IniFormat);
         };

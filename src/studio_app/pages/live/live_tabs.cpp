@@ -1,6 +1,7 @@
 #include "live_column.h"
 
 #include "pages/chat/live_chat_tab.h"
+#include "pages/products/live_products_tab.h"
 
 namespace zo {
 
@@ -8,6 +9,7 @@ std::map<LiveTab, LiveTabFactory> defaultLiveTabs() {
     std::map<LiveTab, LiveTabFactory> tabs;
     // One line per live tab:
     tabs[LiveTab::chat] = [](QWidget* parent) { return new LiveChatTab(parent); };
+    tabs[LiveTab::products] = [](QWidget* parent) { return new LiveProductsTab(parent); };
     return tabs;
 }
 

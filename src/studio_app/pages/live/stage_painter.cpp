@@ -127,6 +127,15 @@ void StagePainter::paint(QPainter& p, const QRectF& box, const StageContent& c, 
     }
     if (plan.smallProductCard && c.product)
         paintSmallCard(p, lower, *c.product);
+    if (c.watermark && m_images) {
+        const QImage logo = m_images(c.watermark->url);
+        const QRectF at = watermarkRect(box, logo.size(), c.watermark->position, c.watermark->size);
+        if (!logo.isNull() && !at.isEmpty()) {
+            p.setOpacity(c.watermark->opacity / 100.0);
+            p.drawImage(at, logo);
+            p.setOpacity(1);
+        }
+    }
     p.restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include "stage_frame.h"
 #include "stage_plan.h"
+#include "stage_watermark.h"
 #include "viewer_overlay_model.h"
 
 #include <QImage>
@@ -30,6 +31,8 @@ struct StageContent {
     std::optional<StageProduct> product;
     QString pauseMessage = QObject::tr("Nos vemos pronto");
     bool forceCamera = false;
+    // The store's logo over the picture.
+    std::optional<StageWatermark> watermark;
 
     stage::Plan plan() const;
 };

@@ -233,6 +233,8 @@ StageState StagePanel::stageState() const {
     st.content.screenShared = s.screenTrack() != nullptr;
     st.content.product = livepage::stageProduct(m_desk->view(), m_desk->catalog());
     st.content.pauseMessage = s.pauseMessage();
+    st.content.watermark =
+        stageWatermark(hub.settings(), hub.brandUrl(), s.overlayVisible(Overlay::logo));
     st.vertical = s.orientation() == StudioOrientation::vertical;
     st.onAir = s.phase() == StudioPhase::onAir;
     st.onAirFor = s.onAirFor();

@@ -1,0 +1,142 @@
+#include "offers/offers_feed.h"
+
+#include "core/error_text.h"
+#include "shell/studio_hub.h"
+#include "studio/studio_controller.h"
+#include "system/ticker.h"
+#include "ui/format/describe_error.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+namespace zo {
+
+using namespace std::chrono_literals;
+
+OffersFeed::OffersFeed(StudioHub& hub, QObject* parent)
+    : OffersFeed(
+          hub, [api = hub.api()](QString sessionId) { return api.liveOffers(sessionId); }, parent) {
+}
+
+OffersFeed::OffersFeed(StudioHub& hub, Source source, QObject* parent)
+    : QObject(parent)
+    , m_hub(&hub)
+    , m_source(std::move(source)) {
+    start();
+}
+
+OffersFeed::~OffersFeed() {
+    dispose();
+}
+
+void OffersFeed::start() {
+    m_wasOnAir = m_hub->studio().phase() == StudioPhase::onAir;
+    connect(m_hub, &StudioHub::changed, this, [this] {
+        if (m_hub->sessionId() != m_boardSession)
+            refresh();
+    });
+    connect(&m_hub->studio(), &StudioController::changed, this, [this] {
+        const bool now = m_hub->studio().phase() == StudioPhase::onAir;
+        if (now == m_wasOnAir)
+            return;
+        m_wasOnAir = now;
+        refresh();
+    });
+    refresh();
+    m_ticker = m_hub->services().tickerFor(StudioJob::offers);
+    connect(m_ticker.get(), &Ticker::tick, this, [this] { refresh(); });
+    m_ticker->start(3s);
+}
+
+std::optional<QString> OffersFeed::sessionId() const {
+    return m_hub->sessionId();
+}
+
+std::optional<LiveSessionSummary> OffersFeed::session() const {
+    const std::optional<QString> id = sessionId();
+    if (!id)
+        return std::nullopt;
+    for (const LiveSessionSummary& s : m_hub->sessions())
+        if (s.id == *id)
+            return s;
+    return std::nullopt;
+}
+
+bool OffersFeed::onAir() const {
+    const std::optional<QString> id = sessionId();
+    if (!id)
+        return false;
+    const StudioController& studio = m_hub->studio();
+    if (studio.phase() == StudioPhase::onAir && studio.sessionId() == id)
+        return true;
+    const std::optional<LiveSessionSummary> s = session();
+    return s && s->status == QLatin1String("live");
+}
+
+QString OffersFeed::currency() const {
+    if (m_board && !m_board->offers.isEmpty())
+        return m_board->offers.first().offer.currency();
+    return m_hub->api().currency();
+}
+
+QCoro::Task<> OffersFeed::refresh() {
+    if (m_busy || m_disposed)
+        co_return;
+    const std::optional<QString> id = sessionId();
+    if (!id) {
+        const bool changedHere = m_board.has_value() || !m_loaded;
+        m_board.reset();
+        m_boardSession.reset();
+        m_loaded = true;
+        if (changedHere)
+            notify();
+        co_return;
+    }
+    m_busy = true;
+    const QString asked = *id;
+    const Source source = m_source;
+    QPointer<OffersFeed> self(this);
+    std::optional<OffersBoard> board;
+    std::optional<QString> failure;
+    try {
+        board = co_await source(asked);
+    } catch (...) {
+        const std::exception_ptr caught = std::current_exception();
+        failure = ui::describeError(failureText(caught), isNetworkFailure(caught));
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (m_disposed)
+        co_return;
+    bool changedHere = !m_loaded;
+    m_loaded = true;
+    if (failure) {
+        changedHere = changedHere || m_error != failure;
+        m_error = failure;
+    } else {
+        changedHere = changedHere || m_error || m_board != board || m_boardSession != asked;
+        m_board = std::move(board);
+        m_boardSession = asked;
+        m_error.reset();
+    }
+    if (changedHere)
+        notify();
+}
+
+void OffersFeed::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_ticker.reset();
+    disconnect(m_hub, nullptr, this, nullptr);
+    disconnect(&m_hub->studio(), nullptr, this, nullptr);
+}
+
+void OffersFeed::notify() {
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+} // namespace zo
