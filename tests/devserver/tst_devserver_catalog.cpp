@@ -10,7 +10,7 @@ using zolvo::testing::HttpReply;
 
 namespace {
 
-const QByteArray kJpeg("\xFF\xD8\xFF\xE0 a small jpeg body", 24);
+const QByteArray kJpeg = QByteArrayLiteral("\xFF\xD8\xFF\xE0 a small jpeg body");
 
 } // namespace
 

@@ -575,6 +575,10 @@ QCoro::Task<> LiveProductsTab::addProducts() {
         confirm->setObjectName(QStringLiteral("pickConfirm"));
         QPointer<ui::StudioDialog> guard(dialog);
         auto refresh = std::make_shared<std::function<void(const QString&)>>();
+        // The rows call the list back through a weak reference: a strong one inside the
+        // function would own the function itself and keep it, and the catalogue with it,
+        // after the dialog is gone.
+        const std::weak_ptr<std::function<void(const QString&)>> weakRefresh = refresh;
         auto updateButton = [chosen, confirm, count, guard] {
             const int n = int(chosen->size());
             confirm->setLabel(n > 1 ? QObject::tr("Agregar ") + QString::number(n)
@@ -635,12 +639,13 @@ QCoro::Task<> LiveProductsTab::addProducts() {
                     new ui::Card(rowBody, {.padding = 8,
                                            .selected = on,
                                            .onTap =
-                                               [chosen, id, refresh, search, updateButton] {
+                                               [chosen, id, weakRefresh, search, updateButton] {
                                                    if (!chosen->remove(id))
                                                        chosen->insert(id);
                                                    updateButton();
-                                                   QTimer::singleShot(0, [refresh, search] {
-                                                       (*refresh)(search);
+                                                   QTimer::singleShot(0, [weakRefresh, search] {
+                                                       if (auto r = weakRefresh.lock())
+                                                           (*r)(search);
                                                    });
                                                },
                                            .name = l.title});
