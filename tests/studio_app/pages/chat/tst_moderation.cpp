@@ -546,7 +546,8 @@ void TestModeration::blockedWords() {
                      {{QStringLiteral("p_word"), sent}, {QStringLiteral("p_blocked"), true}}}));
         QCOMPARE(calls(QStringLiteral("studio_blocked_words")).size(), 2);
         QTRY_VERIFY(ui::findAccessible(d, sent));
-        QCOMPARE(field->text(), QString());
+        // The field empties once the summary that follows the list has come back too.
+        QTRY_COMPARE(field->text(), QString());
     }
     d->reject();
     await(std::move(open));
