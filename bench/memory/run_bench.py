@@ -28,7 +28,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The sections in the order of the navigation rail.
 SECTIONS = ["En vivo", "Productos", "Chat", "Ofertas", "Pedidos", "Analíticas", "Ajustes"]
-# Where the rail's items are in the 1280 × 760 window: below the top bar, 62 high, 6 apart.
+# Where the rail's items are in the window (760 high): below the top bar, 62 high, 6 apart.
 RAIL_X = 48
 RAIL_FIRST_Y = 107
 RAIL_STEP = 68
@@ -194,23 +194,32 @@ def main():
                        for c in admin_calls(admin_port, admin_token))
 
         if args.on_air:
-            # On the live page (the loop above ends there), 1280 × 760 window: the title from
-            # the checklist's "Título", a product from "Fijar producto", then "Salir en vivo";
-            # a fresh account reads and accepts the rules first.
-            click(1171, 146)
-            click(640, 370, 0.3)
+            # On the live page (the loop above ends there), 760 high: the title from the
+            # checklist's "Título", a product from "Fijar producto", then "Salir en vivo"; a
+            # fresh account reads and accepts the rules first. The right column and the
+            # bottom bar keep to the window's right edge, dialogs to its middle.
+            click(RAIL_X, RAIL_FIRST_Y, 3)
+            # The studio may have widened its window to fit the sections it has shown.
+            geometry = xdotool("getwindowgeometry", window, env=env).stdout
+            right = int(re.search(r"Geometry: (\d+)x", geometry).group(1))
+            middle = right // 2
+            click(right - 109, 146)
+            click(middle, 370, 0.3)
             xdotool("type", "--delay", "10", "Vivo de prueba de memoria", env=env)
-            click(811, 450)
-            click(875, 660)
-            click(635, 211)
-            click(1095, 672, 3)
+            click(middle + 171, 450)
+            click(right - 407, 660)
+            click(middle - 5, 211)
+            click(right - 185, 672, 3)
             if not went_live():
-                xdotool("mousemove", "--window", window, "640", "400", "click", "--repeat",
+                xdotool("mousemove", "--window", window, str(middle), "400", "click", "--repeat",
                         "15", "5", env=env)
                 time.sleep(1)
-                click(270, 606, 0.5)
-                click(635, 666, 0)
+                click(middle - 370, 606, 0.5)
+                click(middle - 5, 666, 0)
             if not wait_for(went_live, 60):
+                if args.shots:
+                    subprocess.run(["import", "-window", "root", os.path.join(
+                        args.shots, "not-on-air.png")], env=env, check=False, timeout=20)
                 sys.exit("memory bench: the studio did not go on air (see --shots)")
             step("on air", 5)
             for minute in range(1, int(args.on_air) + 1):
