@@ -1,6 +1,7 @@
 // The publisher side of the LiveKit benchmark: our client publishing the virtual camera
 // (a looped Y4M clip, ZOLVO_VIRTUAL_CAMERA_CLIP) with simulcast for a given time.
 //   zolvo_bench_publish URL TOKEN [--seconds 60] [--width 1920] [--height 1080] [--fps 30]
+//                       [--mic]
 #include "livekit/create_room.h"
 #include "media/create_media_devices.h"
 
@@ -28,7 +29,9 @@ QCoro::Task<int> run(QStringList args) {
                                     QStringLiteral("px"), QStringLiteral("1080"));
     const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("frame rate"),
                                  QStringLiteral("n"), QStringLiteral("30"));
-    parser.addOptions({seconds, width, height, fps});
+    const QCommandLineOption mic(QStringLiteral("mic"),
+                                 QStringLiteral("also publish the virtual microphone"));
+    parser.addOptions({seconds, width, height, fps, mic});
     parser.process(args);
     if (parser.positionalArguments().size() != 2) {
         std::fprintf(stderr, "usage: zolvo_bench_publish URL TOKEN [--seconds N]\n");
@@ -41,7 +44,9 @@ QCoro::Task<int> run(QStringList args) {
     mediaOptions.virtualDevices = true;
     auto devices = media::createMediaDevices(mediaOptions);
     std::unique_ptr<media::LocalVideoTrack> camera;
+    std::unique_ptr<media::LocalAudioTrack> microphone;
     std::unique_ptr<livekit::Room> room;
+    QString publication;
     try {
         camera = co_await devices->openCamera({{}, size, rate});
         livekit::RoomOptions roomOptions = livekit::RoomOptions::fromEnvironment();
@@ -57,7 +62,14 @@ QCoro::Task<int> run(QStringList args) {
         video.simulcast = true;
         video.layers = {{size / 4, 15, 300000}, {size / 2, double(rate), 4500000 / 4}};
         video.degradation = livekit::DegradationPreference::maintainFramerate;
-        co_await room->publishVideo(*camera, video);
+        publication = co_await room->publishVideo(*camera, video);
+        if (parser.isSet(mic)) {
+            // The studio's microphone: 32 kbit/s with discontinuous transmission.
+            microphone = co_await devices->openMicrophone({});
+            livekit::AudioPublishOptions audio;
+            audio.name = QStringLiteral("microphone");
+            co_await room->publishAudio(*microphone, audio);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         co_return 1;
@@ -67,6 +79,36 @@ QCoro::Task<int> run(QStringList args) {
                          std::printf("{\"event\":\"bitrate\",\"bps\":%lld}\n", (long long)bps);
                          std::fflush(stdout);
                      });
+    QObject::connect(room.get(), &livekit::Room::sendEstimateChanged, room.get(), [](qint64 bps) {
+        std::printf("{\"event\":\"estimate\",\"bps\":%lld}\n", (long long)bps);
+        std::fflush(stdout);
+    });
+    QObject::connect(room.get(), &livekit::Room::videoAdaptationChanged, room.get(),
+                     [](const QString&, const livekit::VideoAdaptation& a) {
+                         std::printf("{\"event\":\"adaptation\",\"step\":%d,\"width\":%d,"
+                                     "\"height\":%d,\"fps\":%d,\"paused\":%s}\n",
+                                     a.step, a.topSize.width(), a.topSize.height(), a.topFps,
+                                     a.topPaused ? "true" : "false");
+                         std::fflush(stdout);
+                     });
+    // Each layer's state once a second: what it encodes, at which bitrate, paused or not.
+    QTimer layers;
+    QObject::connect(&layers, &QTimer::timeout, room.get(), [&room, &publication] {
+        QStringList out;
+        for (const livekit::VideoLayerState& l : room->videoLayers(publication))
+            out << QStringLiteral("{\"rid\":\"%1\",\"frames\":%2,\"bitrate\":%3,"
+                                  "\"subscribed\":%4,\"cpuPaused\":%5,\"linkPaused\":%6}")
+                       .arg(l.rid)
+                       .arg(l.encodedFrames)
+                       .arg(l.targetBitrate)
+                       .arg(l.subscribed ? QStringLiteral("true") : QStringLiteral("false"))
+                       .arg(l.cpuPaused ? QStringLiteral("true") : QStringLiteral("false"))
+                       .arg(l.linkPaused ? QStringLiteral("true") : QStringLiteral("false"));
+        std::printf("{\"event\":\"layers\",\"layers\":[%s]}\n",
+                    out.join(QLatin1Char(',')).toUtf8().constData());
+        std::fflush(stdout);
+    });
+    layers.start(1000);
     std::printf("{\"event\":\"published\"}\n");
     std::fflush(stdout);
     co_await QCoro::sleepFor(std::chrono::seconds(parser.value(seconds).toInt()));

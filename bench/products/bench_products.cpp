@@ -7,6 +7,7 @@
 
 #include "pages/products/product_grid.h"
 #include "pages/products/products_page.h"
+#include "pages/products/products_view.h"
 #include "shell/studio_scope.h"
 #include "ui/kit/kit.h"
 
@@ -113,14 +114,47 @@ int main(int argc, char** argv) {
     opening.start();
     auto* page = new ProductsPage(&host);
     fill->addWidget(page);
-    while (page->loading())
+    qint64 longestTurn = 0;
+    while (page->loading()) {
+        QElapsedTimer turn;
+        turn.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longestTurn = std::max(longestTurn, turn.nsecsElapsed());
+    }
     page->grid()->viewport()->repaint();
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
     std::printf("products: %d  (reply %.1f MB)\n", count, double(reply.size()) / 1e6);
     std::printf(
         "open (request, reply read, index, first grid picture): %.1f ms; cards painted: %d\n",
         openMs, page->grid()->lastPainted());
+    // The reply is read into products in one turn of the event loop.
+    std::printf("longest turn of the event loop while opening: %.1f ms\n",
+                double(longestTurn) / 1e6);
+    // The page's own share of that turn: the index over the products and the first order.
+    {
+        QElapsedTimer indexing;
+        indexing.start();
+        products::ProductIndex index;
+        index.setProducts(*page->products(), page->names());
+        const auto visible = index.visible({});
+        const double indexMs = double(indexing.nsecsElapsed()) / 1e6;
+        QElapsedTimer preparing;
+        preparing.start();
+        int slices = 0;
+        double longestSlice = 0;
+        while (true) {
+            QElapsedTimer slice;
+            slice.start();
+            const bool more = index.prepare(1500);
+            longestSlice = std::max(longestSlice, double(slice.nsecsElapsed()) / 1e6);
+            ++slices;
+            if (!more)
+                break;
+        }
+        std::printf("index of %lld products and their first order: %.1f ms; search texts in %d "
+                    "slices, the longest %.1f ms\n",
+                    qlonglong(visible.size()), indexMs, slices, longestSlice);
+    }
     // Let the search texts be prepared in their slices, as the seller would before typing.
     QTest::qWait(300);
 

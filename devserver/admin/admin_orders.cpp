@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "core/api_error.h"
+#include "core/util.h"
 #include "data/order_rows.h"
 #include "seed/demo_orders.h"
 #include "sim/order_purchases.h"
@@ -85,7 +86,7 @@ std::optional<HttpResponse> routeOrdersAdmin(App& app, const HttpRequest& req) {
     }
     if (path == "/admin/orders"_L1) {
         // One order in a chosen stage: {email|store_id, status, payment, shared,
-        // live_session_id, minutes_ago}.
+        // delivery_mode, live_session_id, minutes_ago or placed_at, seed}.
         const QString storeId = storeOf(b, o);
         orders::SeedChoice c;
         c.status = o.value("status"_L1).toString(u"pending_payment"_s);
@@ -97,10 +98,14 @@ std::optional<HttpResponse> routeOrdersAdmin(App& app, const HttpRequest& req) {
         const orders::Uniform uniform = [&gen] {
             return double(gen() >> 11) * (1.0 / 9007199254740992.0);
         };
+        qint64 placed = b.clock.nowMs() - qint64(o.value("minutes_ago"_L1).toDouble(0) * 60000);
+        if (o.value("placed_at"_L1).isString()) {
+            placed = parseIsoTime(o.value("placed_at"_L1).toString());
+            if (placed < 0)
+                bad(400, u"placed_at must be an ISO 8601 time"_s);
+        }
         Transaction t(b.db);
-        const QString id = orders::seedOrder(
-            b, uniform, storeId, c,
-            b.clock.nowMs() - qint64(o.value("minutes_ago"_L1).toDouble(0) * 60000));
+        const QString id = orders::seedOrder(b, uniform, storeId, c, placed);
         if (id.isEmpty())
             bad(409, u"The store has no product with a price"_s);
         t.commit();

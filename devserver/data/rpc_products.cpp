@@ -1,6 +1,7 @@
 #include "listing_rules.h"
 #include "rpc.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -27,20 +28,26 @@ QJsonValue studioProducts(RpcCall& c) {
     const Row store = sellerStore(c);
     const QList<Row> rows = c.b.db.select(
         "SELECT l.*, c.label_key AS category_key, p.label_key AS parent_category_key, "
-        "(SELECT COUNT(*) FROM listing_variants v WHERE v.listing_id = l.id) AS variant_count "
+        "COALESCE(vc.n, 0) AS variant_count "
         "FROM listings l LEFT JOIN categories c ON c.slug = l.category_slug "
+        "LEFT JOIN (SELECT v.listing_id, COUNT(*) AS n FROM listing_variants v JOIN listings x ON "
+        "x.id = v.listing_id WHERE x.store_id = ?1 GROUP BY v.listing_id) vc ON vc.listing_id = "
+        "l.id "
         "LEFT JOIN categories p ON p.id = c.parent_id "
-        "WHERE l.store_id = ? AND l.archived_at IS NULL ORDER BY l.created_at DESC, l.id",
+        "WHERE l.store_id = ?1 AND l.archived_at IS NULL ORDER BY l.created_at DESC, l.id",
         {store.value(u"id"_s)});
     const qint64 now = c.b.clock.nowMs();
+    // The photos of every listing in one read: a store may have tens of thousands.
+    QHash<QString, QJsonArray> imagesOf;
+    for (const Row& m : c.b.db.select(
+             "SELECT m.listing_id, m.storage_path FROM listing_media m JOIN listings l ON l.id = "
+             "m.listing_id WHERE l.store_id = ? AND l.archived_at IS NULL AND m.kind = 'image' AND "
+             "m.blocked_at IS NULL ORDER BY m.listing_id, m.position",
+             {store.value(u"id"_s)}))
+        imagesOf[m.value(u"listing_id"_s).toString()].append(m.value(u"storage_path"_s).toString());
     QJsonArray out;
     for (const Row& r : rows) {
-        QJsonArray images;
-        for (const Row& m : c.b.db.select("SELECT storage_path FROM listing_media WHERE listing_id "
-                                          "= ? AND kind = 'image' AND blocked_at IS NULL ORDER BY "
-                                          "position",
-                                          {r.value(u"id"_s)}))
-            images.append(m.value(u"storage_path"_s).toString());
+        const QJsonArray images = imagesOf.value(r.value(u"id"_s).toString());
         QJsonObject o{
             {u"id"_s, r.value(u"id"_s).toString()},
             {u"slug"_s, r.value(u"slug"_s).toString()},

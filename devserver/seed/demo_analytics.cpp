@@ -1,8 +1,8 @@
 #include "demo_analytics.h"
 
-#include "data/orders_store.h"
 #include "demo_data.h"
 #include "sim/audience.h"
+#include "sim/order_purchases.h"
 
 #include <cmath>
 #include <random>
@@ -43,7 +43,8 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
     const QString storeId = s.value(u"store_id"_s).toString();
     const qint64 started = s.value(u"started_at"_s).toLongLong();
     const qint64 ended = s.value(u"ended_at"_s).toLongLong();
-    const qint64 peak = qMax<qint64>(8, s.value(u"peak_viewers"_s).toLongLong());
+    // A busy shop: the demo's lives draw a crowd.
+    const qint64 peak = 90 + qMax<qint64>(0, s.value(u"peak_viewers"_s).toLongLong());
     if (ended <= started)
         return;
     std::mt19937_64 gen(seedOf(id));
@@ -52,13 +53,6 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
                       0.2 + 0.25 * uniform()};
     const QString market = s.value(u"market"_s).toString();
 
-    const QList<Row> products = b.db.select(
-        "SELECT p.listing_id, l.title, l.price_minor, l.currency, (SELECT md.storage_path FROM "
-        "listing_media md WHERE md.listing_id = l.id AND md.kind = 'image' ORDER BY md.position "
-        "LIMIT 1) AS image FROM live_session_products p JOIN listings l ON l.id = p.listing_id "
-        "WHERE p.session_id = ? ORDER BY p.position",
-        {id});
-
     const double length = double(ended - started);
     qint64 highest = 0;
     for (qint64 at = started; at < ended; at += kStepMs) {
@@ -66,11 +60,11 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
         const double noise = 0.94 + 0.12 * uniform();
         const qint64 viewers = std::lround(double(peak) * shape(curve, x) * noise);
         highest = std::max(highest, viewers);
-        audience::step(b, id, market, started, at, viewers, uniform);
+        audience::step(b, id, market, started, at, viewers, double(kStepMs) / 1000, uniform);
         // Interest: carts and purchases follow the audience.
-        if (uniform() < double(viewers) * 0.004)
+        if (uniform() < double(viewers) * 0.0015)
             audience::cart(b, id, uniform);
-        if (uniform() < double(viewers) * 0.0012)
+        if (uniform() < double(viewers) * 0.0004)
             audience::buy(b, id, uniform);
         // The chat: livelier with more people, busiest around the peak.
         const double rate = double(viewers) * 0.02 * (x < curve.peakAt + 0.05 ? 1.6 : 1.0);
@@ -87,42 +81,23 @@ void seedLive(Backend& b, const Row& s, const QStringList& buyers) {
     audience::close(b, id, ended);
     b.db.exec("UPDATE live_sessions SET peak_viewers = ? WHERE id = ?", {highest, id});
 
-    // The orders of those who bought, when the live has none yet.
-    if (products.isEmpty() || buyers.isEmpty() ||
-        b.db.scalar("SELECT COUNT(*) FROM orders WHERE live_session_id = ?", {id}).toLongLong() > 0)
+    // An order for each of those who bought, beyond the orders the live already has.
+    if (buyers.isEmpty())
         return;
     const qint64 buyersInLive =
         b.db.scalar("SELECT COUNT(*) FROM live_audience WHERE session_id = ? AND bought = 1", {id})
             .toLongLong();
-    static const QStringList kStatuses{u"delivered"_s, u"completed"_s, u"delivered"_s,
-                                       u"shipped"_s,   u"paid"_s,      u"preparing"_s,
-                                       u"delivered"_s, u"cancelled"_s};
-    for (qint64 n = 0; n < buyersInLive; ++n) {
-        NewOrder o;
-        o.storeId = storeId;
-        o.buyerId = buyers[int(gen() % quint64(buyers.size()))];
-        o.liveSessionId = id;
-        o.currency = products.first().value(u"currency"_s).toString();
-        o.status = kStatuses[int(gen() % quint64(kStatuses.size()))];
-        o.payment = o.status == "cancelled"_L1 ? u"unpaid"_s : u"paid"_s;
-        o.shippingMinor = 1500;
-        o.recipient = demo::buyerNames()[int(n % demo::buyerNames().size())];
-        o.city = u"La Paz"_s;
-        o.country = market.toUpper();
-        // The products shown first sell more.
-        const int items = uniform() < 0.2 ? 2 : 1;
-        for (int i = 0; i < items; ++i) {
-            const double u = uniform();
-            const Row& p = products[int(u * u * double(products.size())) % products.size()];
-            o.items.push_back({p.value(u"listing_id"_s).toString(),
-                               {},
-                               p.value(u"title"_s).toString(),
-                               {},
-                               uniform() < 0.25 ? 2 : 1,
-                               p.value(u"price_minor"_s).toLongLong(),
-                               p.value(u"image"_s).toString()});
-        }
-        createOrder(b.db, o, started + qint64(uniform() * length));
+    const qint64 existing =
+        b.db.scalar("SELECT COUNT(*) FROM orders WHERE live_session_id = ?", {id}).toLongLong();
+    // Most were delivered long since; a few are still on their way, one was cancelled.
+    static const char* const kStatuses[] = {"delivered", "completed", "delivered", "shipped",
+                                            "paid",      "preparing", "delivered", "cancelled"};
+    for (qint64 n = existing; n < buyersInLive; ++n) {
+        orders::SeedChoice choice;
+        choice.status = QString::fromLatin1(kStatuses[gen() % std::size(kStatuses)]);
+        choice.payment = choice.status == "cancelled"_L1 ? u"cancelled"_s : u"paid"_s;
+        choice.liveSessionId = id;
+        orders::seedOrder(b, uniform, storeId, choice, started + qint64(uniform() * length));
     }
 }
 

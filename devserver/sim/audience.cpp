@@ -99,11 +99,13 @@ void leave(Backend& b, const QString& sessionId, qint64 at, qint64 n, const Unif
 } // namespace
 
 void step(Backend& b, const QString& sessionId, const QString& market, qint64 startedAt,
-          qint64 nowMs, qint64 viewers, const Uniform& uniform) {
+          qint64 nowMs, qint64 viewers, double seconds, const Uniform& uniform) {
     viewers = qMax<qint64>(0, viewers);
     const qint64 present = watching(b, sessionId);
-    // People come and go even when the count stays.
-    const qint64 churn = qMin(present, qint64(std::floor(double(present) * 0.03 * uniform())));
+    // People come and go even when the count stays: about 4.5 % of the audience a minute.
+    const double expected = double(present) * 0.00075 * qBound(0.0, seconds, 600.0) * 2 * uniform();
+    const qint64 churn =
+        qMin(present, qint64(std::floor(expected)) + (uniform() < expected - std::floor(expected)));
     if (churn > 0) {
         leave(b, sessionId, nowMs, churn, uniform);
         join(b, sessionId, market, nowMs, churn, uniform);

@@ -151,7 +151,7 @@ QString seedOrder(Backend& b, const Uniform& uniform, const QString& storeId,
                   const SeedChoice& choice, qint64 placedAtMs) {
     const QList<Row> listings = b.db.select(
         "SELECT id, title, price_minor FROM listings WHERE store_id = ? AND price_minor IS NOT "
-        "NULL AND status = 'active' ORDER BY id",
+        "NULL AND status = 'active' ORDER BY title, id",
         {storeId});
     const QList<Row> buyers = b.db.select("SELECT id FROM buyers ORDER BY id");
     if (listings.isEmpty() || buyers.isEmpty())

@@ -91,7 +91,7 @@ void Simulator::stepSession(const Row& s, Live& live) {
                 {viewers, viewers, sessionId});
     const audience::Uniform people = [&live] { return uniformOf(live.audienceGen); };
     audience::step(m_b, sessionId, s.value(u"market"_s).toString(),
-                   s.value(u"started_at"_s).toLongLong(), now, viewers, people);
+                   s.value(u"started_at"_s).toLongLong(), now, viewers, dt, people);
 
     const QList<Row> products = m_b.db.select(
         "SELECT p.listing_id, p.pinned, l.title, l.price_minor, l.currency FROM "

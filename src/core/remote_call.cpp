@@ -14,6 +14,16 @@ QCoro::Task<QJsonValue> remoteCall(hosted::ServiceClient& db, QString name, QJso
     }
 }
 
+QCoro::Task<QByteArray> remoteCallBody(hosted::ServiceClient& db, QString name,
+                                       QJsonObject params) {
+    try {
+        QByteArray body = co_await db.rpcBody(std::move(name), std::move(params));
+        co_return body;
+    } catch (const hosted::ServiceError& e) {
+        throw SellerApiException(e.message(), e.hint());
+    }
+}
+
 QCoro::Task<QJsonArray> remoteRows(hosted::TableQuery query) {
     try {
         QJsonArray rows = co_await query.get();

@@ -20,6 +20,10 @@ namespace zo {
 QCoro::Task<QJsonValue> remoteCall(hosted::ServiceClient& db, QString name,
                                    QJsonObject params = {});
 
+// The same, answering the body as it came (an empty body stands for null).
+QCoro::Task<QByteArray> remoteCallBody(hosted::ServiceClient& db, QString name,
+                                       QJsonObject params = {});
+
 // A table read. A refusal becomes SellerApiException(message) without the hint.
 QCoro::Task<QJsonArray> remoteRows(hosted::TableQuery query);
 QCoro::Task<std::optional<QJsonObject>> remoteRow(hosted::TableQuery query);

@@ -39,6 +39,12 @@ QCoro::Task<HttpRequest> RestClient::authorize(HttpRequest request) {
 }
 
 QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject params) {
+    const QByteArray body = co_await rpcBody(name, std::move(params));
+    QJsonValue value = decodeRpc(name, body);
+    co_return value;
+}
+
+QCoro::Task<QByteArray> RestClient::rpcBody(QString name, QJsonObject params) {
     HttpRequest r;
     r.method = "POST";
     r.url = QUrl(m_baseUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/rest/v1/rpc/") +
@@ -57,16 +63,21 @@ QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject params) {
     if (!answer.isSuccess()) {
         throw ServiceError::fromAnswer(answer.status, answer.body);
     }
-    if (answer.body.trimmed().isEmpty()) {
-        co_return QJsonValue(QJsonValue::Null);
+    QByteArray body = answer.body;
+    co_return body;
+}
+
+QJsonValue RestClient::decodeRpc(const QString& name, const QByteArray& body) {
+    if (body.trimmed().isEmpty()) {
+        return QJsonValue(QJsonValue::Null);
     }
     // Wrapped in an array so that scalar answers (a text, a number, null) decode too.
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + answer.body + "]", &error);
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
     if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
         throw ReplyError(QStringLiteral("The answer of %1 is not JSON").arg(name));
     }
-    co_return doc.array().first();
+    return doc.array().first();
 }
 
 QCoro::Task<HttpResponse> RestClient::read(HttpRequest request) {

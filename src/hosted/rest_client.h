@@ -54,6 +54,12 @@ public:
     // Returns the decoded answer (null for an empty body); throws ServiceError for a
     // non-2xx answer and NetworkError without an answer.
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params = {});
+    // The same call answering the body as it came, for readers that decode it themselves
+    // (an empty body stands for null), e.g. off the UI thread with decodeRpc.
+    QCoro::Task<QByteArray> rpcBody(QString name, QJsonObject params = {});
+    // What rpc makes of an answer's body; throws ReplyError when it is not JSON. Pure: safe on
+    // any thread.
+    static QJsonValue decodeRpc(const QString& name, const QByteArray& body);
 
     // A read of a table or view: from("seller_me").select("display_name").limit(1).get()
     TableQuery from(const QString& table);

@@ -33,6 +33,9 @@ public:
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params = {}) {
         return m_rest.rpc(std::move(name), std::move(params));
     }
+    QCoro::Task<QByteArray> rpcBody(QString name, QJsonObject params = {}) {
+        return m_rest.rpcBody(std::move(name), std::move(params));
+    }
     TableQuery from(const QString& table);
 
 private:

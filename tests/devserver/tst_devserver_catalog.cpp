@@ -10,7 +10,8 @@ using zolvo::testing::HttpReply;
 
 namespace {
 
-const QByteArray kJpeg = QByteArrayLiteral("\xFF\xD8\xFF\xE0 a small jpeg body");
+constexpr char kJpegBytes[] = "\xFF\xD8\xFF\xE0 a small jpeg body";
+const QByteArray kJpeg(kJpegBytes, sizeof(kJpegBytes) - 1);
 
 } // namespace
 

@@ -117,6 +117,42 @@ private Q_SLOTS:
         QCOMPARE(read(u"seller-brand-public"_s, path).status, 404);
     }
 
+    // The store's logo points only at an object of the seller's own folder that exists;
+    // clearing it leaves the object.
+    void brandImageRules() {
+        const QString path = m_uid + u"/logo-1.png"_s;
+        QCOMPARE(upload(u"seller-brand-public"_s, path, kPng, "image/png", true).status, 200);
+        const auto set = [this](const QJsonValue& p) {
+            return m_server.rpc(m_token, u"studio_set_brand_image"_s, {{u"p_path"_s, p}});
+        };
+        QCOMPARE(set(path).status, 200);
+        QCOMPARE(m_server.rpc(m_token, u"studio_settings"_s)
+                     .object()
+                     .value("brand_image_path"_L1)
+                     .toString(),
+                 path);
+        const HttpReply others = set(u"someone-else/logo-1.png"_s);
+        QCOMPARE(others.status, 400);
+        QCOMPARE(others.object().value("message"_L1).toString(), u"Ese logo no es de tu cuenta."_s);
+        QCOMPARE(set(QString(u"../"_s + path)).status, 400);
+        const HttpReply missing = set(QString(m_uid + u"/logo-2.png"_s));
+        QCOMPARE(missing.status, 400);
+        QCOMPARE(missing.object().value("message"_L1).toString(),
+                 u"No encontramos ese logo: subilo de nuevo."_s);
+        QCOMPARE(set(QJsonValue(42)).status, 400);
+        QCOMPARE(m_server.rpc(m_token, u"studio_settings"_s)
+                     .object()
+                     .value("brand_image_path"_L1)
+                     .toString(),
+                 path);
+        QCOMPARE(set(QJsonValue::Null).status, 200);
+        QVERIFY(m_server.rpc(m_token, u"studio_settings"_s)
+                    .object()
+                    .value("brand_image_path"_L1)
+                    .isNull());
+        QCOMPARE(read(u"seller-brand-public"_s, path).status, 200);
+    }
+
     void seededPhotosArePublic() {
         const QJsonArray sessions =
             m_server.rpc(m_token, u"studio_live_sessions"_s, {{u"p_limit"_s, 1}}).array();

@@ -1,6 +1,8 @@
 """Test subscriber: joins a LiveKit room with the Python SDK and reports, one JSON object per
 line on stdout, what it receives from one publisher: subscriptions, decoded video frames and
 their sizes, audio frames with sound in them, mutes, unpublishing and the publisher leaving.
+Lines on stdin steer it: "quality low|medium|high" asks the server for that simulcast layer of
+every video it receives.
 
 usage: livekit_subscriber.py URL TOKEN PUBLISHER_IDENTITY [--seconds N]
 """
@@ -17,7 +19,7 @@ from livekit import rtc
 
 
 def emit(event, **fields):
-    print(json.dumps({"event": event, **fields}), flush=True)
+    print(json.dumps({"event": event, "at": round(time.time(), 3), **fields}), flush=True)
 
 
 async def count_video(track, sid, stats):
@@ -32,7 +34,7 @@ async def count_video(track, sid, stats):
         now = time.monotonic()
         if now - last_report >= 1.0:
             last_report = now
-            emit("video", sid=sid, frames=frames, sizes=sizes)
+            emit("video", sid=sid, frames=frames, sizes=sizes, t=round(now, 3))
 
 
 async def count_audio(track, sid, stats):
@@ -104,6 +106,33 @@ async def main():
              reason=int(getattr(participant, "disconnect_reason", 0) or 0))
         if participant.identity == args.publisher:
             left.set()
+
+    videos = []
+
+    @room.on("track_subscribed")
+    def remember_video(track, publication, participant):
+        if participant.identity == args.publisher and isinstance(track, rtc.RemoteVideoTrack):
+            videos.append(publication)
+
+    qualities = {"low": rtc.VideoQuality.VIDEO_QUALITY_LOW,
+                 "medium": rtc.VideoQuality.VIDEO_QUALITY_MEDIUM,
+                 "high": rtc.VideoQuality.VIDEO_QUALITY_HIGH}
+
+    def on_command():
+        line = sys.stdin.readline()
+        if not line:
+            asyncio.get_event_loop().remove_reader(sys.stdin)
+            return
+        words = line.split()
+        if len(words) == 2 and words[0] == "quality" and words[1] in qualities:
+            for publication in videos:
+                publication.set_video_quality(qualities[words[1]])
+            emit("quality", quality=words[1], tracks=len(videos))
+
+    try:
+        asyncio.get_event_loop().add_reader(sys.stdin, on_command)
+    except (OSError, ValueError, NotImplementedError):
+        pass  # stdin is a file or /dev/null: no commands
 
     await room.connect(args.url, args.token, rtc.RoomOptions(auto_subscribe=True))
     emit("connected", identity=room.local_participant.identity)

@@ -188,6 +188,8 @@ public:
     }
 
     bool waitFinished(int ms) { return m_process.waitForFinished(ms); }
+    // A command line for the subscriber ("quality low").
+    void send(const QByteArray& line) { m_process.write(line + '\n'); }
     void kill() {
         m_process.kill();
         m_process.waitForFinished(3000);

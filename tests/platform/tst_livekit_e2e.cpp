@@ -6,6 +6,7 @@
 #include "livekit_test_server.h"
 #include "media/create_media_devices.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +43,22 @@ int framesOfSize(const QJsonObject& videoEvent, const QString& size) {
     return videoEvent.value(QStringLiteral("sizes")).toObject().value(size).toInt();
 }
 
+// A smaller simulcast camera (540p top) for the tests that watch the encoders.
+VideoPublishOptions smallCameraProfile() {
+    VideoPublishOptions o = cameraProfile();
+    o.encoding = {1500000, 30};
+    o.layers = {{QSize(136, 240), 15, 150000}, {QSize(270, 480), 30, 400000}};
+    return o;
+}
+
+// Encoded frames per layer rid.
+QHash<QString, quint64> encodedFrames(const Room& room, const QString& publicationId) {
+    QHash<QString, quint64> out;
+    for (const VideoLayerState& l : room.videoLayers(publicationId))
+        out.insert(l.rid, l.encodedFrames);
+    return out;
+}
+
 } // namespace
 
 class TestLiveKitEndToEnd : public QObject {
@@ -76,9 +93,13 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
                                   qPrintable(subscriber.errors()), 20000);
 
-        auto room = createRoom(loopbackRoom());
+        // The full size is what this test checks: a busy machine must not shrink it.
+        RoomOptions options = loopbackRoom();
+        options.adaptToComputer = false;
+        auto room = createRoom(options);
         QSignalSpy disconnected(room.get(), &Room::disconnected);
         QSignalSpy bitrates(room.get(), &Room::publicationBitrate);
+        QSignalSpy estimates(room.get(), &Room::sendEstimateChanged);
         const QString failure = settleVoid(room->connect(
             server.wsUrl(), server.token(QStringLiteral("seller"), roomName, true, true)));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -123,6 +144,14 @@ private Q_SLOTS:
         }
         QVERIFY(sawCamera && sawMic);
         QTRY_VERIFY_WITH_TIMEOUT(!bitrates.isEmpty(), 5000);
+        // The link's estimate, from the server's transport-wide feedback: loopback loses
+        // nothing, so it stays near everything as configured and never above it.
+        const qint64 configured = 300000 + 4500000 / 4 + 4500000 + micOptions.maxBitrate;
+        QVERIFY(!estimates.isEmpty());
+        for (const QList<QVariant>& e : std::as_const(estimates))
+            QVERIFY2(e.first().toLongLong() <= configured, qPrintable(e.first().toString()));
+        QVERIFY2(estimates.last().first().toLongLong() >= configured / 2,
+                 qPrintable(estimates.last().first().toString()));
 
         (*camera.value)->setMuted(true);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -142,6 +171,133 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!subscriber.last(QStringLiteral("left")).isEmpty(), 10000);
         QVERIFY(subscriber.waitFinished(15000));
         QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
+    }
+
+    // Dynacast: layers nobody receives stop encoding and come back when asked for.
+    void unwatchedLayersPauseAndResume() {
+        LiveKitServer server;
+        QVERIFY2(server.start(), "livekit-server did not start");
+        const QString roomName = QStringLiteral("dynacast");
+        media::MediaOptions mediaOptions;
+        mediaOptions.virtualDevices = true;
+        auto devices = media::createMediaDevices(mediaOptions);
+        auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
+        QVERIFY2(camera.ok(), qPrintable(camera.error));
+
+        Subscriber subscriber;
+        subscriber.start(server.wsUrl(),
+                         server.token(QStringLiteral("viewer"), roomName, false, true),
+                         QStringLiteral("seller"), 60);
+        QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
+                                  qPrintable(subscriber.errors()), 20000);
+        auto room = createRoom(loopbackRoom());
+        QVERIFY(settleVoid(room->connect(server.wsUrl(), server.token(QStringLiteral("seller"),
+                                                                      roomName, true, true)))
+                    .isEmpty());
+        auto pub = settle(room->publishVideo(**camera.value, smallCameraProfile()));
+        QVERIFY2(pub.ok(), qPrintable(pub.error));
+        const QString top = QStringLiteral("540x960");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            subscriber.last(QStringLiteral("video")).value(QStringLiteral("frames")).toInt() > 0,
+            qPrintable(subscriber.errors()), 20000);
+
+        // Only the low layer is watched: the two above stop (the server waits some seconds
+        // before it says so), the low one goes on.
+        subscriber.send("quality low");
+        const auto paused = [&] {
+            const QList<VideoLayerState> layers = room->videoLayers(*pub.value);
+            return layers.size() == 3 && layers.at(0).subscribed && !layers.at(1).subscribed &&
+                   !layers.at(2).subscribed;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(paused(), 20000);
+        QTest::qWait(300); // a frame already inside an encoder comes out
+        const QHash<QString, quint64> before = encodedFrames(*room, *pub.value);
+        QTest::qWait(2000);
+        const QHash<QString, quint64> after = encodedFrames(*room, *pub.value);
+        QCOMPARE(after.value(QStringLiteral("f")), before.value(QStringLiteral("f")));
+        QCOMPARE(after.value(QStringLiteral("h")), before.value(QStringLiteral("h")));
+        QVERIFY2(after.value(QStringLiteral("q")) >= before.value(QStringLiteral("q")) + 15,
+                 qPrintable(QStringLiteral("low layer %1 -> %2")
+                                .arg(before.value(QStringLiteral("q")))
+                                .arg(after.value(QStringLiteral("q")))));
+
+        // Asked for again: the top encoder resumes and its pictures reach the viewer.
+        const int topFramesBefore = framesOfSize(subscriber.last(QStringLiteral("video")), top);
+        subscriber.send("quality high");
+        QTRY_VERIFY_WITH_TIMEOUT(room->videoLayers(*pub.value).at(2).subscribed, 20000);
+        const quint64 resumedFrom = encodedFrames(*room, *pub.value).value(QStringLiteral("f"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            encodedFrames(*room, *pub.value).value(QStringLiteral("f")) >= resumedFrom + 30, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            framesOfSize(subscriber.last(QStringLiteral("video")), top) >= topFramesBefore + 10,
+            QJsonDocument(subscriber.last(QStringLiteral("video"))).toJson().constData(), 15000);
+        QVERIFY(settleVoid(room->disconnect()).isEmpty());
+        subscriber.kill();
+        QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
+    }
+
+    // A computer too slow for the top layer: keeping the frame rate, the top layer shrinks
+    // and the viewer still gets 25 frames a second or more.
+    void starvedEncoderShrinksTopLayer() {
+        LiveKitServer server;
+        QVERIFY2(server.start(), "livekit-server did not start");
+        const QString roomName = QStringLiteral("starved");
+        media::MediaOptions mediaOptions;
+        mediaOptions.virtualDevices = true;
+        auto devices = media::createMediaDevices(mediaOptions);
+        auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
+        QVERIFY2(camera.ok(), qPrintable(camera.error));
+
+        Subscriber subscriber;
+        subscriber.start(server.wsUrl(),
+                         server.token(QStringLiteral("viewer"), roomName, false, true),
+                         QStringLiteral("seller"), 60);
+        QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
+                                  qPrintable(subscriber.errors()), 20000);
+        RoomOptions options = loopbackRoom();
+        // 540 x 960 then takes 31 ms a picture on top of the encoding: more than a frame
+        // interval at 30 fps; at 360 x 640, 14 ms.
+        options.starveTopEncoderNsPerPixel = 60;
+        auto room = createRoom(options);
+        QSignalSpy adaptations(room.get(), &Room::videoAdaptationChanged);
+        QVERIFY(settleVoid(room->connect(server.wsUrl(), server.token(QStringLiteral("seller"),
+                                                                      roomName, true, true)))
+                    .isEmpty());
+        auto pub = settle(room->publishVideo(**camera.value, smallCameraProfile()));
+        QVERIFY2(pub.ok(), qPrintable(pub.error));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!adaptations.isEmpty(), 15000);
+        const auto adaptation = adaptations.first().at(1).value<VideoAdaptation>();
+        QCOMPARE(adaptations.first().first().toString(), *pub.value);
+        QCOMPARE(adaptation.step, 1);
+        QCOMPARE(adaptation.topSize, QSize(360, 640));
+        QCOMPARE(adaptation.topFps, 30);
+        QVERIFY(!adaptation.topPaused);
+        QCOMPARE(room->videoLayers(*pub.value).last().size, QSize(360, 640));
+
+        // The smaller top layer keeps the frame rate, at the encoder and at the viewer.
+        const QString smaller = QStringLiteral("360x640");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            framesOfSize(subscriber.last(QStringLiteral("video")), smaller) >= 10,
+            QJsonDocument(subscriber.last(QStringLiteral("video"))).toJson().constData(), 15000);
+        const int seenBefore = framesOfSize(subscriber.last(QStringLiteral("video")), smaller);
+        const quint64 encodedBefore = encodedFrames(*room, *pub.value).value(QStringLiteral("f"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(3000);
+        const double seconds = double(clock.elapsed()) / 1000;
+        const double encodedFps =
+            double(encodedFrames(*room, *pub.value).value(QStringLiteral("f")) - encodedBefore) /
+            seconds;
+        const double seenFps =
+            (framesOfSize(subscriber.last(QStringLiteral("video")), smaller) - seenBefore) /
+            seconds;
+        QVERIFY2(encodedFps >= 25, qPrintable(QString::number(encodedFps)));
+        // The viewer's count is reported once a second: allow for one report in flight.
+        QVERIFY2(seenFps >= 25 - 30 / seconds, qPrintable(QString::number(seenFps)));
+        QCOMPARE(adaptations.count(), 1);
+        QVERIFY(settleVoid(room->disconnect()).isEmpty());
+        subscriber.kill();
     }
 
     // Every encoder the seller can choose publishes: the subscriber sees the codec and

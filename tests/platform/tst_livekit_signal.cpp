@@ -89,6 +89,20 @@ private Q_SLOTS:
         QVERIFY(published.ParseFromArray(clean.constData(), int(clean.size())));
         QCOMPARE(published.track_published().cid(), std::string("c1"));
         QCOMPARE(published.track_published().track().sid(), std::string("TR"));
+
+        // field 14 subscribed_quality_update {track_sid "TR", subscribed_codecs [{codec "vp8",
+        // qualities [{quality HIGH, enabled true}]}]}
+        lk::SignalResponse qualities;
+        const QByteArray q = QByteArray::fromHex("72110a0254521a0b0a037670381204"
+                                                 "08021001");
+        QVERIFY(qualities.ParseFromArray(q.constData(), int(q.size())));
+        QCOMPARE(qualities.message_case(), lk::SignalResponse::kSubscribedQualityUpdate);
+        const lk::SubscribedQualityUpdate& update = qualities.subscribed_quality_update();
+        QCOMPARE(update.track_sid(), std::string("TR"));
+        QCOMPARE(update.subscribed_codecs_size(), 1);
+        QCOMPARE(update.subscribed_codecs(0).codec(), std::string("vp8"));
+        QCOMPARE(update.subscribed_codecs(0).qualities(0).quality(), lk::HIGH);
+        QVERIFY(update.subscribed_codecs(0).qualities(0).enabled());
     }
 
     void addTrackRoundTrip() {

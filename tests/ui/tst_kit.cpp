@@ -1,8 +1,11 @@
 #include "ui/kit/kit.h"
 #include "ui/kit/paint.h"
+#include "ui/theme/tokens.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace zo::ui;
 
@@ -33,16 +36,61 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRgb>("colour");
         // "A" = 65, 65 % 8 = 1; "AB" = 131, 131 % 8 = 3; "" = 0.
-        QTest::newRow("empty") << QString() << QRgb(0xFF7C5CFA);
-        QTest::newRow("A") << QStringLiteral("A") << QRgb(0xFFEC4899);
-        QTest::newRow("AB") << QStringLiteral("AB") << QRgb(0xFFF59E0B);
-        QTest::newRow("H") << QStringLiteral("H") << QRgb(0xFF7C5CFA);
-        QTest::newRow("G") << QStringLiteral("G") << QRgb(0xFFA855F7);
+        QTest::newRow("empty") << QString() << QRgb(0xFF7C3AED);
+        QTest::newRow("A") << QStringLiteral("A") << QRgb(0xFFBE185D);
+        QTest::newRow("AB") << QStringLiteral("AB") << QRgb(0xFFB45309);
+        QTest::newRow("H") << QStringLiteral("H") << QRgb(0xFF7C3AED);
+        QTest::newRow("G") << QStringLiteral("G") << QRgb(0xFF9333EA);
     }
     void avatarColour() {
         QFETCH(QString, name);
         QFETCH(QRgb, colour);
         QCOMPARE(SAvatar::colorFor(name).rgba(), colour);
+    }
+
+    // White initials read 4.5:1 on every avatar colour.
+    void avatarColoursCarryWhiteInitials() {
+        const auto luminance = [](QRgb c) {
+            const auto channel = [](int v) {
+                const double x = v / 255.0;
+                return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) +
+                   0.0722 * channel(qBlue(c));
+        };
+        for (QRgb colour : avatarPalette) {
+            const double ratio = 1.05 / (luminance(colour) + 0.05);
+            QVERIFY2(ratio >= 4.5, qPrintable(QColor(colour).name()));
+        }
+    }
+
+    // A figure's label is shown whole: on two lines in a narrow tile, on one in a wide one,
+    // and never taller than its lines in a tall tile.
+    void kpiTileLabelWraps_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("narrow") << 190 << 2;
+        QTest::newRow("wide") << 420 << 1;
+    }
+    void kpiTileLabelWraps() {
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        const QString text = QStringLiteral("Espectadores concurrentes");
+        KpiTile tile(
+            {.value = QStringLiteral("82"), .label = text, .tooltip = QStringLiteral("i")});
+        tile.setFixedSize(width, 150);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        SText* label = nullptr;
+        for (SText* t : tile.findChildren<SText*>()) {
+            if (t->text() == text)
+                label = t;
+        }
+        QVERIFY(label);
+        const qreal line = lineHeight(label->font());
+        QCOMPARE(int(std::round(label->height() / line)), lines);
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(label->geometry().right() < tile.width());
     }
 
     void levelBars_data() {
@@ -119,6 +167,35 @@ private Q_SLOTS:
         const CardStyle given = SC::card(QColor(Qt::red), QColor(Qt::blue), true);
         QCOMPARE(given.fill, QColor(Qt::blue));
         QCOMPARE(given.border, QColor(Qt::red));
+    }
+
+    // A card with a selection time eases into the selected look: part way after half the
+    // time, the selected look at the end; without one it changes at once.
+    void cardEasesIntoSelection() {
+        QWidget host;
+        ThemeScope::attach(&host, SC::theme());
+        host.resize(200, 120);
+        auto* easing = new Card(nullptr, {.selectionMs = 260}, &host);
+        easing->setGeometry(0, 0, 100, 100);
+        auto* instant = new Card(nullptr, {}, &host);
+        instant->setGeometry(100, 0, 100, 100);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto fillOf = [](Card* card) {
+            return card->grab().toImage().pixelColor(50, 50).rgba();
+        };
+        const QRgb plain = fillOf(easing);
+        easing->setSelected(true);
+        instant->setSelected(true);
+        QVERIFY(easing->isChecked());
+        const QRgb selected = SC::card(std::nullopt, std::nullopt, true).fill.rgba();
+        QCOMPARE(fillOf(instant), selected);
+        QTest::qWait(110);
+        const QRgb middle = fillOf(easing);
+        QVERIFY(middle != plain && middle != selected);
+        QTRY_COMPARE(fillOf(easing), selected);
+        easing->setSelected(false);
+        QTRY_COMPARE(fillOf(easing), plain);
     }
 
     void themes() {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 
@@ -20,6 +21,13 @@ std::filesystem::path executableFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Hours on air pass millions of large media buffers through the allocator. Left to itself,
+    // glibc raises its mmap threshold after each large free, and from then on those buffers
+    // come from the media threads' arenas, which fragment and keep what was freed: the
+    // studio's memory grows for as long as it is on air. A fixed threshold keeps large
+    // buffers in mappings of their own, returned to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
     // A termination request closes the window like the user would, so that everything is
     // released in order. Block the signals here (threads started later inherit the mask)
     // and wait for them on a thread of our own.

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <memory>
 
 namespace zo {
 
@@ -30,13 +31,18 @@ QHash<QString, hosted::SharedResult<QList<CatalogCategory>>>& markets() {
     return cache;
 }
 
+struct LaterDelete {
+    void operator()(QObject* o) const { o->deleteLater(); }
+};
+
 QCoro::Task<File> fetchFile(QString url) {
-    hosted::HttpClient http;
+    // Deleted from the event loop: this coroutine resumes inside the client's own answer.
+    const std::unique_ptr<hosted::HttpClient, LaterDelete> http(new hosted::HttpClient);
     hosted::HttpRequest request;
     request.url = QUrl(url);
     request.timeout = std::chrono::seconds(10);
     try {
-        const hosted::HttpResponse answer = co_await http.send(std::move(request));
+        const hosted::HttpResponse answer = co_await http->send(std::move(request));
         if (answer.status != 200) {
             co_return File();
         }
@@ -60,8 +66,8 @@ QCoro::Task<File> translationFile(QString siteUrl, QString name) {
     }
     hosted::SharedResult<File> result;
     files().insert(key, result);
-    File file =
-        co_await fetchFile(siteUrl + QStringLiteral("/i18n/es/") + name + QStringLiteral(".json"));
+    const QString url = siteUrl + QStringLiteral("/i18n/es/") + name + QStringLiteral(".json");
+    File file = co_await fetchFile(url);
     if (!file) {
         // Asked again next time.
         auto it = files().find(key);
@@ -87,7 +93,8 @@ QCoro::Task<QList<CatalogCategory>> loadCategories(const StudioApi* api) {
             c.parentId = parent;
         }
         const std::optional<QString> key = r.optText(QStringLiteral("label_key"));
-        c.label = co_await CategoryBook::labelFor(*api, c.slug, key);
+        const std::optional<QString> slug = c.slug;
+        c.label = co_await CategoryBook::labelFor(*api, slug, key);
         labels.insert(c.id, c.label);
         categories << c;
     }

@@ -19,11 +19,15 @@ struct RowsSink {
         hasText = hasText || !blank(text);
         row << std::move(text);
     }
-    void endRow(qsizetype) {
+    void endRow(qsizetype cells) {
         if (hasText) {
             rows << std::move(row);
+            row = {};
+            // Rows of one file are mostly as wide as the one before.
+            row.reserve(cells);
+        } else {
+            row.clear();
         }
-        row = {};
         hasText = false;
     }
 };

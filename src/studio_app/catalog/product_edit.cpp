@@ -102,6 +102,7 @@ LargeMoveQuestion largeMoveQuestion(const QList<BulkOutcome>& largeMoves) {
 
 QCoro::Task<QStringList> saveEdit(const StudioApi& api, EditPlan plan, ConfirmLargeMoves confirm) {
     const QString site = siteName(api);
+    const QString reason = editReason();
     QStringList problems;
     try {
         if (plan.title || plan.description) {
@@ -109,7 +110,7 @@ QCoro::Task<QStringList> saveEdit(const StudioApi& api, EditPlan plan, ConfirmLa
         }
         if (!plan.changes.isEmpty()) {
             const QList<BulkOutcome> rows =
-                co_await api.bulkUpdate(plan.changes, editReason(), false, false);
+                co_await api.bulkUpdate(plan.changes, reason, false, false);
             QList<BulkOutcome> large;
             for (const BulkOutcome& row : rows) {
                 if (!row.refused()) {
@@ -136,7 +137,7 @@ QCoro::Task<QStringList> saveEdit(const StudioApi& api, EditPlan plan, ConfirmLa
                         }
                     }
                     const QList<BulkOutcome> second =
-                        co_await api.bulkUpdate(again, editReason(), false, true);
+                        co_await api.bulkUpdate(again, reason, false, true);
                     for (const BulkOutcome& row : second) {
                         if (row.refused()) {
                             problems << explainMessage(row.refusedBecause, site);

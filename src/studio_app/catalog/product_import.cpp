@@ -8,6 +8,7 @@
 #include "studio/studio_controller.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -191,6 +192,23 @@ ImportSheet readSheet(const QString& text, const QList<CatalogCategory>& categor
     return sink.finish(categories, currency);
 }
 
+QCoro::Task<ImportReading> readSheetOffThread(std::function<QByteArray()> read,
+                                              QList<CatalogCategory> categories, QString currency) {
+    // The future is made before co_await: g++ 12 destroys lambda captures inside a co_await
+    // expression twice.
+    QFuture<ImportReading> future = QtConcurrent::run([read, categories, currency] {
+        ImportReading out;
+        try {
+            out.sheet = readSheet(decodeCsv(read()), categories, currency);
+        } catch (...) {
+            out.unreadable = true;
+        }
+        return out;
+    });
+    ImportReading reading = co_await future;
+    co_return reading;
+}
+
 ImportSheet readSheetRows(const QList<QStringList>& rows, const QList<CatalogCategory>& categories,
                           const QString& currency) {
     SheetSink sink;
@@ -217,6 +235,43 @@ QString withCsvExtension(const QString& path) {
         return path;
     }
     return path + QStringLiteral(".csv");
+}
+
+CsvPickerSpec csvPickerSpec() {
+    return {QObject::tr("Planilla CSV"), QStringLiteral("text/csv"), {QStringLiteral("*.csv")},
+            QObject::tr("Importar"),     QObject::tr("Guardar"),     importTemplateName()};
+}
+
+std::optional<QString> saveImportTemplate(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(importTemplate()) < 0 || !file.commit()) {
+        return QObject::tr("No se pudo guardar la plantilla en ") + path + QObject::tr(".");
+    }
+    return std::nullopt;
+}
+
+QString templateSavedText(const QString& path) {
+    return QObject::tr("Plantilla guardada en ") + path;
+}
+
+QList<ImportColumnHelp> importColumnHelp(const QString& site) {
+    QString category =
+        QObject::tr("El nombre de la categoría como en {site} (por ejemplo «Deportes»).");
+    category.replace(QStringLiteral("{site}"), site);
+    return {{QStringLiteral("titulo"), QObject::tr("Nombre del producto (3 a 180 letras).")},
+            {QStringLiteral("descripcion"), QObject::tr("Opcional. Sin teléfonos ni redes.")},
+            {QStringLiteral("categoria"), category},
+            {QStringLiteral("precio"),
+             QObject::tr("En la moneda de tu mercado, con coma o punto para los centavos.")},
+            {QStringLiteral("stock"), QObject::tr("Unidades disponibles (número entero).")}};
+}
+
+QStringList validCategoryLabels(const QList<CatalogCategory>& categories) {
+    QStringList labels;
+    for (const CatalogCategory& c : categories) {
+        labels << c.fullLabel();
+    }
+    return labels;
 }
 
 QString rowCategoryCell(const ImportRow& row) {
@@ -395,22 +450,8 @@ QCoro::Task<> ProductImport::readWith(QString fileName, std::function<QByteArray
         m_categoriesLoading = false;
     }
 
-    struct Outcome {
-        ImportSheet sheet;
-        bool unreadable = false;
-    };
     const QList<CatalogCategory> known = *categories;
-    // Read, decoded and parsed on a worker: a big file never holds the UI thread.
-    QFuture<Outcome> future = QtConcurrent::run([read, known, money] {
-        Outcome out;
-        try {
-            out.sheet = readSheet(decodeCsv(read()), known, money);
-        } catch (...) {
-            out.unreadable = true;
-        }
-        return out;
-    });
-    const Outcome outcome = co_await future;
+    const ImportReading outcome = co_await readSheetOffThread(read, known, money);
     if (!self) {
         co_return;
     }
@@ -459,11 +500,13 @@ QCoro::Task<> ProductImport::publish() {
         m_rows[i].state = RowState::publishing;
         Q_EMIT rowChanged(i);
         const ImportRow row = m_rows[i];
+        // Locals, not temporaries, in the co_await expression (g++ 12 destroys those twice).
+        const QString slug = row.category ? row.category->slug : QString();
+        const qint64 priceMinor = row.price.value_or(0);
+        const qint64 units = row.stock.value_or(0);
         std::optional<QString> failure;
         try {
-            co_await m_api->publishListing(row.category ? row.category->slug : QString(),
-                                           row.description, row.price.value_or(0),
-                                           row.stock.value_or(0), row.title);
+            co_await m_api->publishListing(slug, row.description, priceMinor, units, row.title);
         } catch (...) {
             failure = explainError(std::current_exception(), site);
         }

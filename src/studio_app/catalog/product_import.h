@@ -59,6 +59,15 @@ ImportSheet readSheet(const QString& text, const QList<CatalogCategory>& categor
 // The same over rows already parsed (parseCsv's), for tests and the fuzz target.
 ImportSheet readSheetRows(const QList<QStringList>& rows, const QList<CatalogCategory>& categories,
                           const QString& currency);
+// The file's bytes read (decoded, parsed, checked) on a worker thread; the UI thread only
+// waits. `read` runs on the worker too and may throw (an unreadable file gives
+// `unreadable`).
+struct ImportReading {
+    ImportSheet sheet;
+    bool unreadable = false;
+};
+QCoro::Task<ImportReading> readSheetOffThread(std::function<QByteArray()> read,
+                                              QList<CatalogCategory> categories, QString currency);
 // One row's checks (cells: title, description, category, price, stock as written).
 ImportRow checkRow(int lineNumber, const QStringList& cells,
                    const QList<CatalogCategory>& categories, const QString& currency);
@@ -68,6 +77,31 @@ QByteArray importTemplate();
 QString importTemplateName();
 // The chosen path with ".csv" added when it does not end so (in any case).
 QString withCsvExtension(const QString& path);
+
+// What the file pickers of the import offer: one type group "Planilla CSV".
+struct CsvPickerSpec {
+    QString label;         // "Planilla CSV"
+    QString mimeType;      // "text/csv"
+    QStringList patterns;  // "*.csv"
+    QString openConfirm;   // "Importar"
+    QString saveConfirm;   // "Guardar"
+    QString suggestedName; // importTemplateName()
+};
+CsvPickerSpec csvPickerSpec();
+// Writes the template there (replacing any file); the error text, or none when saved.
+std::optional<QString> saveImportTemplate(const QString& path);
+// "Plantilla guardada en " + path
+QString templateSavedText(const QString& path);
+
+// The intro stage's column table, in order.
+struct ImportColumnHelp {
+    QString column;
+    QString explanation;
+};
+QList<ImportColumnHelp> importColumnHelp(const QString& site);
+// The valid categories as the intro lists them ("Moda › Remeras" for a child), in the book's
+// order.
+QStringList validCategoryLabels(const QList<CatalogCategory>& categories);
 
 // The preview table's cells and the stage texts.
 QString rowCategoryCell(const ImportRow& row);

@@ -85,7 +85,7 @@ ListingPhoto ListingPhoto::fromRow(const QJsonObject& row) {
 
 Variant Variant::fromRow(const QJsonObject& row, const QString& planeCurrency,
                          qsizetype variantsOfListing) {
-    const RowReader r(row, QStringLiteral("Variant"));
+    const RowReader r(row, QString::fromLatin1("Variant"));
     Variant v;
     v.variantId = r.idText(QStringLiteral("variant_id"));
     if (v.variantId.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/json_read.h"
 #include "hosted/errors.h"
+#include "hosted/rest_client.h"
 
 #include <QStringList>
 
@@ -88,6 +89,49 @@ OffersBoard OffersBoard::fromJson(const QJsonValue& reply, const QString& planeC
     for (const QJsonObject& row : jsonList(o.value(QStringLiteral("offers"))))
         board.offers.append(StudioOffer::fromJson(row, planeCurrency, now));
     return board;
+}
+
+OffersBoard OffersBoard::fromJson(const QJsonValue& reply, const QString& planeCurrency,
+                                  const QDateTime& now, OfferCache& cache) {
+    OffersBoard board;
+    if (!reply.isObject()) {
+        cache.byId.clear();
+        return board;
+    }
+    const QJsonObject o = reply.toObject();
+    const RowReader r(o, QStringLiteral("OffersBoard"));
+    board.rulesActive = r.flag(QStringLiteral("rules_active"));
+    QHash<QString, OfferCache::Entry> kept;
+    for (const QJsonObject& row : jsonList(o.value(QStringLiteral("offers")))) {
+        const QString id = row.value(QStringLiteral("id")).toString();
+        const auto known = cache.byId.constFind(id);
+        // A row without a created_at reads "now" each time: never taken from the cache.
+        if (!id.isEmpty() && known != cache.byId.constEnd() && known->row == row &&
+            row.contains(QStringLiteral("created_at"))) {
+            board.offers.append(known->offer);
+            kept.insert(id, *known);
+            continue;
+        }
+        StudioOffer offer = StudioOffer::fromJson(row, planeCurrency, now);
+        kept.insert(offer.id, {row, offer});
+        board.offers.append(std::move(offer));
+    }
+    cache.byId = std::move(kept);
+    return board;
+}
+
+OffersRead readOffersReply(QByteArray body, QString planeCurrency, QDateTime now,
+                           OfferCache known) {
+    OffersRead read;
+    try {
+        const QJsonValue reply =
+            hosted::RestClient::decodeRpc(QStringLiteral("studio_live_offers"), body);
+        read.board = OffersBoard::fromJson(reply, planeCurrency, now, known);
+        read.cache = std::move(known);
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    return read;
 }
 
 BuyerCard BuyerCard::fromJson(const QJsonValue& reply) {

@@ -7,12 +7,15 @@
 #include "core/money.h"
 #include "data/studio_person.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace zo {
@@ -53,6 +56,16 @@ struct StudioOffer {
 // " - "; "" when the value is not an object.
 QString describeAttributes(const QJsonValue& attributes);
 
+// The offers read from earlier replies, by id with the row they were read from: a poll reads
+// anew only the rows that changed.
+struct OfferCache {
+    struct Entry {
+        QJsonObject row;
+        StudioOffer offer;
+    };
+    QHash<QString, Entry> byId;
+};
+
 // The offers of one live.
 struct OffersBoard {
     bool rulesActive = false;
@@ -61,9 +74,24 @@ struct OffersBoard {
     // A null or non-object reply gives the empty board.
     static OffersBoard fromJson(const QJsonValue& reply, const QString& planeCurrency,
                                 const QDateTime& now);
+    // The same, taking unchanged rows from the cache and leaving in it the rows of this reply.
+    static OffersBoard fromJson(const QJsonValue& reply, const QString& planeCurrency,
+                                const QDateTime& now, OfferCache& cache);
 
     friend bool operator==(const OffersBoard&, const OffersBoard&) = default;
 };
+
+// One studio_live_offers answer read off the UI thread: the board, the cache to keep for the
+// next reply, or the failure to raise on the UI thread (then the rest is empty).
+struct OffersRead {
+    OffersBoard board;
+    OfferCache cache;
+    std::exception_ptr failure;
+};
+
+// Decodes the answer's body as the remote call does and reads it as OffersBoard::fromJson with
+// the cache `known`. Every argument is a value of its own: made to run on a worker thread.
+OffersRead readOffersReply(QByteArray body, QString planeCurrency, QDateTime now, OfferCache known);
 
 // What the seller may see about a buyer.
 struct BuyerCard {

@@ -1,8 +1,10 @@
 #include "data/order_records.h"
 
 #include "core/json_read.h"
+#include "data/order_times.h"
 #include "hosted/errors.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace zo {
@@ -44,8 +46,10 @@ OrderItem itemFrom(const QJsonObject& row, const QString& currency) {
 
 } // namespace
 
-StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCurrency,
-                                  const QDateTime& now) {
+namespace {
+
+StudioOrder readOrder(const QJsonObject& row, const QString& planeCurrency, const QDateTime& now,
+                      OrderTimes& times) {
     const RowReader r(row, QStringLiteral("StudioOrder"));
     StudioOrder o;
     o.id = r.idText(QStringLiteral("id"));
@@ -56,7 +60,7 @@ StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCu
     o.liveSessionId = textOf(row, QStringLiteral("live_session_id"));
     o.status = r.text(QStringLiteral("status"));
     o.deliveryMode = r.text(QStringLiteral("delivery_mode"));
-    o.placedAt = parseTimestamp(jsonText(row.value(QStringLiteral("placed_at")))).value_or(now);
+    o.placedAt = times.parse(row.value(QStringLiteral("placed_at"))).value_or(now);
     o.subtotal = Money::parse(row.value(QStringLiteral("subtotal_minor")), currency);
     const auto optionalMoney = [&](const QString& key) -> std::optional<Money> {
         const QJsonValue v = row.value(key);
@@ -87,11 +91,18 @@ StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCu
     if (history.isArray())
         for (const QJsonValue& step : history.toArray()) {
             const QJsonObject s = step.toObject();
-            o.history.append(
-                {s.value(QStringLiteral("to")).toString(),
-                 parseTimestamp(jsonText(s.value(QStringLiteral("at")))).value_or(now)});
+            o.history.append({s.value(QStringLiteral("to")).toString(),
+                              times.parse(s.value(QStringLiteral("at"))).value_or(now)});
         }
     return o;
+}
+
+} // namespace
+
+StudioOrder StudioOrder::fromJson(const QJsonObject& row, const QString& planeCurrency,
+                                  const QDateTime& now) {
+    OrderTimes times;
+    return readOrder(row, planeCurrency, now, times);
 }
 
 QList<StudioOrder> ordersFromJson(const QJsonValue& reply, const QString& planeCurrency,
@@ -101,8 +112,9 @@ QList<StudioOrder> ordersFromJson(const QJsonValue& reply, const QString& planeC
         return orders;
     const QJsonArray rows = reply.toArray();
     orders.reserve(rows.size());
+    OrderTimes times;
     for (const QJsonValue& row : rows)
-        orders.append(StudioOrder::fromJson(row.toObject(), planeCurrency, now));
+        orders.append(readOrder(row.toObject(), planeCurrency, now, times));
     return orders;
 }
 

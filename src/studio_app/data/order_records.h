@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "data/studio_person.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -66,6 +67,11 @@ struct StudioOrder {
 
 // The rows of a reply in their order; anything but a list gives none.
 QList<StudioOrder> ordersFromJson(const QJsonValue& reply, const QString& planeCurrency,
+                                  const QDateTime& now);
+// The same read straight from the reply's body (an empty body is null), several times
+// faster for long lists; throws hosted::ReplyError when the body is not JSON or a row is
+// refused, exactly where ordersFromJson refuses it.
+QList<StudioOrder> ordersFromBody(const QByteArray& body, const QString& planeCurrency,
                                   const QDateTime& now);
 
 } // namespace zo

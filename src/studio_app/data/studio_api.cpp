@@ -17,6 +17,10 @@ QCoro::Task<QJsonValue> StudioApi::call(QString name, QJsonObject params) const 
     return remoteCall(db(), std::move(name), std::move(params));
 }
 
+QCoro::Task<QByteArray> StudioApi::callBody(QString name, QJsonObject params) const {
+    return remoteCallBody(db(), std::move(name), std::move(params));
+}
+
 QList<QJsonObject> StudioApi::list(const QJsonValue& value) {
     return jsonList(value);
 }

@@ -21,6 +21,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace zo::hosted {
@@ -47,6 +48,9 @@ public:
     // A remote procedure call; a refusal becomes SellerApiException(message, hint),
     // other failures pass through.
     QCoro::Task<QJsonValue> call(QString name, QJsonObject params = {}) const;
+    // The same call answering the reply's body undecoded, for list replies read by a
+    // faster reader of their own.
+    QCoro::Task<QByteArray> callBody(QString name, QJsonObject params = {}) const;
 
     // The value as a list of objects; anything but an array gives an empty list.
     static QList<QJsonObject> list(const QJsonValue& value);
@@ -140,6 +144,8 @@ public:
     // Buyer price offers (studio_api_offers.cpp; records in offer_records.h). Amounts are sent
     // as 64-bit minor units, clamped.
     QCoro::Task<OffersBoard> liveOffers(QString sessionId) const;
+    // The same, reading anew only the offers that changed since the cache's last reply.
+    QCoro::Task<OffersBoard> liveOffers(QString sessionId, std::shared_ptr<OfferCache> cache) const;
     QCoro::Task<> answerOffer(QString offerId, bool accept) const;
     QCoro::Task<> counterOffer(QString offerId, Money amount) const;
     QCoro::Task<> setOfferSellerNote(QString offerId, QString note) const;

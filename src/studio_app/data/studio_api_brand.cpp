@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <exception>
+
 namespace zo {
 
 QCoro::Task<QString> StudioApi::uploadBrandImage(QByteArray bytes, QString ext) const {
@@ -28,7 +30,22 @@ QCoro::Task<QString> StudioApi::uploadBrandImage(QByteArray bytes, QString ext) 
     }
     QJsonObject params;
     params.insert(QStringLiteral("p_path"), path);
-    co_await call(QStringLiteral("studio_set_brand_image"), params);
+    std::exception_ptr refused;
+    try {
+        co_await call(QStringLiteral("studio_set_brand_image"), params);
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (refused) {
+        // The picture is not the store's logo: it goes, so that a failed change leaves
+        // nothing behind. Failing that too only leaves it stored.
+        try {
+            QStringList paths{path};
+            co_await db().storage().remove(kBrandBucket, paths);
+        } catch (...) {
+        }
+        std::rethrow_exception(refused);
+    }
     co_return path;
 }
 

@@ -85,7 +85,7 @@ QCoro::Task<> StudioApi::removeMedia(QString mediaId) const {
 
 QCoro::Task<QList<QJsonObject>> StudioApi::categoryRows() const {
     hosted::TableQuery query = db().from(QStringLiteral("categories"));
-    query.select(QStringLiteral("id, slug, parent_id, label_key, position"))
+    query.select(QStringLiteral("id,slug,parent_id,label_key,position"))
         .order(QStringLiteral("position"), hosted::TableQuery::Order::descending,
                hosted::TableQuery::Nulls::last);
     const QJsonArray rows = co_await remoteRows(std::move(query));

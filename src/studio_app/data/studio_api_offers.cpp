@@ -4,6 +4,11 @@
 #include "core/session.h"
 #include "hosted/clock.h"
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
 namespace zo {
 
 namespace {
@@ -20,6 +25,24 @@ QCoro::Task<OffersBoard> StudioApi::liveOffers(QString sessionId) const {
     const QJsonObject params{{QStringLiteral("p_session_id"), sessionId}};
     const QJsonValue reply = co_await call(QStringLiteral("studio_live_offers"), params);
     co_return OffersBoard::fromJson(reply, currency(), m_session->clock().now().toLocalTime());
+}
+
+QCoro::Task<OffersBoard> StudioApi::liveOffers(QString sessionId,
+                                               std::shared_ptr<OfferCache> cache) const {
+    const QJsonObject params{{QStringLiteral("p_session_id"), sessionId}};
+    const QByteArray body = co_await callBody(QStringLiteral("studio_live_offers"), params);
+    const QString planeCurrency = currency();
+    const QDateTime now = m_session->clock().now().toLocalTime();
+    // A big board takes milliseconds to decode and read: beside the window, on values of its
+    // own; only one read is in flight per cache (the feed asks once at a time).
+    QFuture<OffersRead> future =
+        QtConcurrent::run(readOffersReply, body, planeCurrency, now, *cache);
+    OffersRead read = co_await future;
+    if (read.failure)
+        std::rethrow_exception(read.failure);
+    *cache = std::move(read.cache);
+    OffersBoard board = std::move(read.board);
+    co_return board;
 }
 
 QCoro::Task<> StudioApi::answerOffer(QString offerId, bool accept) const {

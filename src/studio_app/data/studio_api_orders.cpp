@@ -20,9 +20,9 @@ QJsonValue orNull(const std::optional<QString>& value) {
 
 QCoro::Task<QList<StudioOrder>> StudioApi::orders(int days) const {
     const QJsonObject params{{QStringLiteral("p_days"), qBound(1, days, kMaxDays)}};
-    const QJsonValue reply = co_await call(QStringLiteral("studio_orders"), params);
+    const QByteArray reply = co_await callBody(QStringLiteral("studio_orders"), params);
     QList<StudioOrder> read =
-        ordersFromJson(reply, currency(), m_session->clock().now().toLocalTime());
+        ordersFromBody(reply, currency(), m_session->clock().now().toLocalTime());
     co_return read;
 }
 

@@ -8,12 +8,20 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+#include <utility>
 
 namespace zo {
 
 namespace {
 
 const QString kListingId = QStringLiteral("p_listing_id");
+// From this many rows on, the product records are built off the UI thread.
+constexpr qsizetype kRecordsOnWorker = 2000;
 
 } // namespace
 
@@ -21,10 +29,31 @@ QCoro::Task<QList<StudioProduct>> StudioApi::products() const {
     const QJsonValue reply = co_await call(QStringLiteral("studio_products"));
     const QDateTime now = m_session->clock().now().toLocalTime();
     const QString planeCurrency = currency();
-    QList<StudioProduct> products;
-    for (const QJsonObject& row : list(reply)) {
-        products << StudioProduct::fromRow(row, planeCurrency, now);
+    auto build = [reply, planeCurrency, now] {
+        QList<StudioProduct> products;
+        for (const QJsonObject& row : list(reply)) {
+            products << StudioProduct::fromRow(row, planeCurrency, now);
+        }
+        return products;
+    };
+    if (!reply.isArray() || reply.toArray().size() < kRecordsOnWorker) {
+        QList<StudioProduct> products = build();
+        co_return products;
     }
+    // A large store's records are built on a worker, so that the screen keeps turning; a
+    // reading failure comes back to be raised here.
+    auto building =
+        QtConcurrent::run([build]() -> std::pair<QList<StudioProduct>, std::exception_ptr> {
+            try {
+                return {build(), nullptr};
+            } catch (...) {
+                return {{}, std::current_exception()};
+            }
+        });
+    auto built = co_await std::move(building);
+    if (built.second)
+        std::rethrow_exception(built.second);
+    QList<StudioProduct> products = std::move(built.first);
     co_return products;
 }
 

@@ -16,8 +16,11 @@ using namespace std::chrono_literals;
 
 OffersFeed::OffersFeed(StudioHub& hub, QObject* parent)
     : OffersFeed(
-          hub, [api = hub.api()](QString sessionId) { return api.liveOffers(sessionId); }, parent) {
-}
+          hub,
+          [api = hub.api(), cache = std::make_shared<OfferCache>()](QString sessionId) {
+              return api.liveOffers(sessionId, cache);
+          },
+          parent) {}
 
 OffersFeed::OffersFeed(StudioHub& hub, Source source, QObject* parent)
     : QObject(parent)

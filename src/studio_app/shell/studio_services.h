@@ -37,7 +37,8 @@ enum class StudioJob {
     chat,
     chatSummary,
     chatCatalog,
-    offers
+    offers,
+    orders // the orders board and the live orders tab (10 s)
 };
 
 struct StudioServices {

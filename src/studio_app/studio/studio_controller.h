@@ -143,6 +143,12 @@ public:
     livekit::ConnectionQuality connectionQuality() const { return m_connectionQuality; }
     // Camera send bitrate in kbit/s while on air.
     const std::optional<int>& sendKbps() const { return m_sendKbps; }
+    // How the camera currently gives way to a busy computer; none while it is sent as published.
+    const std::optional<livekit::VideoAdaptation>& cameraAdaptation() const {
+        return m_cameraAdaptation;
+    }
+    // What the link is estimated to carry for the live, in kbit/s (none before an estimate).
+    const std::optional<int>& sendEstimateKbps() const { return m_sendEstimateKbps; }
     const std::optional<LiveState>& liveState() const { return m_liveState; }
     const QList<LiveProduct>& liveProducts() const { return m_liveProducts; }
     const QList<LiveOffer>& offers() const { return m_offers; }
@@ -349,6 +355,8 @@ private:
     bool m_reconnecting = false;
     livekit::ConnectionQuality m_connectionQuality = livekit::ConnectionQuality::unknown;
     std::optional<int> m_sendKbps;
+    std::optional<livekit::VideoAdaptation> m_cameraAdaptation;
+    std::optional<int> m_sendEstimateKbps;
     std::optional<LiveState> m_liveState;
     QList<LiveProduct> m_liveProducts;
     QList<LiveOffer> m_offers;

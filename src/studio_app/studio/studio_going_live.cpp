@@ -202,6 +202,22 @@ void StudioController::watchRoom() {
                                      m_sendKbps = kbps;
                                      notify();
                                  });
+    m_roomConnections << connect(
+        room, &livekit::Room::videoAdaptationChanged, this,
+        [this](const QString& publication, const livekit::VideoAdaptation& adaptation) {
+            if (publication != m_cameraPublication || m_cameraAdaptation == adaptation)
+                return;
+            m_cameraAdaptation = adaptation;
+            notify();
+        });
+    m_roomConnections << connect(room, &livekit::Room::sendEstimateChanged, this,
+                                 [this](qint64 bitsPerSecond) {
+                                     const int kbps = int(std::lround(bitsPerSecond / 1000.0));
+                                     if (m_sendEstimateKbps == kbps)
+                                         return;
+                                     m_sendEstimateKbps = kbps;
+                                     notify();
+                                 });
     m_roomConnections << connect(room, &livekit::Room::disconnected, this,
                                  &StudioController::onRoomDisconnected);
 }
@@ -271,6 +287,8 @@ std::unique_ptr<livekit::Room> StudioController::takeRoom() {
         QObject::disconnect(c);
     m_roomConnections.clear();
     m_cameraPublication.clear();
+    m_cameraAdaptation.reset();
+    m_sendEstimateKbps.reset();
     m_screenPublication.reset();
     m_musicPublication.reset();
     m_connectionQuality = livekit::ConnectionQuality::unknown;

@@ -99,7 +99,7 @@ public:
         QString label{};
         char16_t icon = 0;
         char16_t trailing = 0;
-        Ink color{&Tokens::primary};
+        Ink color{&Tokens::link};
         qreal fontSize = 14.5;
         int weight = 600;
         qreal height = 40;  // 0: the text's line height

@@ -50,6 +50,8 @@ void LevelBars::setLevel(qreal level) {
 }
 
 void LevelBars::setMuted(bool muted) {
+    if (muted == m_options.muted)
+        return;
     m_options.muted = muted;
     update();
 }
@@ -120,6 +122,8 @@ ThinBar::ThinBar(qreal value, Ink color, qreal height, QWidget* parent)
 }
 
 void ThinBar::setValue(qreal value) {
+    if (value == m_value)
+        return;
     m_value = value;
     update();
 }

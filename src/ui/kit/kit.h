@@ -16,6 +16,7 @@
 #include "ui/kit/kit_scope.h"
 #include "ui/kit/layout.h"
 #include "ui/kit/media.h"
+#include "ui/kit/photo_tiles.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"

@@ -5,9 +5,12 @@
 #include "ui/theme/icons.h"
 
 #include <QBoxLayout>
+#include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zo::ui {
@@ -97,6 +100,27 @@ void Card::setSelected(bool selected) {
     if (selected == m_options.selected)
         return;
     m_options.selected = selected;
+    if (m_options.selectionMs > 0 && isVisible()) {
+        if (!m_easing) {
+            m_easing = new QVariantAnimation(this);
+            m_easing->setEasingCurve(QEasingCurve::OutCubic);
+            connect(m_easing, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+                m_selection = v.toReal();
+                update();
+            });
+            connect(m_easing, &QVariantAnimation::finished, this, [this] {
+                m_selection.reset();
+                update();
+            });
+        }
+        const qreal from = m_selection.value_or(selected ? 0.0 : 1.0);
+        m_easing->stop();
+        m_easing->setDuration(m_options.selectionMs);
+        m_easing->setStartValue(from);
+        m_easing->setEndValue(selected ? 1.0 : 0.0);
+        m_selection = from;
+        m_easing->start();
+    }
     update();
     notifyAccessible(QAccessible::StateChanged);
 }
@@ -131,6 +155,21 @@ void Card::paintEvent(QPaintEvent*) {
     if (m_options.border)
         border = m_options.border->resolve(t);
     CardStyle style = t.card(border, color, m_options.selected);
+    if (m_selection) {
+        // Between the two looks while easing.
+        const CardStyle plain = t.card(border, color, false);
+        const CardStyle chosen = t.card(border, color, true);
+        const qreal k = std::clamp(*m_selection, 0.0, 1.0);
+        const auto mix = [k](const QColor& a, const QColor& b) {
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * k,
+                                    a.greenF() + (b.greenF() - a.greenF()) * k,
+                                    a.blueF() + (b.blueF() - a.blueF()) * k,
+                                    a.alphaF() + (b.alphaF() - a.alphaF()) * k);
+        };
+        style.fill = mix(plain.fill, chosen.fill);
+        style.border = mix(plain.border, chosen.border);
+        style.borderWidth = plain.borderWidth + (chosen.borderWidth - plain.borderWidth) * k;
+    }
     style.radius = radius;
     style.paint(p, card);
     paintFocusRing(p, card, radius);
@@ -325,8 +364,13 @@ KpiTile::KpiTile(Options options, QWidget* parent)
     col->setSpacing(3);
     auto* labelRow = new QHBoxLayout;
     labelRow->setSpacing(4);
-    labelRow->addWidget(new SText(
-        {.text = m_options.label, .size = 13, .weight = 500, .color = &Tokens::mutedText}, this));
+    // A label is shown whole: on a second line when the tile is narrow.
+    labelRow->addWidget(new SText({.text = m_options.label,
+                                   .size = 13,
+                                   .weight = 500,
+                                   .color = &Tokens::mutedText,
+                                   .wrap = true},
+                                  this));
     if (!m_options.tooltip.isEmpty()) {
         auto* info = new IconBadge(icon::info, &Tokens::faintText, 16, this);
         info->setToolTip(m_options.tooltip);
@@ -374,6 +418,10 @@ KpiTile::KpiTile(Options options, QWidget* parent)
                                   .points = m_options.deltaPoints,
                                   .size = 12.5},
                                  this));
+    // A tall tile spreads its rows (the wrapped label keeps the height of its lines).
+    for (int i = col->count() - 1; i > 0; --i)
+        col->insertStretch(i, 1);
+    col->addStretch(1);
     row->addLayout(col, 1);
     setAccessibleName(accessibleText());
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QVariantAnimation;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -59,6 +60,9 @@ struct CardOptions {
     int spacing = 10;              // between the body's widgets
     std::function<void()> onTap{};
     QString name{}; // what assistive technologies call it when tappable
+    // setSelected() eases between the plain and the selected look over this long (ease-out);
+    // 0: at once.
+    int selectionMs = 0;
 };
 
 class Card : public Control {
@@ -79,6 +83,9 @@ private:
     QRectF face() const;
     Options m_options;
     QVBoxLayout* m_body;
+    // How selected the card looks, 0 … 1, while easing; none when at rest.
+    std::optional<qreal> m_selection;
+    QVariantAnimation* m_easing = nullptr;
 };
 
 // The studio's card surface (SC.card).

@@ -18,7 +18,7 @@ constexpr std::array kRoles = {
     &Tokens::glass,         &Tokens::onGlass,       &Tokens::glassLine,   &Tokens::markTop,
     &Tokens::liveFill,      &Tokens::liveText,      &Tokens::heroTop,     &Tokens::heroMiddle,
     &Tokens::heroBottom,    &Tokens::onHero,        &Tokens::mentionText, &Tokens::detailText,
-    &Tokens::info,
+    &Tokens::info,          &Tokens::link,
 };
 
 QColor c(QRgb v) {
@@ -74,6 +74,7 @@ Tokens brandLight() {
     t.primary = c(brand::primaryLight);
     t.onPrimary = Qt::white;
     t.accent = c(brand::seed);
+    t.link = t.primary;
     t.selectionFill = c(brand::tile);
     t.tile = c(brand::tile);
     t.onTile = c(brand::primaryLight);
@@ -116,6 +117,7 @@ Tokens brandDark() {
     t.primary = c(brand::primaryDark);
     t.onPrimary = c(0xFF22105E);
     t.accent = c(0xFFCDC0FF);
+    t.link = t.accent;
     t.selectionFill = c(0xFF2F2856);
     t.tile = c(0xFF2F2856);
     t.onTile = c(brand::primaryDark);
@@ -145,6 +147,7 @@ Tokens studioTokens() {
     t.primary = c(studio::primary);
     t.onPrimary = Qt::white;
     t.accent = c(studio::accent);
+    t.link = t.accent;
     t.selectionFill = c(studio::selectionFill);
     t.tile = c(studio::selectionFill);
     t.onTile = c(studio::accent);

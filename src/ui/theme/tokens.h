@@ -43,7 +43,7 @@ inline constexpr QRgb accent = 0xFFA78BFA;
 inline constexpr QRgb selectionFill = 0xFF2B2170;
 inline constexpr QRgb text = 0xFFF4F2FF;
 inline constexpr QRgb mutedText = 0xFFA9A3C9;
-inline constexpr QRgb faintText = 0xFF6E6894;
+inline constexpr QRgb faintText = 0xFF8A84B2; // 4.5:1 on every studio surface
 inline constexpr QRgb switchOff = 0xFF3A355C;
 inline constexpr QRgb success = 0xFF22C55E;
 inline constexpr QRgb warning = 0xFFF59E0B;
@@ -79,9 +79,10 @@ inline constexpr QRgb clear = 0x00000000;
 inline constexpr QRgb cutVeil = 0xD9000000; // the picture behind the cut notice
 } // namespace picture
 
-// The avatars' colours, picked by the name (the same in every look).
-inline constexpr QRgb avatarPalette[] = {0xFF7C5CFA, 0xFFEC4899, 0xFF14B8A6, 0xFFF59E0B,
-                                         0xFF3B82F6, 0xFF22C55E, 0xFFEF4444, 0xFFA855F7};
+// The avatars' colours, picked by the name (the same in every look): deep enough that the
+// white initials read 4.5:1.
+inline constexpr QRgb avatarPalette[] = {0xFF7C3AED, 0xFFBE185D, 0xFF0F766E, 0xFFB45309,
+                                         0xFF2563EB, 0xFF15803D, 0xFFDC2626, 0xFF9333EA};
 
 enum class Look { brandLight, brandDark, studio };
 
@@ -100,6 +101,7 @@ struct Tokens {
     QColor primary;       // primary buttons, switches on, sliders
     QColor onPrimary;     // text and icons on primary
     QColor accent;        // secondary colour, icons
+    QColor link;          // text buttons and links: 4.5:1 on the look's panels
     QColor selectionFill; // selected rail item, chips, soft buttons
     QColor tile;          // icon tile background
     QColor onTile;        // icon on an icon tile

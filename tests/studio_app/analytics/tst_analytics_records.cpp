@@ -130,6 +130,26 @@ private Q_SLOTS:
             QVERIFY(std::isfinite(analytics::share(s, total)));
     }
 
+    // Values no JSON text carries but a reader may still hand over.
+    void notANumberReadsAsMissing() {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QJsonObject now{{u"peak_viewers"_s, nan},
+                        {u"conversion"_s, nan},
+                        {u"cart_rate"_s, inf},
+                        {u"concurrent"_s, -inf}};
+        QJsonObject point{{u"second"_s, nan}, {u"percent"_s, nan}, {u"viewers"_s, inf}};
+        const LiveAnalytics a = LiveAnalytics::fromJson(
+            QJsonObject{{u"now"_s, now}, {u"retention"_s, QJsonArray{point}}}, kBob);
+        QCOMPARE(a.now.peakViewers, 0);
+        QCOMPARE(a.now.conversion, std::nullopt);
+        QCOMPARE(a.now.cartRate, std::nullopt);
+        QCOMPARE(a.now.concurrent, std::numeric_limits<qint64>::min());
+        QCOMPARE(a.retention.first().second, 0);
+        QCOMPARE(a.retention.first().value, 0.0);
+        QCOMPARE(a.retention.first().viewers, std::numeric_limits<qint64>::max());
+    }
+
     void nullNumbersHaveNoGmv() {
         const LiveNumbers n = LiveNumbers::from(QJsonValue(QJsonValue::Null), kBob);
         QCOMPARE(n.gmv, std::nullopt);

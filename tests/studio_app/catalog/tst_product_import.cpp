@@ -2,7 +2,9 @@
 #include "catalog/csv.h"
 #include "catalog/product_import.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zo;
@@ -290,6 +292,63 @@ private Q_SLOTS:
                                 "revisión. 2 con errores no se importaron."));
         QCOMPARE(importSummary(0, 2, 0),
                  QStringLiteral("2 no se pudieron publicar (mirá el motivo en la tabla)."));
+    }
+
+    void hostileFiles() {
+        // 10 000 columns: the header has none of the names.
+        QString wide;
+        for (int i = 0; i < 10000; ++i)
+            wide += QStringLiteral("c%1,").arg(i);
+        QVERIFY(readSheet(wide + QStringLiteral("\n1\n"), categories(), QStringLiteral("BOB"))
+                    .problem->startsWith(QStringLiteral("Faltan columnas: «titulo»")));
+        // 10 000 columns after the known ones are ignored.
+        const QString known = QStringLiteral("titulo,categoria,precio,stock,") + wide +
+                              QStringLiteral("\nRemera lisa,remeras,10,1,") + wide;
+        ImportSheet sheet = readSheet(known, categories(), QStringLiteral("BOB"));
+        QVERIFY(!sheet.problem);
+        QCOMPARE(sheet.rows.size(), 1);
+        QCOMPARE(sheet.rows[0].state, RowState::ready);
+        // One huge quoted field that never closes.
+        const QString huge = QStringLiteral("titulo,categoria,precio,stock\n\"") +
+                             QString(4 * 1024 * 1024, QLatin1Char('x'));
+        sheet = readSheet(huge, categories(), QStringLiteral("BOB"));
+        QVERIFY(!sheet.problem);
+        QCOMPARE(sheet.rows[0].problems,
+                 QStringList({u"título de más de 180 letras"_s, u"falta la categoría"_s,
+                              u"precio inválido"_s, u"stock inválido"_s}));
+        // NUL bytes and invalid UTF-8 read as Latin-1.
+        static constexpr char raw[] = "titulo,categoria,precio,stock\nCami\xf3n\0x,remeras,10,1\n";
+        const QByteArray bytes(raw, sizeof(raw) - 1);
+        sheet = readSheet(decodeCsv(bytes), categories(), QStringLiteral("BOB"));
+        QVERIFY(!sheet.problem);
+        QCOMPARE(sheet.rows[0].title, QString::fromLatin1("Cami\xf3n\0x", 8));
+        QCOMPARE(sheet.rows[0].state, RowState::ready);
+        // Only separators and line breaks.
+        QCOMPARE(readSheet(QString(100000, QLatin1Char(';')) + QString(100000, QLatin1Char('\n')),
+                           categories(), QStringLiteral("BOB"))
+                     .problem,
+                 std::optional<QString>(u"El archivo está vacío."_s));
+    }
+
+    void helpTexts() {
+        const QList<ImportColumnHelp> help = importColumnHelp(QStringLiteral("zolvo.com"));
+        QCOMPARE(help.size(), 5);
+        QCOMPARE(help[2].column, QStringLiteral("categoria"));
+        QCOMPARE(help[2].explanation, u"El nombre de la categoría como en zolvo.com (por ejemplo "
+                                      "«Deportes»)."_s);
+        QCOMPARE(validCategoryLabels(categories()),
+                 QStringList({u"Deportes"_s, u"Deportes › Zapatillas y botines"_s, u"Remeras"_s}));
+        const CsvPickerSpec spec = csvPickerSpec();
+        QCOMPARE(spec.label, QStringLiteral("Planilla CSV"));
+        QCOMPARE(spec.suggestedName, importTemplateName());
+        QTemporaryDir dir;
+        const QString path = withCsvExtension(dir.filePath(QStringLiteral("plantilla")));
+        QCOMPARE(saveImportTemplate(path), std::nullopt);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), importTemplate());
+        QVERIFY(saveImportTemplate(dir.filePath(QStringLiteral("no/such/folder/a.csv"))));
+        QCOMPARE(templateSavedText(path), QStringLiteral("Plantilla guardada en ") + path);
     }
 
     void cells() {

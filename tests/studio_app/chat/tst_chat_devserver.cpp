@@ -3,6 +3,7 @@
 #include "core/api_exception.h"
 #include "data/studio_api.h"
 #include "devserver_session.h"
+#include "devserver_studio.h"
 #include "live/live_api.h"
 #include "prefs/studio_prefs.h"
 #include "shell/studio_hub.h"
@@ -42,13 +43,9 @@ private:
     LiveChat chat() const { return await(m_api->liveChat(m_live)); }
 
     std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<ZolvoSession> m_session;
-    std::unique_ptr<StudioApi> m_api;
-    std::unique_ptr<LiveApi> m_liveApi;
     QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<StudioPrefs> m_prefs;
-    std::unique_ptr<StudioHub> m_hub;
+    test::DevServerStudio m_studio;
+    std::unique_ptr<StudioApi> m_api;
     QString m_live;    // the session on air, made by the first test
     QString m_listing; // one of its products
 };
@@ -56,25 +53,16 @@ private:
 void TestChatDevServer::initTestCase() {
     m_server = std::make_unique<DevServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    m_session = test::startDevServerSession(*m_server);
-    QVERIFY(m_session);
-    QVERIFY(!await(m_session->signIn(m_server->demoEmail(), m_server->demoPassword())));
-    m_api = std::make_unique<StudioApi>(*m_session);
-    m_liveApi = std::make_unique<LiveApi>(*m_session);
-    m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")),
-                                             QSettings::IniFormat);
-    m_prefs = std::make_unique<StudioPrefs>(*m_settings);
-    StudioServices services;
-    services.ticker = [](StudioJob) { return std::make_unique<ManualTicker>(); };
-    m_hub = std::make_unique<StudioHub>(*m_liveApi, *m_prefs, *m_session,
-                                        QStringLiteral("Tienda Luna"), services);
+    QCOMPARE(m_studio.start(*m_server, m_server->demoEmail(),
+                            m_dir.filePath(QStringLiteral("prefs.ini")),
+                            QStringLiteral("Tienda Luna")),
+             std::nullopt);
+    m_api = std::make_unique<StudioApi>(*m_studio.session);
 }
 
 void TestChatDevServer::cleanupTestCase() {
-    m_hub.reset();
-    m_liveApi.reset();
     m_api.reset();
-    m_session.reset();
+    m_studio.reset();
     m_server.reset();
 }
 
@@ -97,10 +85,10 @@ const ChatLine* TestChatDevServer::lineWithId(const LiveChat& chat, const QStrin
 
 void TestChatDevServer::feedFollowsTheSession() {
     // Off air the feed shows the latest past live's chat.
-    await(m_hub->loadSessions());
-    const std::optional<QString> past = m_hub->sessionId();
+    await(m_studio.hub->loadSessions());
+    const std::optional<QString> past = m_studio.hub->sessionId();
     QVERIFY(past);
-    ChatFeed feed(*m_hub);
+    ChatFeed feed(*m_studio.hub);
     await(feed.refresh());
     QVERIFY(feed.loaded());
     QCOMPARE(feed.sessionId(), past);
@@ -110,18 +98,18 @@ void TestChatDevServer::feedFollowsTheSession() {
     feed.forget(feed.chat().messages.first().id);
 
     // Going live: the next refresh empties the list and loads the new live's chat.
-    const std::optional<LiveRules> rules = await(m_liveApi->rules());
+    const std::optional<LiveRules> rules = await(m_studio.live->rules());
     if (rules && !rules->accepted)
-        await(m_liveApi->acceptRules(rules->version));
-    const QList<ShowableListing> listings = await(m_liveApi->showableListings());
+        await(m_studio.live->acceptRules(rules->version));
+    const QList<ShowableListing> listings = await(m_studio.live->showableListings());
     QVERIFY(listings.size() >= 2);
-    m_live = await(
-        m_liveApi->scheduleNow(QStringLiteral("Vivo del chat"), {listings[0].id, listings[1].id}));
+    m_live = await(m_studio.live->scheduleNow(QStringLiteral("Vivo del chat"),
+                                              {listings[0].id, listings[1].id}));
     m_listing = listings[0].id;
-    await(m_liveApi->useDesktopCamera(m_live));
-    await(m_liveApi->goOnAir(m_live));
-    await(m_hub->loadSessions());
-    QCOMPARE(m_hub->sessionId(), std::optional(m_live));
+    await(m_studio.live->useDesktopCamera(m_live));
+    await(m_studio.live->goOnAir(m_live));
+    await(m_studio.hub->loadSessions());
+    QCOMPARE(m_studio.hub->sessionId(), std::optional(m_live));
     QSignalSpy changed(&feed, &ChatFeed::changed);
     const QCoro::Task<> pending = feed.refresh();
     QCOMPARE(changed.size(), 1); // at once: the empty chat, not loaded yet
@@ -152,9 +140,9 @@ void TestChatDevServer::sentOnAirWithItsId() {
 }
 
 void TestChatDevServer::offAirRefused() {
-    await(m_hub->loadSessions());
+    await(m_studio.hub->loadSessions());
     QString ended;
-    for (const LiveSessionSummary& s : m_hub->sessions()) {
+    for (const LiveSessionSummary& s : m_studio.hub->sessions()) {
         if (s.id != m_live)
             ended = s.id;
     }
@@ -226,7 +214,7 @@ void TestChatDevServer::quickRepliesSavedChangedDeleted() {
     QCOMPARE(added.body, QStringLiteral("¡Gracias por tu compra!"));
 
     // A feed sees it on its next load.
-    ChatFeed feed(*m_hub);
+    ChatFeed feed(*m_studio.hub);
     await(feed.loadReplies());
     QVERIFY(feed.replies().contains(added));
 
@@ -242,7 +230,7 @@ void TestChatDevServer::quickRepliesSavedChangedDeleted() {
 }
 
 void TestChatDevServer::moderationModeAndSummary() {
-    ChatFeed feed(*m_hub);
+    ChatFeed feed(*m_studio.hub);
     const ChatFeed::Runner run = [](std::function<QCoro::Task<>()> call) -> QCoro::Task<bool> {
         co_await call();
         co_return true;

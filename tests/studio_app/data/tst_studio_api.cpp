@@ -27,6 +27,8 @@ private Q_SLOTS:
     void timestamps_data();
     void timestamps();
     void publicUrls();
+    void productsOfALargeStore_data();
+    void productsOfALargeStore();
 
 private:
     std::unique_ptr<test::SessionFixture> m_fx;
@@ -170,6 +172,44 @@ void TestStudioApi::timestamps() {
         // "Now" of the session's clock.
         QCOMPARE(t, m_fx->clock.now().toLocalTime());
     }
+}
+
+void TestStudioApi::productsOfALargeStore_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("small, on the UI thread") << 3;
+    QTest::newRow("large, on a worker") << 2500;
+}
+
+// The records of a store of thousands are built off the UI thread with the same result, in
+// the backend's order, and a row that cannot be read still fails the read.
+void TestStudioApi::productsOfALargeStore() {
+    QFETCH(int, rows);
+    QJsonArray reply;
+    for (int i = 0; i < rows; ++i)
+        reply.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                                 {QStringLiteral("title"), QStringLiteral("Producto %1").arg(i)},
+                                 {QStringLiteral("price_minor"), 100 + i},
+                                 {QStringLiteral("stock"), i % 7}});
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_products"),
+        [&reply](const FakeRequest&) { return FakeResponse::json(200, reply); });
+    StudioApi api(*m_fx->session);
+    const QList<StudioProduct> products = await(api.products());
+    QCOMPARE(products.size(), rows);
+    QCOMPARE(products.last().id, QStringLiteral("p%1").arg(rows - 1));
+    QCOMPARE(products.last().price->amount(), BigInt(100 + rows - 1));
+    QCOMPARE(products.last().stock, qint64((rows - 1) % 7));
+    // A title of the wrong type fails the whole read, wherever it was built.
+    QJsonObject bad = reply.last().toObject();
+    bad.insert(QStringLiteral("title"), 42);
+    reply.replace(reply.size() - 1, bad);
+    bool failed = false;
+    try {
+        await(api.products());
+    } catch (...) {
+        failed = true;
+    }
+    QVERIFY(failed);
 }
 
 void TestStudioApi::publicUrls() {

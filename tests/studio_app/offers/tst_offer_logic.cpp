@@ -3,9 +3,15 @@
 #include "offers/offer_list_model.h"
 #include "offers/offer_logic.h"
 
+#include "hosted/errors.h"
+#include "hosted/rest_client.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace zo;
 using namespace zo::offers;
@@ -499,11 +505,153 @@ private Q_SLOTS:
         QVERIFY(board.rulesActive);
         QCOMPARE(board.offers.size(), 1);
         QCOMPARE(OffersBoard::fromJson(QJsonValue(), kBob, {}), OffersBoard{});
+        // Read through a cache: the same board, and a changed row read anew.
+        OfferCache cache;
+        const QJsonObject reply{{u"rules_active"_s, true}, {u"offers"_s, QJsonArray{row}}};
+        QCOMPARE(OffersBoard::fromJson(reply, kBob, {}, cache), board);
+        QCOMPARE(cache.byId.size(), 1);
+        QCOMPARE(OffersBoard::fromJson(reply, kBob, {}, cache), board);
+        QJsonObject accepted = row;
+        accepted.insert(u"status"_s, u"accepted"_s);
+        const OffersBoard changed = OffersBoard::fromJson(
+            QJsonObject{{u"offers"_s, QJsonArray{accepted}}}, kBob, {}, cache);
+        QCOMPARE(changed.offers.first().status, u"accepted"_s);
+        QVERIFY(!changed.rulesActive);
+        QCOMPARE(OffersBoard::fromJson(QJsonObject{}, kBob, {}, cache).offers.size(), 0);
+        QVERIFY(cache.byId.isEmpty());
         const OfferRules rules = OfferRules::fromJson(
             QJsonObject{{u"enabled"_s, true}, {u"reject_from"_s, 40}, {u"accept_up_to"_s, {}}});
         QVERIFY(rules.enabled);
         QCOMPARE(rules.rejectFrom, 40);
         QVERIFY(!rules.acceptUpTo);
+    }
+
+    // Replies of any shape: read or refused with a reply error, never anything else. Bounded:
+    // a fixed seed and a fixed number of rounds, so that it also runs under the sanitizers.
+    void randomRepliesAreReadOrRefused() {
+        QRandomGenerator gen(20270102);
+        const QStringList keys = {u"id"_s,           u"status"_s,           u"buyer"_s,
+                                  u"listed_minor"_s, u"offer_minor"_s,      u"counter_minor"_s,
+                                  u"currency"_s,     u"attributes"_s,       u"created_at"_s,
+                                  u"expires_at"_s,   u"quantity"_s,         u"automated"_s,
+                                  u"rules_active"_s, u"offers"_s,           u"first_seen"_s,
+                                  u"accept_up_to"_s, u"discount_percent"_s, u"note"_s};
+        std::function<QJsonValue(int)> value = [&](int depth) -> QJsonValue {
+            switch (gen.bounded(depth > 2 ? 6 : 8)) {
+            case 0:
+                return QJsonValue();
+            case 1:
+                return gen.bounded(2) == 1;
+            case 2:
+                return double(qint64(gen.generate64())) * (gen.bounded(2) ? 1e-3 : 1e6);
+            case 3:
+                return QString::number(qint64(gen.generate64()));
+            case 4:
+                return u"2026-12-15T14:00:00Z"_s;
+            case 5:
+                return QString(QChar(char16_t(gen.bounded(0x20, 0x2FFF))));
+            case 6: {
+                QJsonObject o;
+                for (int i = 0, n = gen.bounded(8); i < n; ++i)
+                    o.insert(keys[gen.bounded(int(keys.size()))], value(depth + 1));
+                return o;
+            }
+            default: {
+                QJsonArray a;
+                for (int i = 0, n = gen.bounded(4); i < n; ++i)
+                    a.append(value(depth + 1));
+                return a;
+            }
+            }
+        };
+        int read = 0;
+        for (int round = 0; round < 3000; ++round) {
+            const QJsonValue reply = value(0);
+            try {
+                const OffersBoard board = OffersBoard::fromJson(reply, kBob, QDateTime());
+                for (const StudioOffer& o : board.offers) {
+                    (void)outcomeOf(o);
+                    (void)suggestedCounters(o);
+                    (void)attributeLines(o);
+                }
+                (void)BuyerCard::fromJson(reply);
+                (void)OfferRules::fromJson(reply);
+                ++read;
+            } catch (const hosted::ReplyError&) {
+            }
+        }
+        QVERIFY(read > 0);
+    }
+
+    // Polls of raw answers, read on a worker thread as the feed does and on this thread as the
+    // remote call and OffersBoard::fromJson read them: the same boards, failures and caches.
+    void workerReadsWhatTheUiThreadReads_data() {
+        QTest::addColumn<QList<QByteArray>>("bodies");
+        const QByteArray a =
+            R"({"id":"a","status":"pending","buyer":{"name":"Ana","is_new":true},"title":"Poncho",)"
+            R"("attributes":{"talle":"M","n":2},"listed_minor":15000,"offer_minor":9000,)"
+            R"("currency":"BOB","quantity":2,"created_at":"2026-12-15T14:00:00Z"})";
+        const QByteArray b = R"({"id":"b","status":"countered","counter_minor":12000,)"
+                             R"("expires_at":"2026-12-15T14:10:00Z","listed_minor":15000,)"
+                             R"("offer_minor":8000,"created_at":"2026-12-15T14:01:00Z"})";
+        const QByteArray bAccepted = QByteArray(b).replace("countered", "accepted");
+        const QByteArray noTime = R"({"id":"c","listed_minor":100,"offer_minor":90})";
+        auto board = [](const QByteArray& rows, const QByteArray& rules = "true") -> QByteArray {
+            return "{\"rules_active\":" + rules + ",\"offers\":[" + rows + "]}";
+        };
+        QTest::newRow("empty body") << QList<QByteArray>{"", "  \n"};
+        QTest::newRow("scalars") << QList<QByteArray>{"null", "\"texto\"", "12", "[]"};
+        QTest::newRow("not JSON") << QList<QByteArray>{"{", board(a) + "x", "<html>"};
+        QTest::newRow("the same rows again")
+            << QList<QByteArray>{board(a + "," + b), board(a + "," + b), board(b + "," + a)};
+        QTest::newRow("a row changes, one goes")
+            << QList<QByteArray>{board(a + "," + b), board(a + "," + bAccepted), board(a, "false")};
+        QTest::newRow("without created_at")
+            << QList<QByteArray>{board(noTime + "," + a), board(noTime + "," + a)};
+        QTest::newRow("a refused row keeps the cache")
+            << QList<QByteArray>{board(a), board(a + ",{\"status\":\"pending\"}"), board(a)};
+        QTest::newRow("wrong types")
+            << QList<QByteArray>{board(a), board(a, "\"si\""), "{\"offers\":{\"id\":\"a\"}}",
+                                 board(R"({"id":"a","title":5})"), board(a)};
+    }
+    void workerReadsWhatTheUiThreadReads() {
+        QFETCH(const QList<QByteArray>, bodies);
+        const QDateTime now(QDate(2026, 12, 15), QTime(11, 0));
+        OfferCache here, worker;
+        for (const QByteArray& body : bodies) {
+            std::optional<OffersBoard> read;
+            QString refused;
+            try {
+                read = OffersBoard::fromJson(
+                    hosted::RestClient::decodeRpc(u"studio_live_offers"_s, body), kBob, now, here);
+            } catch (const hosted::ReplyError& e) {
+                refused = QString::fromUtf8(e.what());
+            }
+            OffersRead beside =
+                QtConcurrent::run(readOffersReply, body, kBob, now, worker).result();
+            QString besideRefused;
+            if (beside.failure) {
+                try {
+                    std::rethrow_exception(beside.failure);
+                } catch (const hosted::ReplyError& e) {
+                    besideRefused = QString::fromUtf8(e.what());
+                }
+                QVERIFY(!besideRefused.isEmpty());
+            } else {
+                worker = beside.cache;
+            }
+            QCOMPARE(besideRefused, refused);
+            if (read)
+                QCOMPARE(beside.board, *read);
+            QStringList ids = here.byId.keys(), besideIds = worker.byId.keys();
+            ids.sort();
+            besideIds.sort();
+            QCOMPARE(besideIds, ids);
+            for (auto it = here.byId.cbegin(); it != here.byId.cend(); ++it) {
+                QCOMPARE(worker.byId.value(it.key()).row, it->row);
+                QCOMPARE(worker.byId.value(it.key()).offer, it->offer);
+            }
+        }
     }
 
     // A poll that brings the same offers announces nothing; one new offer inserts one row.

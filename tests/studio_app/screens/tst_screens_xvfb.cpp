@@ -7,10 +7,16 @@
 #include "../pages/live/live_page_support.h"
 #include "painted_text.h"
 
+#include "pages/analytics/analytics_page.h"
+#include "pages/chat/chat_page.h"
 #include "pages/live/live_column.h"
 #include "pages/live/live_page.h"
 #include "pages/live/stage_controls.h"
 #include "pages/live/stage_panel.h"
+#include "pages/offers/offers_page.h"
+#include "pages/orders/live_orders_tab.h"
+#include "pages/orders/orders_page.h"
+#include "pages/products/products_page.h"
 #include "pages/settings/settings_page.h"
 #include "root/gate_screen.h"
 #include "root/studio_app.h"
@@ -21,6 +27,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/icon_buttons.h"
+#include "ui/kit/indicators.h"
 #include "ui/kit/layout.h"
 #include "ui/theme/fonts.h"
 
@@ -156,6 +163,30 @@ std::optional<QString> controlLabel(QWidget* w) {
         return b->options().label;
     if (auto* l = qobject_cast<QLabel*>(w))
         return l->text();
+    if (auto* b = qobject_cast<ui::TextButton*>(w))
+        return b->label();
+    if (auto* t = qobject_cast<ui::SText*>(w)) {
+        // A field's label.
+        if (qobject_cast<ui::FieldLabel*>(t))
+            return t->text();
+        // A figure's label, under its tile (the tile reads "label: value").
+        auto* tile = qobject_cast<ui::KpiTile*>(t->parentWidget());
+        if (tile && tile->accessibleText().startsWith(t->text() + QStringLiteral(": ")))
+            return t->text();
+        // A switch's caption beside it.
+        if (t->parentWidget()) {
+            for (ui::SSwitch* s : t->parentWidget()->findChildren<ui::SSwitch*>()) {
+                if (s->accessibleName() == t->text())
+                    return t->text();
+            }
+        }
+    }
+    // A tab or a segment of a choice.
+    if (auto* c = qobject_cast<ui::Control*>(w)) {
+        if (qobject_cast<ui::STabs*>(c->parentWidget()) ||
+            qobject_cast<ui::SSegmented*>(c->parentWidget()))
+            return c->accessibleName();
+    }
     return std::nullopt;
 }
 
@@ -224,11 +255,176 @@ QStringList labelFaults(QWidget* w) {
                                   .arg(run.box.right())
                                   .arg(w->width());
     }
+    // A wrapped text breaks its lines between words (or after a slash or a hyphen): runs on
+    // one line join as they are, lines with a space.
+    auto* text = qobject_cast<ui::SText*>(w);
+    if (text && text->hasHeightForWidth()) {
+        QString joined;
+        QStringList lines;
+        qreal top = 0;
+        for (const test::PaintedRun& run : runs) {
+            if (lines.isEmpty() || std::abs(run.box.top() - top) > 1)
+                lines << QString();
+            lines.last() += run.text;
+            top = run.box.top();
+        }
+        for (const QString& line : std::as_const(lines)) {
+            // After a slash or a hyphen a line may break inside a word.
+            const bool glued =
+                joined.endsWith(QLatin1Char('/')) || joined.endsWith(QLatin1Char('-'));
+            joined += (joined.isEmpty() || glued ? QString() : QStringLiteral(" ")) + line;
+        }
+        if (!joined.contains(QChar(0x2026)) && words(joined) != words(text->text()))
+            faults << name + QStringLiteral(" breaks \"") + text->text() +
+                          QStringLiteral("\" inside a word: \"") + lines.join(QLatin1Char('|')) +
+                          QLatin1Char('"');
+    }
     if (full && !full->isEmpty() && words(painted.join(QLatin1Char(' '))) != words(*full))
         faults << name + QStringLiteral(" shows \"") + painted.join(QLatin1Char('|')) +
                       QStringLiteral("\" for \"") + *full + QLatin1Char('"');
     return faults;
 }
+
+// What is wrong with the colours of the texts under `root` as the display shows them: every
+// run a visible, enabled widget paints wholly on screen must stand out 4.5:1 from its
+// background (large text 3:1).
+QStringList contrastFaults(const QImage& shot, QWidget* window, QWidget* root) {
+    QStringList faults;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        const QRegion visible = w->visibleRegion();
+        if (visible.isEmpty())
+            continue;
+        const QPoint origin = w->mapTo(window, QPoint(0, 0));
+        for (const test::PaintedRun& run : test::paintedRuns(w)) {
+            // Icons, blanks and the faded labels of disabled controls are not read as text.
+            if (run.font.family() == ui::fontFamilies().icons || run.text.trimmed().isEmpty() ||
+                run.opacity < 0.9)
+                continue;
+            // Only runs wholly in view: a list's row half scrolled away is not judged.
+            const QRect box = run.box.toAlignedRect();
+            if (!w->rect().adjusted(-1, -1, 1, 1).contains(box))
+                continue;
+            if (visible.intersected(box & w->rect()) != QRegion(box & w->rect()))
+                continue;
+            // Large text (24 px, or 18.66 px bold) reads at 3:1.
+            const qreal px = QFontInfo(run.font).pixelSize();
+            const bool large = px >= 24 || (px >= 18.66 && run.font.weight() >= QFont::Bold);
+            const TextColours c = textColours(shot, box.translated(origin));
+            if (c.ratio < (large ? 3.0 : 4.5))
+                faults << QStringLiteral("%1 \"%2\" has contrast %3 (%4 on %5)")
+                              .arg(QString::fromLatin1(w->metaObject()->className()), run.text)
+                              .arg(c.ratio, 0, 'f', 2)
+                              .arg(QColor(c.ink).name(), QColor(c.background).name());
+        }
+    }
+    return faults;
+}
+
+// Still on its first load: a spinner shows, or the page says so.
+bool stillLoading(QWidget* page) {
+    if (!page)
+        return true;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if ((qobject_cast<ui::Loading*>(w) || qobject_cast<ui::Spinner*>(w)) && w->isVisible())
+            return true;
+    }
+    if (auto* p = qobject_cast<ProductsPage*>(page))
+        return p->loading();
+    if (auto* p = qobject_cast<ChatPage*>(page))
+        return !p->feed().loaded();
+    if (auto* p = qobject_cast<AnalyticsPage*>(page))
+        return !p->loadedId();
+    if (auto* p = qobject_cast<LiveOrdersTab*>(page))
+        return p->state() == QLatin1String("none") || p->state() == QLatin1String("loading");
+    return false;
+}
+
+// Draws what the page gathered for the next turn of the event loop, now.
+void syncPage(QWidget* page) {
+    if (auto* p = qobject_cast<LivePage*>(page))
+        p->syncNow();
+    else if (auto* p = qobject_cast<ProductsPage*>(page))
+        p->syncNow();
+    else if (auto* p = qobject_cast<ChatPage*>(page))
+        p->syncNow();
+    else if (auto* p = qobject_cast<SettingsPage*>(page))
+        p->syncNow();
+    else if (auto* p = qobject_cast<OffersPage*>(page))
+        p->syncNow();
+    else if (auto* p = qobject_cast<OrdersPage*>(page))
+        p->syncNow();
+    QCoreApplication::processEvents();
+}
+
+QString liveTabKey(LiveTab tab) {
+    switch (tab) {
+    case LiveTab::chat:
+        return QStringLiteral("chat");
+    case LiveTab::products:
+        return QStringLiteral("products");
+    case LiveTab::offers:
+        return QStringLiteral("offers");
+    case LiveTab::orders:
+        return QStringLiteral("orders");
+    }
+    return {};
+}
+
+// Faults the screens of sections still being built have today: each one an expected failure
+// of its own, so that the rest stays strict and a fixed one shows (as an unexpected pass).
+// Screen: the section's key (and "-end" scrolled to its end), or "live-" and the live tab's;
+// width 0: at every width; check:
+// "layout", "grey", "labels" or "contrast"; fault: a part of the fault's line.
+struct KnownFault {
+    const char* screen;
+    int width;
+    const char* check;
+    const char* fault;
+    const char* why;
+    // Over the moving camera picture: how it reads changes from frame to frame, so its
+    // absence in one picture is not taken for a fix.
+    bool overPicture = false;
+};
+const KnownFault kKnownFaults[] = {
+    {"live", 0, "contrast", "LiveBadge \"LIVE\"",
+     "the stage's LIVE badge: white on the see-through pill over the picture, 2:1 to 3:1", true},
+    {"live-chat", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
+    {"live-products", 0, "contrast", "LiveBadge \"LIVE\"",
+     "the stage's LIVE badge over the picture", true},
+    {"live-offers", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
+    {"live-orders", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
+    {"live-end", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
+     true},
+    {"settings-end", 1600, "labels", "\"Zona segura predeterm",
+     "Branding, safe area: the field label \"Zona segura predeterminada\" is elided"},
+    {"settings-end", 1600, "labels", "\"Mostrar guía",
+     "Branding, safe area: the switch's caption \"Mostrar guías en el estudio\" is elided"},
+    {"settings-end", 1600, "labels", "\"Avisos",
+     "Notificaciones: the switch's caption \"Avisos del sistema\" is elided"},
+    {"settings-end", 1920, "labels", "\"Avisos",
+     "Notificaciones: the switch's caption \"Avisos del sistema\" is elided"},
+    {"settings-end", 1600, "labels", "\"Ventas",
+     "Notificaciones: the switch's caption \"Ventas y pedidos\" is elided"},
+    {"settings-end", 1920, "labels", "\"Ventas",
+     "Notificaciones: the switch's caption \"Ventas y pedidos\" is elided"},
+    {"settings-end", 1600, "labels", "\"Silenci",
+     "Notificaciones: the switch's caption \"Silenciar al aire\" is elided"},
+    {"settings-end", 1600, "labels", "\"Mensa",
+     "Notificaciones: the switch's caption \"Mensajes\" is elided"},
+    {"products", 0, "labels",
+     "\"ID: ", "the detail panel's copy-ID button elides the product's ID"},
+    {"products", 1920, "contrast", "\"Sin stock\"",
+     "the card's \"Sin stock\" chip: red on dark red, 4.1:1"},
+    {"settings", 1600, "labels", "\"Zona segura predeterm",
+     "Branding, safe area: the field label \"Zona segura predeterminada\" is elided"},
+    {"settings", 1600, "labels", "\"Mostrar guía",
+     "Branding, safe area: the switch's caption \"Mostrar guías en el estudio\" is elided"},
+};
 
 } // namespace
 
@@ -241,10 +437,10 @@ private Q_SLOTS:
 
     void signInScreen();
     void gateScreens();
-    void livePageLabels_data();
-    void livePageLabels();
-    void settingsPageLabels_data();
-    void settingsPageLabels();
+    void sectionScreens_data();
+    void sectionScreens();
+    void liveTabs_data();
+    void liveTabs();
     void rulesPage();
     void titleDialog();
     void confirmDialog();
@@ -256,6 +452,9 @@ private:
     GateScreen* gate() const;
     StudioShell* shell() const;
     LivePage* livePage() const;
+    QWidget* openSection(StudioSection section);
+    void judge(const QString& screen, int width, const QImage& shot, QWidget* root);
+    void check(const QString& screen, int width, const QString& check, QStringList faults);
 
     std::unique_ptr<test::StudioFixture> m_fx;
     test::FakeNotifier m_notifier;
@@ -301,6 +500,8 @@ void TestScreensXvfb::cleanupTestCase() {
 }
 
 void TestScreensXvfb::showAt(int width) {
+    // The pointer out of the way: no row shows its hover tools in a picture.
+    QCursor::setPos(m_window->screen()->geometry().bottomRight());
     const QSize size = windowSize(width);
     m_window->setGeometry(QRect(QPoint(0, 0), size));
     QTRY_COMPARE(m_window->size(), size);
@@ -396,61 +597,142 @@ void TestScreensXvfb::gateScreens() {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
-void TestScreensXvfb::livePageLabels_data() {
-    QTest::addColumn<int>("width");
-    for (int width : {1280, 1600, 1920})
-        QTest::newRow(qPrintable(QString::number(width))) << width;
+// The section's page, opened and past its first load.
+QWidget* TestScreensXvfb::openSection(StudioSection section) {
+    if (!shell())
+        return nullptr;
+    const QString name = QStringLiteral("page:") + sectionKey(section);
+    if (!shell()->page() || shell()->page()->objectName() != name) {
+        shell()->hub().go(section);
+        if (!QTest::qWaitFor(
+                [&] { return shell()->page() && shell()->page()->objectName() == name; }, 15000))
+            return nullptr;
+    }
+    QWidget* page = shell()->page();
+    if (!QTest::qWaitFor([&] { return !page || !stillLoading(page); }, 15000))
+        qWarning("%s: still loading after 15 s", qPrintable(name));
+    return page;
 }
 
-void TestScreensXvfb::livePageLabels() {
-    QFETCH(int, width);
-    QVERIFY(livePage());
-    showAt(width);
-    const QImage shot = grabTopLevel(m_window.get());
-    save(shot, QStringLiteral("studio-live-%1").arg(width));
-    QVERIFY(shareOfToolkitGrey(shot) < 0.01);
-    QStringList faults;
-    for (QWidget* w : livePage()->findChildren<QWidget*>()) {
+void TestScreensXvfb::judge(const QString& screen, int width, const QImage& shot, QWidget* root) {
+    // The window keeps the width asked for: no page needs more than the screen has.
+    QStringList layout;
+    if (shot.width() != windowSize(width).width())
+        layout << QStringLiteral("the window is %1 px wide, not %2: the page needs more")
+                      .arg(shot.width())
+                      .arg(windowSize(width).width());
+    check(screen, width, QStringLiteral("layout"), layout);
+    QStringList grey;
+    const double share = shareOfToolkitGrey(shot);
+    if (share >= 0.01)
+        grey << QStringLiteral("%1 of the window in the toolkit's grey").arg(share);
+    QStringList labels;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
         if (w->isVisible() && !w->visibleRegion().isEmpty())
-            faults << labelFaults(w);
+            labels << labelFaults(w);
     }
+    const QStringList contrast = contrastFaults(shot, m_window.get(), root);
+    check(screen, width, QStringLiteral("grey"), grey);
+    check(screen, width, QStringLiteral("labels"), labels);
+    check(screen, width, QStringLiteral("contrast"), contrast);
+}
+
+void TestScreensXvfb::check(const QString& screen, int width, const QString& check,
+                            QStringList faults) {
+    faults.removeDuplicates();
     for (const QString& fault : std::as_const(faults))
-        qWarning("%s", qPrintable(fault));
+        qWarning("%s %d %s: %s", qPrintable(screen), width, qPrintable(check), qPrintable(fault));
+    for (const KnownFault& known : kKnownFaults) {
+        if (screen != QString::fromUtf8(known.screen) || (known.width && known.width != width) ||
+            check != QString::fromUtf8(known.check))
+            continue;
+        const qsizetype before = faults.size();
+        faults.removeIf(
+            [&](const QString& f) { return f.contains(QString::fromUtf8(known.fault)); });
+        if (known.overPicture && faults.size() == before)
+            continue;
+        QEXPECT_FAIL("", known.why, Continue);
+        QVERIFY2(faults.size() == before, known.fault);
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
-void TestScreensXvfb::settingsPageLabels_data() {
+void TestScreensXvfb::sectionScreens_data() {
+    QTest::addColumn<int>("section");
     QTest::addColumn<int>("width");
-    for (int width : {1280, 1600, 1920})
-        QTest::newRow(qPrintable(QString::number(width))) << width;
+    for (StudioSection section : allSections()) {
+        for (int width : {1280, 1600, 1920})
+            QTest::newRow(
+                qPrintable(sectionKey(section) + QLatin1Char('-') + QString::number(width)))
+                << int(section) << width;
+    }
 }
 
-// The Ajustes section at each width: no label cut or elided, no toolkit grey.
-void TestScreensXvfb::settingsPageLabels() {
+// Every section with the demo store's data, at each width: its own background, every text
+// readable, every control's label whole.
+void TestScreensXvfb::sectionScreens() {
+    QFETCH(int, section);
     QFETCH(int, width);
-    QVERIFY(shell());
-    shell()->hub().go(StudioSection::settings);
-    SettingsPage* page = nullptr;
-    QTRY_VERIFY((page = qobject_cast<SettingsPage*>(shell()->page())));
+    const auto s = StudioSection(section);
+    QWidget* page = openSection(s);
+    QVERIFY(page);
     showAt(width);
-    page->syncNow();
+    syncPage(page);
+    QTest::qWait(150);
+    syncPage(page);
+    const QImage shot = grabTopLevel(m_window.get());
+    save(shot, QStringLiteral("section-%1-%2").arg(sectionKey(s)).arg(width));
+    judge(sectionKey(s), width, shot, page);
+    // The rest of the page as the seller scrolls down: the largest scrolled area at its end.
+    QScrollArea* scroll = nullptr;
+    for (QScrollArea* a : page->findChildren<QScrollArea*>()) {
+        if (a->isVisible() && a->verticalScrollBar()->maximum() > 0 &&
+            (!scroll || a->width() * a->height() > scroll->width() * scroll->height()))
+            scroll = a;
+    }
+    if (!scroll)
+        return;
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    syncPage(page);
     QTest::qWait(100);
-    const QImage shot = grabTopLevel(m_window.get());
-    save(shot, QStringLiteral("studio-settings-%1").arg(width));
-    QVERIFY(shareOfToolkitGrey(shot) < 0.01);
-    QStringList faults;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (w->isVisible() && !w->visibleRegion().isEmpty())
-            faults << labelFaults(w);
+    const QImage end = grabTopLevel(m_window.get());
+    save(end, QStringLiteral("section-%1-%2-end").arg(sectionKey(s)).arg(width));
+    judge(sectionKey(s) + QStringLiteral("-end"), width, end, page);
+    scroll->verticalScrollBar()->setValue(0);
+}
+
+void TestScreensXvfb::liveTabs_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("width");
+    for (LiveTab tab : {LiveTab::chat, LiveTab::products, LiveTab::offers, LiveTab::orders}) {
+        for (int width : {1280, 1920})
+            QTest::newRow(qPrintable(liveTabKey(tab) + QLatin1Char('-') + QString::number(width)))
+                << int(tab) << width;
     }
-    for (const QString& fault : std::as_const(faults))
-        qWarning("%s", qPrintable(fault));
-    shell()->hub().go(StudioSection::live);
-    QTRY_VERIFY(livePage());
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The live page with each of its tabs chosen, past the tab's first load.
+void TestScreensXvfb::liveTabs() {
+    QFETCH(int, tab);
+    QFETCH(int, width);
+    QVERIFY(openSection(StudioSection::live));
+    LivePage* page = livePage();
+    QVERIFY(page);
+    page->column()->select(LiveTab(tab));
+    if (!QTest::qWaitFor([&] { return !stillLoading(page->column()->currentTab()); }, 15000))
+        qWarning("live tab %s: still loading after 15 s", qPrintable(liveTabKey(LiveTab(tab))));
+    showAt(width);
+    syncPage(page);
+    QTest::qWait(150);
+    syncPage(page);
+    const QImage shot = grabTopLevel(m_window.get());
+    const QString key = liveTabKey(LiveTab(tab));
+    save(shot, QStringLiteral("live-tab-%1-%2").arg(key).arg(width));
+    judge(QStringLiteral("live-") + key, width, shot, page);
 }
 
 void TestScreensXvfb::rulesPage() {
+    QVERIFY(openSection(StudioSection::live));
     LivePage* page = livePage();
     QVERIFY(page);
     bool answered = false;

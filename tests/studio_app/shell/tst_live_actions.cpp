@@ -78,11 +78,7 @@ private:
 };
 
 void TestLiveActions::initTestCase() {
-    if (!test::liveKitInstalled()) {
-        if (::testing::inCi())
-            QFAIL("missing test tool: .tools/bin/livekit-server");
-        QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
-    }
+    ZOLVO_REQUIRE_LIVEKIT();
     QVERIFY(ui::loadFonts().ok());
 }
 

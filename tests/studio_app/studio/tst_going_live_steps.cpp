@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,7 +183,31 @@ void TestGoingLiveSteps::aLiveGoesOnAir() {
     QCOMPARE(m_rooms->script->published.size(), 4);
     QCOMPARE(m_rooms->script->connected, 1);
     QVERIFY(m_keepAwake->held);
+
+    // The camera's adaptation and the link's estimate are the controller's own values; the
+    // screen's adaptation is not the camera's.
+    QVERIFY(!c.cameraAdaptation());
+    QVERIFY(!c.sendEstimateKbps());
+    QSignalSpy changed(&c, &StudioController::changed);
+    const livekit::VideoAdaptation smaller{1, QSize(720, 1280), 30, false};
+    const QString camera = m_rooms->script->published.first();
+    Q_EMIT m_rooms->script->room->videoAdaptationChanged(m_rooms->script->published.last(),
+                                                         smaller);
+    QVERIFY(!c.cameraAdaptation());
+    QCOMPARE(changed.count(), 0);
+    Q_EMIT m_rooms->script->room->videoAdaptationChanged(camera, smaller);
+    QCOMPARE(c.cameraAdaptation(), std::optional(smaller));
+    QCOMPARE(changed.count(), 1);
+    Q_EMIT m_rooms->script->room->videoAdaptationChanged(camera, smaller);
+    QCOMPARE(changed.count(), 1); // no change, no notice
+    Q_EMIT m_rooms->script->room->sendEstimateChanged(1849600);
+    QCOMPARE(c.sendEstimateKbps(), std::optional(1850));
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(!c.sendKbps()); // the measured bitrate stays apart
+
     await(c.end());
+    QVERIFY(!c.cameraAdaptation());
+    QVERIFY(!c.sendEstimateKbps());
     QCOMPARE(c.phase(), StudioPhase::setup);
     QCOMPARE(m_rooms->script->connected, 0);
     QVERIFY(m_rooms->script->published.isEmpty());

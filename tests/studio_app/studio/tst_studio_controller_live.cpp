@@ -34,13 +34,7 @@ class TestStudioControllerLive : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        if (!test::liveKitInstalled()) {
-            if (::testing::inCi())
-                QFAIL("missing test tool: .tools/bin/livekit-server");
-            QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
-        }
-    }
+    void initTestCase() { ZOLVO_REQUIRE_LIVEKIT(); }
 
     void init() {
         fx = std::make_unique<test::StudioFixture>(test::StudioFixture::Options{.liveKit = true});

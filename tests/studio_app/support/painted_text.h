@@ -18,6 +18,7 @@ struct PaintedRun {
     QString text;
     QRectF box; // in the widget's coordinates: from the pen position, the advance and the line
     QFont font;
+    qreal opacity = 1; // below 1: faded, as a disabled control draws its label
 };
 
 class TextRecordingEngine : public QPaintEngine {
@@ -32,11 +33,13 @@ public:
     void updateState(const QPaintEngineState& state) override {
         if (state.state() & QPaintEngine::DirtyTransform)
             m_transform = state.transform();
+        if (state.state() & QPaintEngine::DirtyOpacity)
+            m_opacity = state.opacity();
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         const QRectF local(p.x(), p.y() - item.ascent(), item.width(),
                            item.ascent() + item.descent());
-        runs.append({item.text(), m_transform.mapRect(local), item.font()});
+        runs.append({item.text(), m_transform.mapRect(local), item.font(), m_opacity});
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -46,6 +49,7 @@ public:
 
 private:
     QTransform m_transform;
+    qreal m_opacity = 1;
 };
 
 // A device of a widget's size at the screen's resolution, so that text measures as it does

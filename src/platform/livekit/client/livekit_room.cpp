@@ -59,6 +59,11 @@ LiveKitRoom::LiveKitRoom(const RoomOptions& options, QObject* parent)
         throw RoomError(QStringLiteral("GStreamer could not start"));
     m_statsTimer.setInterval(2000);
     QObject::connect(&m_statsTimer, &QTimer::timeout, this, [this] { readStats(); });
+    m_adaptTimer.setInterval(1000);
+    QObject::connect(&m_adaptTimer, &QTimer::timeout, this, [this] {
+        adaptToCpu();
+        answerKeyFrameRequests();
+    });
 }
 
 LiveKitRoom::~LiveKitRoom() {
@@ -106,6 +111,7 @@ QCoro::Task<void> LiveKitRoom::connect(QString serverUrl, QString token) {
         co_return;
     setState(ConnectionState::connected);
     m_statsTimer.start();
+    m_adaptTimer.start();
 }
 
 QCoro::Task<void> LiveKitRoom::openSession() {
@@ -198,6 +204,7 @@ void LiveKitRoom::closeSession(bool sayLeave) {
 QCoro::Task<void> LiveKitRoom::disconnect() {
     const bool wasUp = m_state != ConnectionState::disconnected;
     m_statsTimer.stop();
+    m_adaptTimer.stop();
     closeSession(m_state == ConnectionState::connected);
     for (auto& [id, p] : m_publications)
         if (p->track)
@@ -213,6 +220,7 @@ void LiveKitRoom::finish(DisconnectReason reason) {
     if (m_state == ConnectionState::disconnected)
         return;
     m_statsTimer.stop();
+    m_adaptTimer.stop();
     closeSession(false);
     setState(ConnectionState::disconnected);
     Q_EMIT disconnected(reason);
@@ -278,6 +286,9 @@ void LiveKitRoom::onSignal(const lk::SignalResponse& r) {
             Q_EMIT connectionQualityChanged(QString::fromStdString(info.participant_sid()),
                                             qualityOf(info.quality()));
         break;
+    case lk::SignalResponse::kSubscribedQualityUpdate:
+        onSubscribedQualities(r.subscribed_quality_update());
+        break;
     case lk::SignalResponse::kRefreshToken:
         m_token = QString::fromStdString(r.refresh_token());
         break;
@@ -291,6 +302,7 @@ void LiveKitRoom::startReconnect(const QString& reason) {
         return;
     qWarning("livekit: reconnecting: %s", qPrintable(reason));
     m_statsTimer.stop();
+    m_adaptTimer.stop();
     setState(ConnectionState::reconnecting);
     Q_EMIT reconnecting();
     reconnectLoop();
@@ -313,6 +325,7 @@ QCoro::Task<void> LiveKitRoom::reconnectLoop() {
                 co_return;
             setState(ConnectionState::connected);
             m_statsTimer.start();
+            m_adaptTimer.start();
             Q_EMIT reconnected();
             co_return;
         } catch (const std::exception& e) {

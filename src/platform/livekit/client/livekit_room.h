@@ -8,6 +8,7 @@
 #include "livekit/room.h"
 #include "peer.h"
 #include "publication_set.h"
+#include "rate_control.h"
 #include "sdp_info.h"
 #include "signal_client.h"
 
@@ -33,6 +34,7 @@ public:
                                       AudioPublishOptions options) override;
     QCoro::Task<void> unpublish(QString publicationId) override;
     QString trackSid(const QString& publicationId) const override;
+    QList<VideoLayerState> videoLayers(const QString& publicationId) const override;
     QCoro::Task<void> disconnect() override;
 
 Q_SIGNALS:
@@ -63,6 +65,11 @@ private:
     QCoro::Task<QString> addPublication(std::unique_ptr<Publication> publication);
     void dropPublication(const QString& id);
     QCoro::Task<void> readStats();
+    void onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update);
+    void adaptToCpu();
+    QCoro::Task<void> answerKeyFrameRequests();
+    void answerKeyFrameRequests(const SendStats& stats);
+    void adaptToLink(const SendStats& stats, double seconds);
 
     RoomOptions m_options;
     ConnectionState m_state = ConnectionState::disconnected;
@@ -80,6 +87,11 @@ private:
     quint32 m_offerId = 0;
     int m_session = 0; // bumped whenever a session is torn down
     QTimer m_statsTimer;
+    QTimer m_adaptTimer;
+    std::optional<RateControl> m_rate;
+    RateControl::Setup m_rateLimits;
+    qint64 m_lastEstimate = 0;
+    qint64 m_lastLinkMs = 0;
 };
 
 } // namespace zo::livekit

@@ -16,6 +16,11 @@ constexpr auto kMidUri = "urn:ietf:params:rtp-hdrext:sdes:mid";
 constexpr auto kRidUri = "urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id";
 constexpr int kMidExtId = 1;
 constexpr int kRidExtId = 2;
+// Transport-wide sequence numbers: the server answers them with the feedback our rate
+// control reads (it sends no receiver reports to a publisher, nor REMB).
+constexpr auto kTwccUri =
+    "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
+constexpr int kTwccExtId = 3;
 constexpr auto kStream = "zolvo";
 
 GstElement* make(const char* factory, const char* name = nullptr) {
@@ -148,7 +153,8 @@ GstCaps* videoRtpCaps(const VideoCodecInfo& info, VideoCodec codec) {
         "application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
         info.encodingName, "clock-rate", G_TYPE_INT, 90000, "payload", G_TYPE_INT, info.payload,
         "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE,
-        "extmap-1", G_TYPE_STRING, kMidUri, nullptr);
+        "extmap-1", G_TYPE_STRING, kMidUri, "rtcp-fb-transport-cc", G_TYPE_BOOLEAN, TRUE,
+        "extmap-3", G_TYPE_STRING, kTwccUri, nullptr);
     if (codec == VideoCodec::h264)
         gst_caps_set_simple(caps, "packetization-mode", G_TYPE_STRING, "1", "profile-level-id",
                             G_TYPE_STRING, "42e01f", "level-asymmetry-allowed", G_TYPE_STRING, "1",
@@ -158,7 +164,113 @@ GstCaps* videoRtpCaps(const VideoCodecInfo& info, VideoCodec codec) {
     return caps;
 }
 
+qint64 monotonicNs() {
+    return qint64(g_get_monotonic_time()) * 1000;
+}
+
+// Each probe holds a std::shared_ptr<LayerControl>, alive as long as the pad.
+LayerControl* controlOf(gpointer data) {
+    return static_cast<std::shared_ptr<LayerControl>*>(data)->get();
+}
+
+GstPadProbeReturn gateProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
+    LayerControl* layer = controlOf(data);
+    if (layer->paused())
+        return GST_PAD_PROBE_DROP;
+    layer->framesIn.fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn arrivalProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
+    controlOf(data)->framesArrived.fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn encoderInProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
+    LayerControl* layer = controlOf(data);
+    layer->enteredNs.store(monotonicNs(), std::memory_order_relaxed);
+    if (const qint64 throttle = layer->throttleNsPerPixel.load(std::memory_order_relaxed))
+        g_usleep(gulong(throttle * layer->pixels.load(std::memory_order_relaxed) / 1000));
+    return GST_PAD_PROBE_OK;
+}
+
+// The encoders here are synchronous (no look-ahead): a frame comes out inside the call that
+// took it in, so the time between the two probes is the encoding time of that frame.
+GstPadProbeReturn encoderOutProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
+    LayerControl* layer = controlOf(data);
+    const qint64 entered = layer->enteredNs.exchange(0, std::memory_order_relaxed);
+    if (entered > 0)
+        layer->encodeNs.fetch_add(quint64(std::max<qint64>(0, monotonicNs() - entered)),
+                                  std::memory_order_relaxed);
+    layer->encodedFrames.fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+void addProbe(GstElement* element, const char* pad, GstPadProbeCallback callback,
+              const std::shared_ptr<LayerControl>& layer) {
+    media::gst::ObjectPtr<GstPad> p(gst_element_get_static_pad(element, pad));
+    gst_pad_add_probe(
+        p.get(), GST_PAD_PROBE_TYPE_BUFFER, callback, new std::shared_ptr<LayerControl>(layer),
+        [](gpointer data) { delete static_cast<std::shared_ptr<LayerControl>*>(data); });
+}
+
+GstCaps* rawCaps(QSize size) {
+    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
+                               size.width(), "height", G_TYPE_INT, size.height(), nullptr);
+}
+
 } // namespace
+
+void requestKeyFrame(LayerControl& layer) {
+    if (!layer.encoder)
+        return;
+    // The upstream force-key-unit event, as a receiver's picture loss indication makes it.
+    GstStructure* s = gst_structure_new("GstForceKeyUnit", "running-time", GST_TYPE_CLOCK_TIME,
+                                        GST_CLOCK_TIME_NONE, "all-headers", G_TYPE_BOOLEAN, TRUE,
+                                        "count", G_TYPE_UINT, 0u, nullptr);
+    gst_element_send_event(layer.encoder, gst_event_new_custom(GST_EVENT_CUSTOM_UPSTREAM, s));
+}
+
+void setLayerPaused(LayerControl& layer, PauseReason reason, bool paused) {
+    const bool was = layer.paused();
+    switch (reason) {
+    case PauseReason::unsubscribed:
+        layer.unsubscribed = paused;
+        break;
+    case PauseReason::cpu:
+        layer.cpuPaused = paused;
+        break;
+    case PauseReason::link:
+        layer.linkPaused = paused;
+        break;
+    }
+    if (was && !layer.paused())
+        requestKeyFrame(layer);
+}
+
+void setLayerBitrate(LayerControl& layer, qint64 bitrate) {
+    if (!layer.encoder || bitrate <= 0 || bitrate == layer.bitrate)
+        return;
+    layer.bitrate = bitrate;
+    if (layer.codec == VideoCodec::h264)
+        g_object_set(layer.encoder, "bitrate", guint(std::max<qint64>(bitrate / 1000, 100)),
+                     nullptr);
+    else
+        g_object_set(layer.encoder, "target-bitrate", gint(bitrate), nullptr);
+}
+
+void setLayerFormat(LayerControl& layer, QSize size, int fps) {
+    if (size != layer.size && layer.sizeCaps) {
+        media::gst::CapsPtr caps(rawCaps(size));
+        g_object_set(layer.sizeCaps, "caps", caps.get(), nullptr);
+        layer.size = size;
+        layer.pixels = size.width() * size.height();
+    }
+    if (fps != layer.fps && layer.rate) {
+        g_object_set(layer.rate, "max-rate", fps, nullptr);
+        layer.fps = fps;
+    }
+}
 
 QList<quint32> MediaBranch::ssrcs() const {
     QList<quint32> out;
@@ -171,16 +283,20 @@ QList<LayerInfo> plannedLayers(const VideoBranchSetup& setup) {
     const VideoPublishOptions& o = setup.options;
     const qint64 topBitrate = o.encoding.maxBitrate > 0 ? o.encoding.maxBitrate : 2500000;
     if (!o.simulcast || o.layers.isEmpty())
-        return {LayerInfo{QString(), 2, setup.size, topBitrate, 0}};
+        return {LayerInfo{QString(), 2, setup.size, topBitrate, 0, {}}};
     static const char* const rids[] = {"q", "h", "f"};
     QList<LayerInfo> layers;
     for (const SimulcastLayer& l : o.layers.mid(0, 2)) {
         const int i = int(layers.size());
-        layers << LayerInfo{QString::fromLatin1(rids[i]), i,
-                            QSize(l.size.width() & ~1, l.size.height() & ~1), l.maxBitrate, 0};
+        layers << LayerInfo{QString::fromLatin1(rids[i]),
+                            i,
+                            QSize(l.size.width() & ~1, l.size.height() & ~1),
+                            l.maxBitrate,
+                            0,
+                            {}};
     }
     const int i = int(layers.size());
-    layers << LayerInfo{QString::fromLatin1(rids[i]), i, setup.size, topBitrate, 0};
+    layers << LayerInfo{QString::fromLatin1(rids[i]), i, setup.size, topBitrate, 0, {}};
     return layers;
 }
 
@@ -229,6 +345,15 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         LayerInfo& layer = branch.layers[i];
         layer.ssrc = randomSsrc();
         const int fps = layerFps(layer);
+        layer.control = std::make_shared<LayerControl>();
+        LayerControl& control = *layer.control;
+        control.size = layer.size;
+        control.fps = fps;
+        control.codec = codec;
+        control.bitrate = layer.bitrate;
+        control.pixels = layer.size.width() * layer.size.height();
+        if (i == branch.layers.size() - 1)
+            control.throttleNsPerPixel = setup.throttleTopNsPerPixel;
         Raw from = raws.first();
         for (const Raw& r : raws) {
             if (r.size.width() >= layer.size.width() && r.size.height() >= layer.size.height() &&
@@ -249,10 +374,11 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         // assume another matrix for the smaller size and convert every pixel.
         g_object_set(scale, "matrix-mode", 3 /* none */, "chroma-mode", 3 /* none */, nullptr);
         GstElement* sizeCaps = b.add("capsfilter");
-        media::gst::CapsPtr raw(gst_caps_new_simple(
-            "video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, layer.size.width(),
-            "height", G_TYPE_INT, layer.size.height(), nullptr));
+        media::gst::CapsPtr raw(rawCaps(layer.size));
         g_object_set(sizeCaps, "caps", raw.get(), nullptr);
+        control.rate = rate;
+        control.sizeCaps = sizeCaps;
+        addProbe(queue, "sink", arrivalProbe, layer.control);
         QList<GstElement*> chain{queue, rate, scale, sizeCaps};
         // A scaled or thinned picture that smaller layers can start from.
         const bool feedsOthers = i > 0 && (layer.size != from.size || fps < from.fps);
@@ -267,6 +393,9 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
 
         GstElement* enc = b.add(info.encoder);
         configureEncoder(enc, codec, layer.bitrate, fps, setup.options.degradation);
+        control.encoder = enc;
+        addProbe(enc, "sink", encoderInProbe, layer.control);
+        addProbe(enc, "src", encoderOutProbe, layer.control);
         QList<GstElement*> encode;
         if (feedsOthers) {
             // The encoder gets its own thread so that the smaller layers are not held up.
@@ -274,6 +403,10 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
             g_object_set(encQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
                          "max-size-time", guint64(0), nullptr);
             encode << encQueue;
+            // Smaller layers start from this one's picture: only its encoding can pause.
+            addProbe(encQueue, "sink", gateProbe, layer.control);
+        } else {
+            addProbe(queue, "src", gateProbe, layer.control);
         }
         encode << enc;
         if (codec == VideoCodec::h264) {
@@ -292,6 +425,7 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         if (codec == VideoCodec::vp8)
             g_object_set(pay, "picture-id-mode", 2 /* 15 bit */, nullptr);
         branch.midExtensions << addExtension(pay, kMidUri, kMidExtId);
+        gst_object_unref(addExtension(pay, kTwccUri, kTwccExtId));
         if (simulcast) {
             GstRTPHeaderExtension* rid = addExtension(pay, kRidUri, kRidExtId);
             g_object_set(rid, "rid", layer.rid.toUtf8().constData(), nullptr);
@@ -332,7 +466,7 @@ MediaBranch addAudioBranch(Peer& peer, const AudioBranchSetup& setup) {
     Builder b(peer, branch);
     branch.mimeType = QStringLiteral("audio/opus");
     const quint32 ssrc = randomSsrc();
-    branch.layers << LayerInfo{QString(), 2, QSize(), setup.options.maxBitrate, ssrc};
+    branch.layers << LayerInfo{QString(), 2, QSize(), setup.options.maxBitrate, ssrc, {}};
     requestPad(peer, branch);
     branch.appsrc = media::TrackFeed::makeSink();
     gst_bin_add(peer.pipeline().bin(), branch.appsrc);

@@ -214,13 +214,13 @@ void Peer::addIceCandidate(int mlineIndex, const QString& candidate) {
                           candidate.toUtf8().constData());
 }
 
-QCoro::Task<QHash<quint32, quint64>> Peer::sentBytes() {
+QCoro::Task<SendStats> Peer::sendStats() {
     const quint64 id = m_nextOperation++;
     auto* context = new PromiseContext{m_dispatch, this, id, false};
     GstPromise* promise = gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* c = static_cast<PromiseContext*>(data);
-            QHash<quint32, quint64> bytes;
+            SendStats stats;
             if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
                 if (const GstStructure* reply = gst_promise_get_reply(promise)) {
                     gst_structure_foreach(
@@ -228,26 +228,64 @@ QCoro::Task<QHash<quint32, quint64>> Peer::sentBytes() {
                         [](GQuark, const GValue* value, gpointer out) -> gboolean {
                             if (!GST_VALUE_HOLDS_STRUCTURE(value))
                                 return TRUE;
+                            auto* stats = static_cast<SendStats*>(out);
                             const GstStructure* s = gst_value_get_structure(value);
                             GstWebRTCStatsType type{};
-                            guint ssrc = 0;
-                            guint64 sent = 0;
-                            if (gst_structure_get(s, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type,
+                            if (!gst_structure_get(s, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type,
+                                                   nullptr))
+                                return TRUE;
+                            // Transport-wide feedback, on the candidate pair in use.
+                            GstStructure* twcc = nullptr;
+                            if (type == GST_WEBRTC_STATS_CANDIDATE_PAIR &&
+                                gst_structure_get(s, "gst-twcc-stats", GST_TYPE_STRUCTURE, &twcc,
                                                   nullptr) &&
-                                type == GST_WEBRTC_STATS_OUTBOUND_RTP &&
-                                gst_structure_get_uint(s, "ssrc", &ssrc) &&
+                                twcc) {
+                                SendStats::Twcc t;
+                                guint sent = 0;
+                                guint received = 0;
+                                guint packets = 0;
+                                gst_structure_get_double(twcc, "packet-loss-pct", &t.lossPercent);
+                                if (gst_structure_get_uint(twcc, "bitrate-sent", &sent))
+                                    t.bitrateSent = sent;
+                                if (gst_structure_get_uint(twcc, "bitrate-recv", &received))
+                                    t.bitrateReceived = received;
+                                if (gst_structure_get_uint(twcc, "packets-sent", &packets))
+                                    t.packets = int(packets);
+                                stats->twcc = t;
+                                gst_structure_free(twcc);
+                            }
+                            guint ssrc = 0;
+                            if (!gst_structure_get_uint(s, "ssrc", &ssrc))
+                                return TRUE;
+                            guint64 sent = 0;
+                            if (type == GST_WEBRTC_STATS_OUTBOUND_RTP &&
                                 gst_structure_get_uint64(s, "bytes-sent", &sent))
-                                static_cast<QHash<quint32, quint64>*>(out)->insert(ssrc, sent);
+                                stats->bytes.insert(ssrc, sent);
+                            guint pli = 0;
+                            guint fir = 0;
+                            if (type == GST_WEBRTC_STATS_OUTBOUND_RTP &&
+                                (gst_structure_get_uint(s, "pli-count", &pli) |
+                                 gst_structure_get_uint(s, "fir-count", &fir)))
+                                stats->keyFrameRequests.insert(ssrc, pli + fir);
+                            if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
+                                SendStats::Remote r;
+                                gdouble v = 0;
+                                if (gst_structure_get_double(s, "fraction-lost", &v))
+                                    r.fractionLost = v;
+                                if (gst_structure_get_double(s, "round-trip-time", &v))
+                                    r.rttSeconds = v;
+                                stats->remote.insert(ssrc, r);
+                            }
                             return TRUE;
                         },
-                        &bytes);
+                        &stats);
                 }
             }
             QPointer<Peer> peer = c->peer;
             const quint64 id = c->id;
-            c->dispatch->post([peer, id, bytes] {
+            c->dispatch->post([peer, id, stats] {
                 if (peer)
-                    Q_EMIT peer->statsDone(id, bytes);
+                    Q_EMIT peer->statsDone(id, stats);
             });
             gst_promise_unref(promise);
         },

@@ -4,6 +4,7 @@
 
 #include "media/gst_util.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -13,11 +14,32 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace zo::livekit {
 
 // webrtcbin's peer connection states, as connectionState() and connectionStateChanged give them.
 enum PcState { pcNew, pcConnecting, pcConnected, pcDisconnected, pcFailed, pcClosed };
+
+// What webrtcbin's statistics say of the streams we send.
+struct SendStats {
+    QHash<quint32, quint64> bytes;            // sent, by SSRC
+    QHash<quint32, quint32> keyFrameRequests; // picture loss indications and FIRs received, by SSRC
+    // From the receiver reports of the other side, by SSRC; -1 where a value is missing.
+    struct Remote {
+        double fractionLost = -1;
+        double rttSeconds = -1;
+    };
+    QHash<quint32, Remote> remote;
+    // Transport-wide congestion control feedback over the last interval, when negotiated.
+    struct Twcc {
+        double lossPercent = -1;
+        qint64 bitrateSent = -1;
+        qint64 bitrateReceived = -1;
+        int packets = 0;
+    };
+    std::optional<Twcc> twcc;
+};
 
 struct PeerConfig {
     QString name;
@@ -46,15 +68,15 @@ public:
 
     // webrtcbin's aggregate connection state (GstWebRTCPeerConnectionState).
     int connectionState() const { return m_connectionState; }
-    // Sent-bytes counters by SSRC; empty on failure.
-    QCoro::Task<QHash<quint32, quint64>> sentBytes();
+    // Sent-bytes counters and receiver reports by SSRC; empty on failure.
+    QCoro::Task<SendStats> sendStats();
 
 Q_SIGNALS:
     void iceCandidate(int mlineIndex, const QString& candidate);
     void connectionStateChanged(int state);
     void failed(const QString& reason);
     void operationDone(quint64 id, bool ok, const QString& text);
-    void statsDone(quint64 id, const QHash<quint32, quint64>& bytes);
+    void statsDone(quint64 id, const zo::livekit::SendStats& stats);
 
 private:
     quint64 startOperation(const char* action, GstWebRTCSessionDescription* description);

@@ -73,7 +73,15 @@ void buildBranch(Publication& p, Peer& publisher) {
         throw RoomError(QStringLiteral("the track has ended"));
     if (p.video) {
         auto* track = static_cast<media::LocalVideoTrack*>(p.track.data());
-        p.branch = addVideoBranch(publisher, {p.videoOptions, track->size(), track->frameRate()});
+        p.branch = addVideoBranch(publisher, {p.videoOptions, track->size(), track->frameRate(),
+                                              p.starveTopEncoderNsPerPixel});
+        const LayerControl& top = *p.branch.layers.last().control;
+        const QSize middle = p.branch.layers.size() > 1
+                                 ? p.branch.layers.at(p.branch.layers.size() - 2).size
+                                 : QSize();
+        p.cpu = std::make_unique<CpuAdaptation>(
+            CpuAdaptation::Setup{p.videoOptions.degradation, top.size, top.fps, middle});
+        p.adaptation = VideoAdaptation{0, top.size, top.fps, false};
     } else {
         const bool stereo = p.track->source() == media::TrackSource::screenShareAudio;
         p.branch = addAudioBranch(publisher, {p.audioOptions, stereo ? 2 : 1});

@@ -4,6 +4,7 @@
 // track announced again under its old publication id.
 #pragma once
 
+#include "cpu_adaptation.h"
 #include "livekit/room.h"
 #include "media/track_feed.h"
 #include "media_branch.h"
@@ -33,6 +34,9 @@ struct Publication {
     QString refusal;
     quint64 lastBytes = 0;
     qint64 lastStatsMs = 0;
+    qint64 starveTopEncoderNsPerPixel = 0; // test hook
+    std::unique_ptr<CpuAdaptation> cpu;    // video, per branch
+    VideoAdaptation adaptation;
 };
 
 // Puts the publication's track on `publisher`: a new branch fed by the track. Throws

@@ -51,6 +51,7 @@ QCoro::Task<QString> LiveKitRoom::publishVideo(media::LocalVideoTrack& track,
     std::unique_ptr<Publication> p = m_publications.make(track);
     p->video = true;
     p->videoOptions = options;
+    p->starveTopEncoderNsPerPixel = m_options.starveTopEncoderNsPerPixel;
     co_return co_await addPublication(std::move(p));
 }
 
@@ -95,16 +96,66 @@ QCoro::Task<void> LiveKitRoom::unpublish(QString publicationId) {
     co_await QCoro::sleepFor(0ms);
 }
 
+QList<VideoLayerState> LiveKitRoom::videoLayers(const QString& publicationId) const {
+    const Publication* p = m_publications.find(publicationId);
+    QList<VideoLayerState> out;
+    if (!p || !p->video)
+        return out;
+    for (const LayerInfo& l : p->branch.layers) {
+        if (!l.control)
+            continue;
+        const LayerControl& c = *l.control;
+        VideoLayerState state;
+        state.rid = l.rid;
+        state.size = c.size;
+        state.fps = c.fps;
+        state.subscribed = !c.unsubscribed;
+        state.cpuPaused = c.cpuPaused;
+        state.linkPaused = c.linkPaused;
+        state.encodedFrames = c.encodedFrames;
+        state.targetBitrate = c.bitrate;
+        out << state;
+    }
+    return out;
+}
+
+void LiveKitRoom::onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update) {
+    const QStringList ids = m_publications.withSid(QString::fromStdString(update.track_sid()));
+    for (const QString& id : ids) {
+        Publication* p = m_publications.find(id);
+        if (!p || !p->video || p->branch.layers.size() < 2)
+            continue; // one encoding: the server pauses nothing there
+        // The codec's own list when the server gives one, else the older flat list.
+        const QString codec = p->branch.mimeType.section(QLatin1Char('/'), 1).toLower();
+        const google::protobuf::RepeatedPtrField<zolvo::lk::SubscribedQuality>* qualities =
+            &update.subscribed_qualities();
+        for (const zolvo::lk::SubscribedCodec& c : update.subscribed_codecs())
+            if (QString::fromStdString(c.codec()).toLower() == codec)
+                qualities = &c.qualities();
+        for (LayerInfo& l : p->branch.layers) {
+            if (!l.control)
+                continue;
+            for (const zolvo::lk::SubscribedQuality& q : *qualities)
+                if (int(q.quality()) == l.quality)
+                    setLayerPaused(*l.control, PauseReason::unsubscribed, !q.enabled());
+        }
+    }
+}
+
 QCoro::Task<void> LiveKitRoom::readStats() {
     if (!m_publisher)
         co_return;
     QPointer<LiveKitRoom> self(this);
-    const QHash<quint32, quint64> bytes = co_await m_publisher->sentBytes();
-    if (!self || bytes.isEmpty())
+    const SendStats stats = co_await m_publisher->sendStats();
+    if (!self || stats.bytes.isEmpty())
         co_return;
+    const QHash<quint32, quint64>& bytes = stats.bytes;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const auto& [id, bps] : m_publications.bitrates(bytes, now))
         Q_EMIT publicationBitrate(id, bps);
+    const double seconds = m_lastLinkMs > 0 ? double(now - m_lastLinkMs) / 1000 : 0;
+    m_lastLinkMs = now;
+    adaptToLink(stats, seconds);
 }
 
 } // namespace zo::livekit

@@ -10,14 +10,17 @@
 #include "shell/studio_scope.h"
 #include "studio/studio_controller.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/paint.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zo {
 
@@ -229,9 +232,10 @@ void ChatPage::syncCentre() {
             {ui::icon::chat, tr("Mensajes/min"), &ui::Tokens::accent},
             {ui::icon::schedule, tr("Tiempo promedio"), &ui::Tokens::warning},
         };
+        m_kpis->setSpacing(m_narrowKpis ? 8 : 12);
         for (int i = 0; i < 5; ++i) {
             auto* tile =
-                new ui::Card(nullptr, {.padding = m_narrowKpis ? 10.0 : 12.0, .spacing = 4});
+                new ui::Card(nullptr, {.padding = m_narrowKpis ? 8.0 : 12.0, .spacing = 4});
             tile->setAccessibleName(tiles[i].label + QStringLiteral(": ") + values.at(i));
             auto* top =
                 new QBoxLayout(m_narrowKpis ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -245,11 +249,18 @@ void ChatPage::syncCentre() {
                                           .tabular = true}),
                            1);
             tile->body()->addLayout(top);
-            tile->body()->addWidget(new ui::SText({.text = tiles[i].label,
-                                                   .size = m_narrowKpis ? 11.5 : 12.5,
-                                                   .color = &ui::Tokens::mutedText,
-                                                   .wrap = true,
-                                                   .maxLines = 2}));
+            auto* label = new ui::SText({.text = tiles[i].label,
+                                         .size = m_narrowKpis ? 11.5 : 12.5,
+                                         .color = &ui::Tokens::mutedText,
+                                         .wrap = true,
+                                         .maxLines = 2});
+            // Lines break between words, never inside one.
+            qreal widestWord = 0;
+            static const QRegularExpression kBreaks(QStringLiteral("(?<=[ /])"));
+            for (const QString& word : tiles[i].label.split(kBreaks))
+                widestWord = std::max(widestWord, ui::textWidth(label->font(), word.trimmed()));
+            label->setMinimumWidth(int(std::ceil(widestWord)) + 1);
+            tile->body()->addWidget(label);
             m_kpis->addWidget(tile, 1);
         }
     }

@@ -449,11 +449,45 @@ ActivityRow::ActivityRow(ActivityItem item, bool compact, QWidget* parent)
     : Control(QAccessible::StaticText, parent)
     , m_item(std::move(item))
     , m_compact(compact) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
+
+namespace {
+
+// Between the two lines of a narrow activity row.
+constexpr qreal kLineGap = 3;
+
+QFont activityFont(bool compact, int weight = 400) {
+    return ui::bodyFont(compact ? 13 : 14, weight);
+}
+
+} // namespace
 
 QSize ActivityRow::sizeHint() const {
     return {260, m_compact ? 34 : 44};
+}
+
+qreal ActivityRow::textLeft() const {
+    const qreal badge = m_compact ? 26 : 30;
+    return m_compact ? badge + 8 : badge + 8 + 28 + 8;
+}
+
+bool ActivityRow::fitsOneLine(int width) const {
+    const qreal whenWidth = ui::textWidth(ui::bodyFont(12), ui::ago(m_item.at)) + 2;
+    const qreal room = width - whenWidth - 8 - textLeft();
+    return ui::textWidth(activityFont(m_compact, 700), m_item.who) + 1 + 5 +
+               ui::textWidth(activityFont(m_compact), chattext::activityText(m_item)) <=
+           room;
+}
+
+int ActivityRow::heightForWidth(int width) const {
+    const int oneLine = m_compact ? 34 : 44;
+    if (fitsOneLine(width))
+        return oneLine;
+    const qreal line = ui::lineHeight(activityFont(m_compact, 700));
+    return std::max(oneLine, int(std::ceil(2 * line + kLineGap)) + 10);
 }
 
 QString ActivityRow::accessibleText() const {
@@ -479,25 +513,36 @@ void ActivityRow::paintEvent(QPaintEvent*) {
     p.setBrush(ui::alpha(ink, 0.16));
     p.drawRoundedRect(iconRect, 8, 8);
     ui::paintIcon(p, iconRect, icon, ink, badge * 0.55);
-    qreal x = iconRect.right() + 8;
     if (!m_compact) {
-        const QRectF avatar(x, (height() - 28) / 2.0, 28, 28);
+        const QRectF avatar(iconRect.right() + 8, (height() - 28) / 2.0, 28, 28);
         paintAvatar(p, this, avatar, m_item.who, m_item.avatarUrl);
-        x = avatar.right() + 8;
     }
-    const QFont font = ui::bodyFont(m_compact ? 13 : 14);
-    const QFont nameFont = ui::bodyFont(m_compact ? 13 : 14, 700);
+    const qreal x = textLeft();
+    const QFont font = activityFont(m_compact);
+    const QFont nameFont = activityFont(m_compact, 700);
     const QString when = ui::ago(m_item.at);
-    const qreal whenWidth = ui::textWidth(font, when) + 2;
+    const qreal whenWidth = ui::textWidth(ui::bodyFont(12), when) + 2;
+    const QString what = chattext::activityText(m_item);
+    if (!fitsOneLine(width())) {
+        // The name and the time above, what happened below, the two lines centred together.
+        const qreal line = ui::lineHeight(nameFont);
+        const qreal top = (height() - 2 * line - kLineGap) / 2.0;
+        const QRectF whenRect(width() - whenWidth, top, whenWidth, line);
+        ui::drawLine(p, whenRect, when, ui::bodyFont(12), c.faintText,
+                     Qt::AlignRight | Qt::AlignVCenter);
+        ui::drawLine(p, QRectF(x, top, whenRect.left() - 8 - x, line), m_item.who, nameFont,
+                     c.accent);
+        ui::drawLine(p, QRectF(x, top + line + kLineGap, width() - x, line), what, font,
+                     c.mutedText);
+        return;
+    }
     const QRectF whenRect(width() - whenWidth, 0, whenWidth, height());
     ui::drawLine(p, whenRect, when, ui::bodyFont(12), c.faintText,
                  Qt::AlignRight | Qt::AlignVCenter);
-    const qreal room = whenRect.left() - 8 - x;
-    const qreal nameWidth = std::min(ui::textWidth(nameFont, m_item.who) + 1, room * 0.5);
+    const qreal nameWidth = ui::textWidth(nameFont, m_item.who) + 1;
     ui::drawLine(p, QRectF(x, 0, nameWidth, height()), m_item.who, nameFont, c.accent);
     const qreal rest = x + nameWidth + 5;
-    ui::drawLine(p, QRectF(rest, 0, whenRect.left() - 8 - rest, height()),
-                 chattext::activityText(m_item), font, c.mutedText);
+    ui::drawLine(p, QRectF(rest, 0, whenRect.left() - 8 - rest, height()), what, font, c.mutedText);
 }
 
 } // namespace zo

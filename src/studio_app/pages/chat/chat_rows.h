@@ -117,12 +117,17 @@ class ActivityRow : public ui::Control {
 public:
     explicit ActivityRow(ActivityItem item, bool compact = true, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    // Two lines (the name above what happened) when one line cannot hold them whole.
+    int heightForWidth(int width) const override;
     QString accessibleText() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    qreal textLeft() const;
+    bool fitsOneLine(int width) const;
     ActivityItem m_item;
     bool m_compact;
 };

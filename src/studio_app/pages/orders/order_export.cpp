@@ -83,7 +83,8 @@ QByteArray ordersCsv(const QList<StudioOrder>& orders) {
         const auto fromOrder = [&cells](const QString& t) { cells.append(csvCell(t, true)); };
         const auto own = [&cells](const QString& t) { cells.append(csvCell(t, false)); };
         fromOrder(o.number);
-        own(o.placedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        own(o.placedAt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+            o.placedAt.time().toString(QStringLiteral("HH:mm")));
         fromOrder(statusLine(o).label);
         fromOrder(paymentChip(o).label);
         fromOrder(deliveryLabel(o.deliveryMode));

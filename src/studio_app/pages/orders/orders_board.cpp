@@ -67,7 +67,8 @@ QList<StudioOrder> visibleOrders(const QList<StudioOrder>& orders, const OrderFi
     QList<StudioOrder> out;
     if (f.liveOnly && !window)
         return out;
-    const QDateTime from = now.addDays(-f.days);
+    // In UTC: comparing with a local time asks the system for its zone each time.
+    const QDateTime from = now.addDays(-f.days).toUTC();
     const bool anyDelivery = f.delivery == QLatin1String("all");
     const bool anyPayment = f.payment == QLatin1String("all");
     for (const StudioOrder& o : orders) {
@@ -209,8 +210,8 @@ QList<OrderFigure> orderFigures(const FigureInputs& in) {
     }
     {
         OrderFigure f{QObject::tr("Tiempo de preparación"), {}, {}, {}, true};
-        const QDateTime from = in.now.addDays(-in.days);
-        const auto current = averagePreparation(in.orders, from, in.now.addYears(100));
+        const QDateTime from = in.now.addDays(-in.days).toUTC();
+        const auto current = averagePreparation(in.orders, from, in.now.addYears(100).toUTC());
         const auto earlier = averagePreparation(in.orders, from.addDays(-in.days), from);
         QString own;
         if (current) {

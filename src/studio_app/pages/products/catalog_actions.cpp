@@ -99,9 +99,7 @@ QCoro::Task<bool> archiveProduct(QWidget* context, StudioProduct product) {
 }
 
 zolvo::platform::FileSelector* fileSelector(const QWidget* context) {
-    // Until the studio's services carry the file dialogs, the hub is handed them by name.
-    return static_cast<zolvo::platform::FileSelector*>(
-        StudioScope::read(context).property("zolvo.files").value<void*>());
+    return StudioScope::read(context).services().files;
 }
 
 QCoro::Task<QList<PickedPhoto>> pickPhotos(QWidget* context) {
@@ -115,7 +113,8 @@ QCoro::Task<QList<PickedPhoto>> pickPhotos(QWidget* context) {
     zolvo::platform::FileRequest request;
     request.title = spec.confirm;
     request.filters = {{spec.label, spec.patterns}};
-    const QStringList paths = co_await PickAwaiter{selector, context, request, true};
+    PickAwaiter asking{selector, context, request, true};
+    const QStringList paths = co_await asking;
     if (!screen || paths.isEmpty())
         co_return {};
     // Files up to 50 MiB each are read whole: off the UI thread.

@@ -1,6 +1,7 @@
 #include "live_products_tab.h"
 
 #include "catalog_actions.h"
+#include "pick_products.h"
 
 #include "catalog/catalog_text.h"
 #include "pages/live/live_desk.h"
@@ -91,6 +92,14 @@ LiveProductsTab::LiveProductsTab(QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     root->addLayout(m_column, 1);
     connect(&hub.studio(), &StudioController::changed, this, &LiveProductsTab::scheduleSync);
+    // The time on screen counts every second while a product is shown.
+    m_clockTick = new QTimer(this);
+    m_clockTick->setInterval(1000);
+    connect(m_clockTick, &QTimer::timeout, this, [this] {
+        if (m_clock)
+            m_clock->setText(pinnedClock());
+    });
+    m_clockTick->start();
     loadCatalogue();
     syncNow();
 }
@@ -136,26 +145,31 @@ void LiveProductsTab::syncNow() {
     next.stats = s.productStats();
     next.viewers = s.liveState() ? s.liveState()->viewerCount : 0;
     next.catalogueVersion = m_catalogueVersion;
-    if (next.onAir) {
-        for (const Item& i : next.items) {
-            if (!i.pinned)
-                continue;
-            const auto stats = next.stats.constFind(i.id);
-            next.pinnedClock = stats != next.stats.cend() && stats->pinnedAt
-                                   ? ui::clock(std::chrono::milliseconds(
-                                         stats->pinnedAt->msecsTo(QDateTime::currentDateTime())))
-                                   : QStringLiteral("—");
-            break;
-        }
-    }
     if (liveproducts::catalogueStale(next.items, m_catalogue, m_catalogueLoading, m_lastLoad,
                                      QDateTime::currentDateTime()))
         QTimer::singleShot(0, this, [this] { loadCatalogue(); });
-    if (m_built && next == m_shown)
+    if (m_built && next == m_shown) {
+        // Only the time on screen moves: the pill alone is redrawn.
+        if (m_clock)
+            m_clock->setText(pinnedClock());
         return;
+    }
     m_shown = next;
     m_built = true;
     build();
+}
+
+QString LiveProductsTab::pinnedClock() const {
+    for (const Item& i : m_shown.items) {
+        if (!i.pinned)
+            continue;
+        const auto stats = m_shown.stats.constFind(i.id);
+        if (stats == m_shown.stats.cend() || !stats->pinnedAt)
+            return QStringLiteral("—");
+        return ui::clock(
+            std::chrono::milliseconds(stats->pinnedAt->msecsTo(QDateTime::currentDateTime())));
+    }
+    return QStringLiteral("—");
 }
 
 QCoro::Task<> LiveProductsTab::loadCatalogue() {
@@ -203,6 +217,7 @@ void LiveProductsTab::build() {
         m_content->hide();
         m_content->deleteLater();
     }
+    m_clock = nullptr;
     m_content = new QWidget;
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -377,12 +392,13 @@ QWidget* LiveProductsTab::onScreenPanel() {
         top->addWidget(new ui::SText({.text = pinned->title, .size = 13.5, .weight = 700}), 1);
         top->addWidget(new ui::SPill(
             {.text = tr("En pantalla"), .color = &ui::Tokens::live, .dot = true, .size = 11.5}));
-        auto* clock = new ui::SPill({.text = m_shown.pinnedClock,
+        auto* clock = new ui::SPill({.text = pinnedClock(),
                                      .color = &ui::Tokens::mutedText,
                                      .icon = ui::icon::timer,
                                      .size = 11.5});
         clock->setToolTip(tr("Tiempo en pantalla"));
         clock->setObjectName(QStringLiteral("timeOnScreen"));
+        m_clock = clock;
         top->addWidget(clock);
         l->addLayout(top);
         const auto stats = m_shown.stats.value(pinned->id);
@@ -536,142 +552,10 @@ QCoro::Task<> LiveProductsTab::addProducts() {
     QSet<QString> inTab;
     for (const Item& i : m_shown.items)
         inTab.insert(i.id);
-    auto chosen = std::make_shared<QSet<QString>>();
     const liveproducts::Catalogue catalogue = m_catalogue;
     StudioHub* hub = m_hub;
-    ui::DialogBuilder builder = [s, inTab, chosen, catalogue, hub](ui::StudioDialog* dialog) {
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        const QList<ShowableListing> all = liveproducts::candidates(s->listings(), inTab, {});
-        if (all.isEmpty()) {
-            const bool none = s->listings().isEmpty();
-            QPointer<ui::StudioDialog> guard(dialog);
-            column->addWidget(new ui::EmptyNote(
-                ui::icon::inventory_2,
-                none ? QObject::tr("No tenés productos aprobados todavía")
-                     : QObject::tr("Ya están todos en el vivo"),
-                none ? QObject::tr("Publicá productos en Productos: cuando Zolvo los apruebe, "
-                                   "aparecen acá.")
-                     : QObject::tr("Todos tus productos aprobados y activos ya están en el vivo."),
-                none ? new ui::SButton(
-                           {.label = QObject::tr("Ir a Productos"), .height = 40, .fontSize = 13},
-                           [guard, hub] {
-                               if (guard)
-                                   guard->finish({});
-                               hub->go(StudioSection::products);
-                           })
-                     : nullptr));
-            return body;
-        }
-        auto* count = new ui::SText({.size = 12.5, .color = &ui::Tokens::mutedText});
-        auto* listBox = new QWidget;
-        auto* list = new QVBoxLayout(listBox);
-        list->setContentsMargins(0, 0, 0, 0);
-        list->setSpacing(6);
-        auto* confirm = new ui::SButton(
-            {.label = QObject::tr("Agregar al live"), .height = 40, .fontSize = 13.5}, {});
-        confirm->setObjectName(QStringLiteral("pickConfirm"));
-        QPointer<ui::StudioDialog> guard(dialog);
-        auto refresh = std::make_shared<std::function<void(const QString&)>>();
-        // The rows call the list back through a weak reference: a strong one inside the
-        // function would own the function itself and keep it, and the catalogue with it,
-        // after the dialog is gone.
-        const std::weak_ptr<std::function<void(const QString&)>> weakRefresh = refresh;
-        auto updateButton = [chosen, confirm, count, guard] {
-            const int n = int(chosen->size());
-            confirm->setLabel(n > 1 ? QObject::tr("Agregar ") + QString::number(n)
-                                    : QObject::tr("Agregar al live"));
-            confirm->setAction(n >= 1 ? ui::SButton::Action([guard, chosen] {
-                if (guard)
-                    guard->finish(QVariant(QStringList(chosen->begin(), chosen->end())));
-            })
-                                      : ui::SButton::Action{});
-            count->setText(n > 0 ? QString::number(n) + QObject::tr(" elegidos") : QString());
-        };
-        *refresh = [=](const QString& search) {
-            while (QLayoutItem* item = list->takeAt(0)) {
-                if (QWidget* w = item->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete item;
-            }
-            const QList<ShowableListing> shown =
-                liveproducts::candidates(s->listings(), inTab, search);
-            if (shown.isEmpty())
-                list->addWidget(
-                    new ui::SText({.text = QObject::tr("Ningún producto coincide con «") + search +
-                                           QObject::tr("»."),
-                                   .size = 13,
-                                   .color = &ui::Tokens::mutedText}));
-            for (const ShowableListing& l : shown) {
-                const auto known = catalogue.constFind(l.id);
-                QString line = priceText(l.price);
-                if (known != catalogue.cend())
-                    line += QStringLiteral("   ·   ") + QObject::tr("Stock: ") +
-                            QString::number(known->stock);
-                auto* rowBody = new QWidget;
-                auto* rl = new QHBoxLayout(rowBody);
-                rl->setContentsMargins(0, 0, 0, 0);
-                rl->setSpacing(10);
-                const QString image =
-                    known != catalogue.cend() && known->cover()
-                        ? hub->api().listingImage(known->cover()).value_or(QString())
-                        : QString();
-                rl->addWidget(new ui::NetImage({.url = image,
-                                                .width = 40,
-                                                .height = 40,
-                                                .radius = 8,
-                                                .background = &ui::Tokens::inset}));
-                auto* texts = new QVBoxLayout;
-                texts->addWidget(new ui::SText({.text = l.title, .size = 13, .weight = 700}));
-                texts->addWidget(
-                    new ui::SText({.text = line, .size = 12, .color = &ui::Tokens::mutedText}));
-                rl->addLayout(texts, 1);
-                const QString id = l.id;
-                const bool on = chosen->contains(id);
-                rl->addWidget(new ui::IconBadge(
-                    on ? ui::icon::check_circle : ui::icon::radio_button_unchecked,
-                    on ? ui::Ink(&ui::Tokens::primary) : ui::Ink(&ui::Tokens::faintText), 28));
-                auto* card =
-                    new ui::Card(rowBody, {.padding = 8,
-                                           .selected = on,
-                                           .onTap =
-                                               [chosen, id, weakRefresh, search, updateButton] {
-                                                   if (!chosen->remove(id))
-                                                       chosen->insert(id);
-                                                   updateButton();
-                                                   QTimer::singleShot(0, [weakRefresh, search] {
-                                                       if (auto r = weakRefresh.lock())
-                                                           (*r)(search);
-                                                   });
-                                               },
-                                           .name = l.title});
-                card->setObjectName(QStringLiteral("pickRow"));
-                list->addWidget(card);
-            }
-        };
-        column->addWidget(
-            new ui::SSearchField(QObject::tr("Buscar productos..."),
-                                 [refresh](const QString& text) { (*refresh)(text.trimmed()); }));
-        column->addWidget(listBox);
-        auto* bottom = new QHBoxLayout;
-        bottom->addWidget(count, 1);
-        bottom->addWidget(new ui::SButton({.label = QObject::tr("Cancelar"),
-                                           .kind = ui::SButton::Kind::outline,
-                                           .height = 40,
-                                           .fontSize = 13.5},
-                                          [guard] {
-                                              if (guard)
-                                                  guard->finish({});
-                                          }));
-        bottom->addWidget(confirm);
-        column->addLayout(bottom);
-        (*refresh)({});
-        updateButton();
-        return body;
+    ui::DialogBuilder builder = [hub, catalogue, inTab](ui::StudioDialog* dialog) {
+        return new PickProducts(*hub, catalogue, inTab, dialog);
     };
     auto showing = ui::showStudioDialog(this, builder, tr("Agregar productos al vivo"), 560,
                                         tr("Sólo aparecen tus productos aprobados y activos."));

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -16,8 +17,9 @@
 class QVBoxLayout;
 
 namespace zo::ui {
+class SPill;
 class SSearchField;
-}
+} // namespace zo::ui
 
 namespace zo {
 
@@ -55,7 +57,6 @@ private:
         bool onAir = false;
         bool starting = false;
         std::optional<QString> queued;
-        QString pinnedClock;
         qint64 viewers = 0;
         LiveProductStatsMap stats;
         int catalogueVersion = 0;
@@ -83,7 +84,10 @@ private:
     Shown m_shown;
     bool m_built = false;
     bool m_syncPending = false;
+    QString pinnedClock() const;
     ui::SSearchField* m_searchField = nullptr;
+    ui::SPill* m_clock = nullptr;
+    QTimer* m_clockTick = nullptr;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;
 };

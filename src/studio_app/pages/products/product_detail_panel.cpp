@@ -483,7 +483,11 @@ QWidget* ProductDetailPanel::figures() {
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
         l->addWidget(new ui::SText({.text = value, .size = 15, .weight = 800, .title = true}));
-        l->addWidget(new ui::SText({.text = label, .size = 11.5, .color = &ui::Tokens::mutedText}));
+        l->addWidget(new ui::SText({.text = label,
+                                    .size = 11.5,
+                                    .color = &ui::Tokens::mutedText,
+                                    .wrap = true,
+                                    .maxLines = 2}));
         return new ui::Card(body, {.padding = 10, .color = &ui::Tokens::inset});
     };
     const qint64 stock = m_product.stock;
@@ -540,7 +544,13 @@ QWidget* ProductDetailPanel::actionsBlock() {
                         })
                                         : ui::SButton::Action{});
     offer->setObjectName(QStringLiteral("offerButton"));
-    column->addWidget(row({feature, offer}, 8, {3, 2}));
+    // The narrow panel gives the feature button a line of its own, so its label shows whole.
+    if (m_width < 432) {
+        column->addWidget(feature);
+        column->addWidget(offer);
+    } else {
+        column->addWidget(row({feature, offer}, 8, {3, 2}));
+    }
     auto* edit = new ui::SButton({.label = tr("Editar producto"),
                                   .kind = ui::SButton::Kind::outline,
                                   .icon = ui::icon::edit,

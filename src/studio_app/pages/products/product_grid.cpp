@@ -110,40 +110,44 @@ namespace {
 constexpr qreal kSmallFont = 11.5;
 constexpr qreal kSmallPad = 8;
 
-QFont smallFont() {
-    return ui::bodyFont(kSmallFont, 700);
-}
-
 QString featureText(bool featured) {
     return featured ? QObject::tr("Destacado") : QObject::tr("Destacar");
 }
 
-// The widths of the three small buttons and whether each shows its icon: as wide as their
-// content when the card allows, icons dropped (edit and offer first) when it does not.
+// The widths of the three small buttons, whether each shows its icon and the text size: as
+// wide as their content when the card allows; icons dropped (edit and offer first), then a
+// smaller text, when it does not.
 struct SmallRow {
     qreal widths[3];
     bool icons[3];
+    qreal fontSize;
 };
 
 SmallRow smallRow(qreal inner, bool featured) {
-    const QFont font = smallFont();
-    const qreal text[3] = {ui::textWidth(font, featureText(featured)),
-                           ui::textWidth(font, QObject::tr("Editar")),
-                           ui::textWidth(font, QObject::tr("Crear oferta"))};
-    const qreal icon = kSmallFont + 3 + 4;
-    SmallRow row{{0, 0, 0}, {true, true, true}};
     const qreal room = inner - 12;
-    for (int drop : {-1, 1, 2, 0}) {
-        if (drop >= 0)
-            row.icons[drop] = false;
-        qreal total = 0;
-        for (int i = 0; i < 3; ++i)
-            total += text[i] + 2 * kSmallPad + (row.icons[i] ? icon : 0);
-        if (total <= room || drop == 0) {
-            const qreal extra = (room - total) / 3;
+    SmallRow row{{0, 0, 0}, {true, true, true}, kSmallFont};
+    for (qreal size : {kSmallFont, kSmallFont - 1}) {
+        const QFont font = ui::bodyFont(size, 700);
+        const qreal text[3] = {ui::textWidth(font, featureText(featured)),
+                               ui::textWidth(font, QObject::tr("Editar")),
+                               ui::textWidth(font, QObject::tr("Crear oferta"))};
+        const qreal icon = size + 3 + 5;
+        // Room for the font's own rounding beside the padding.
+        const qreal pad = 2 * kSmallPad + 4;
+        row = {{0, 0, 0}, {true, true, true}, size};
+        for (int drop : {-1, 1, 2, 0}) {
+            if (drop >= 0)
+                row.icons[drop] = false;
+            qreal total = 0;
             for (int i = 0; i < 3; ++i)
-                row.widths[i] = text[i] + 2 * kSmallPad + (row.icons[i] ? icon : 0) + extra;
-            break;
+                total += text[i] + pad + (row.icons[i] ? icon : 0);
+            const bool last = drop == 0 && size < kSmallFont;
+            if (total <= room || last) {
+                const qreal extra = (room - total) / 3;
+                for (int i = 0; i < 3; ++i)
+                    row.widths[i] = text[i] + pad + (row.icons[i] ? icon : 0) + extra;
+                return row;
+            }
         }
     }
     return row;
@@ -303,7 +307,7 @@ void ProductCardDelegate::paintCard(QPainter& p, const QRectF& rect,
         ui::StockChip::textOf(int(std::clamp<qint64>(product.stock, -1, 1 << 30)), true);
     const QFont chipFont = theme.body(11.5, 700);
     const qreal chipW = ui::textWidth(chipFont, stock) + 18;
-    ui::drawLine(p, QRectF(left, y, inner - chipW - 8, kPriceH), price, theme.body(16, 800),
+    ui::drawLine(p, QRectF(left, y, inner - chipW - 6, kPriceH), price, theme.body(14.5, 800),
                  t.text);
     const auto level = ui::StockChip::levelOf(int(std::clamp<qint64>(product.stock, -1, 1 << 30)));
     const QColor chipColor = level == ui::StockChip::Level::ok    ? t.success
@@ -338,14 +342,14 @@ void ProductCardDelegate::paintCard(QPainter& p, const QRectF& rect,
     const bool f = product.featured;
     paintButton(p, partRect(rect, CardPart::feature, f), featureLabel,
                 small.icons[0] ? (f ? ui::icon::star : ui::icon::star_border) : char16_t(0),
-                ui::SButton::Kind::outline, theme, kSmallFont, true, part(CardPart::feature),
+                ui::SButton::Kind::outline, theme, small.fontSize, true, part(CardPart::feature),
                 f ? std::optional<QColor>(t.warning) : std::nullopt);
     paintButton(p, partRect(rect, CardPart::edit, f), tr("Editar"),
                 small.icons[1] ? ui::icon::edit : char16_t(0), ui::SButton::Kind::outline, theme,
-                kSmallFont, true, part(CardPart::edit));
+                small.fontSize, true, part(CardPart::edit));
     paintButton(p, partRect(rect, CardPart::offer, f), tr("Crear oferta"),
                 small.icons[2] ? ui::icon::local_offer : char16_t(0), ui::SButton::Kind::outline,
-                theme, kSmallFont, product.price.has_value(), part(CardPart::offer));
+                theme, small.fontSize, product.price.has_value(), part(CardPart::offer));
     record(featureLabel);
     record(tr("Editar"));
     record(tr("Crear oferta"));
@@ -384,7 +388,28 @@ ProductGrid::ProductGrid(StudioHub& hub, QWidget* parent)
                 for (int r = from.row(); r <= to.row(); ++r)
                     viewport()->update(cardRect(r).adjusted(-2, -2, 2, 2));
             });
-    connect(&hub.studio(), &StudioController::changed, viewport(), qOverload<>(&QWidget::update));
+    // The cards' live buttons follow the controller, but only a change of what they show
+    // (on air or not, which products are in) repaints them.
+    connect(&hub.studio(), &StudioController::changed, this, [this] {
+        const QString mark = liveMark();
+        if (mark == m_liveMark)
+            return;
+        m_liveMark = mark;
+        viewport()->update();
+    });
+    m_liveMark = liveMark();
+}
+
+QString ProductGrid::liveMark() const {
+    const StudioController& s = m_hub->studio();
+    QStringList in;
+    if (s.phase() == StudioPhase::onAir) {
+        for (const LiveProduct& p : s.liveProducts())
+            in << p.listingId;
+    } else {
+        in = s.chosenIds();
+    }
+    return QString::number(int(s.phase())) + QLatin1Char('|') + in.join(QLatin1Char(','));
 }
 
 void ProductGrid::setSelectedId(const QString& id) {

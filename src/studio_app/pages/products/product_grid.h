@@ -103,6 +103,7 @@ protected:
 private:
     void relayout();
     int cellHeight() const;
+    QString liveMark() const;
 
     StudioHub* m_hub;
     ProductGridModel* m_model;
@@ -111,6 +112,7 @@ private:
     int m_lastPainted = 0;
     int m_pressedRow = -1;
     CardPart m_pressedPart = CardPart::none;
+    QString m_liveMark;
 };
 
 } // namespace zo

@@ -16,9 +16,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -104,10 +106,20 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
     m_figuresGrid->setContentsMargins(8, 0, 8, 0);
     m_figuresGrid->setSpacing(12);
     m_body->addWidget(figures);
+    // The tab row scrolls sideways rather than widening the page.
     auto* tabsBox = new QWidget;
+    tabsBox->setAutoFillBackground(false);
     m_tabsRow = new QHBoxLayout(tabsBox);
-    m_tabsRow->setContentsMargins(8, 0, 8, 0);
-    m_body->addWidget(tabsBox);
+    m_tabsRow->setContentsMargins(0, 0, 0, 0);
+    m_tabsScroll = new QScrollArea;
+    m_tabsScroll->setObjectName(QStringLiteral("categoryTabsScroll"));
+    m_tabsScroll->setFrameShape(QFrame::NoFrame);
+    m_tabsScroll->setWidgetResizable(true);
+    m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tabsScroll->viewport()->setAutoFillBackground(false);
+    m_tabsScroll->setWidget(tabsBox);
+    m_body->addWidget(padded(m_tabsScroll, 8));
 
     m_search = new ui::SSearchField(tr("Buscar productos..."), [this](const QString& text) {
         const QString trimmed = text.trimmed();
@@ -166,7 +178,9 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
     m_gridState->addWidget(m_grid);
     auto* emptyActions = new QWidget;
     {
-        auto* l = new QHBoxLayout(emptyActions);
+        // One above the other: the note's column is narrower than both side by side.
+        auto* l = new QVBoxLayout(emptyActions);
+        l->setSpacing(8);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(new ui::SButton({.label = tr("Importar productos"),
                                       .kind = ui::SButton::Kind::outline,
@@ -224,7 +238,6 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
                     break;
                 }
             });
-    connect(&hub.studio(), &StudioController::changed, this, &ProductsPage::scheduleSync);
     m_prepare.setInterval(0);
     connect(&m_prepare, &QTimer::timeout, this, &ProductsPage::prepareSlice);
 
@@ -239,15 +252,26 @@ ProductsPage::ProductsPage(QWidget* parent, PriceOfferDialog priceOffer)
 
 ProductsPage::~ProductsPage() = default;
 
+void ProductsPage::keyPressEvent(QKeyEvent* e) {
+    // The desktop's refresh key stands for pulling the list down.
+    if (e->key() == Qt::Key_F5) {
+        load(true);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void ProductsPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), ui::Theme::of(this).colors.background);
 }
 
-void ProductsPage::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
+void ProductsPage::fitWidth() {
     const bool wide = width() >= 980;
-    const bool wideFilters = width() >= 900;
+    // The filters share the row with the detail panel, so it is the grid's column that must be
+    // 900 wide for them to stand in one line.
+    const int panel = m_detail ? (width() >= 1500 ? 432 : 400) : 0;
+    const bool wideFilters = width() - panel >= 900;
     if (wide != m_wide) {
         m_wide = wide;
         m_shownFigures.clear();
@@ -257,6 +281,11 @@ void ProductsPage::resizeEvent(QResizeEvent* e) {
         m_wideFilters = wideFilters;
         placeFilters();
     }
+}
+
+void ProductsPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitWidth();
     if (m_detail) {
         const int panelWidth = width() >= 1500 ? 432 : 400;
         if (m_detail->width() != panelWidth) {
@@ -394,6 +423,7 @@ void ProductsPage::syncTabs() {
                            });
     m_tabs->setObjectName(QStringLiteral("categoryTabs"));
     m_tabsRow->addWidget(m_tabs);
+    m_tabsScroll->setFixedHeight(m_tabs->sizeHint().height() + 12);
 }
 
 void ProductsPage::syncFilters() {
@@ -475,6 +505,7 @@ void ProductsPage::syncPanel() {
             m_detail->hide();
             m_detail->deleteLater();
             m_detail = nullptr;
+            fitWidth();
         }
         return;
     }
@@ -497,6 +528,7 @@ void ProductsPage::syncPanel() {
     m_detail =
         new ProductDetailPanel(*m_hub, *product, std::move(actions), width() >= 1500 ? 432 : 400);
     m_row->addWidget(m_detail);
+    fitWidth();
 }
 
 QCoro::Task<> ProductsPage::load(bool quiet) {
@@ -557,7 +589,44 @@ void ProductsPage::prepareSlice() {
 }
 
 QCoro::Task<> ProductsPage::resolveNames() {
-    co_return;
+    if (!m_products)
+        co_return;
+    QPointer<ProductsPage> self(this);
+    // The last product listed with a slug gives its keys; slugs in order of first appearance.
+    QStringList slugs;
+    QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> keys;
+    for (const StudioProduct& p : *m_products) {
+        const QString slug = products::slugOf(p);
+        if (!keys.contains(slug))
+            slugs.append(slug);
+        keys.insert(slug, {p.categoryKey, p.parentCategoryKey});
+    }
+    const StudioApi* api = &m_hub->api();
+    for (const QString& slug : slugs) {
+        const auto [labelKey, parentKey] = keys.value(slug);
+        auto labelling = CategoryBook::labelFor(
+            *api, slug.isEmpty() ? std::nullopt : std::optional<QString>(slug), labelKey);
+        const QString label = co_await std::move(labelling);
+        if (!self)
+            co_return;
+        auto translating = CategoryBook::translate(*api, parentKey);
+        const std::optional<QString> parent = co_await std::move(translating);
+        if (!self)
+            co_return;
+        const bool labelChanged = m_names.labels.value(slug) != label;
+        const bool parentChanged = m_names.parents.contains(slug) != parent.has_value() ||
+                                   (parent && m_names.parents.value(slug) != *parent);
+        if (!labelChanged && !parentChanged)
+            continue;
+        m_names.labels.insert(slug, label);
+        if (parent)
+            m_names.parents.insert(slug, *parent);
+        else
+            m_names.parents.remove(slug);
+        m_index.setNames(m_names);
+        m_prepare.start();
+        scheduleSync();
+    }
 }
 
 void ProductsPage::openMenu(const QString& id, const QPoint& at) {

@@ -19,6 +19,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -83,6 +84,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void scheduleSync();
@@ -92,6 +94,8 @@ private:
     void syncFilters();
     void syncPanel();
     void placeFilters();
+    // The figures' and the filters' arrangement for the page's width and the panel.
+    void fitWidth();
     void openMenu(const QString& id, const QPoint& at);
     QCoro::Task<> resolveNames();
     std::optional<StudioProduct> productOf(const QString& id) const;
@@ -121,6 +125,7 @@ private:
     QGridLayout* m_figuresGrid = nullptr;
     QList<products::Figure> m_shownFigures;
     QHBoxLayout* m_tabsRow = nullptr;
+    QScrollArea* m_tabsScroll = nullptr;
     ui::STabs* m_tabs = nullptr;
     QList<products::CategoryTab> m_shownTabs;
     QWidget* m_filterBox = nullptr;

@@ -26,6 +26,24 @@ ui::Ink inkOf(Tone tone) {
     return &ui::Tokens::accent;
 }
 
+struct VerdictInks {
+    ui::Ink fill, line, text;
+};
+
+VerdictInks verdictInks(Tone tone) {
+    switch (tone) {
+    case Tone::green:
+        return {&ui::Tokens::successFill, &ui::Tokens::successLine, &ui::Tokens::successText};
+    case Tone::amber:
+        return {&ui::Tokens::warningFill, &ui::Tokens::warning, &ui::Tokens::warningText};
+    case Tone::red:
+        return {&ui::Tokens::dangerFill, &ui::Tokens::dangerLine, &ui::Tokens::dangerText};
+    case Tone::violet:
+        break;
+    }
+    return {&ui::Tokens::selectionFill, &ui::Tokens::lineSelected, &ui::Tokens::text};
+}
+
 char16_t rowIcon(int index) {
     switch (index) {
     case 0:
@@ -193,25 +211,27 @@ void HealthCard::sync() {
     if (verdictKey != m_shownVerdict) {
         m_shownVerdict = verdictKey;
         clearLayout(m_verdictHost->layout());
-        const ui::Ink ink = inkOf(r.verdictTone);
-        auto* box =
-            new ui::Card(nullptr, {.padding = 14, .color = ink, .border = ink, .spacing = 6});
+        // A soft fill of the tone with text of the tone's own readable shade: white on the
+        // bright tones themselves reads at 2:1 to 3:1.
+        const VerdictInks inks = verdictInks(r.verdictTone);
+        auto* box = new ui::Card(
+            nullptr, {.padding = 14, .color = inks.fill, .border = inks.line, .spacing = 6});
         box->setObjectName(QStringLiteral("healthVerdict"));
         auto* head = new QHBoxLayout;
         head->setSpacing(8);
         const char16_t icon = r.verdictTone == Tone::amber    ? ui::icon::warning_amber
                               : r.verdictTone == Tone::violet ? ui::icon::hourglass_top
                                                               : ui::icon::check_circle;
-        head->addWidget(new ui::IconBadge(icon, ui::Ink(&ui::Tokens::onPrimary), 26));
+        head->addWidget(new ui::IconBadge(icon, inks.text, 26));
         head->addWidget(new ui::SText({.text = r.verdictTitle,
                                        .size = 14,
                                        .weight = 700,
-                                       .color = &ui::Tokens::onPrimary,
+                                       .color = inks.text,
                                        .wrap = true}),
                         1);
         box->body()->addLayout(head);
-        box->body()->addWidget(new ui::SText(
-            {.text = r.verdictText, .size = 12.5, .color = &ui::Tokens::onPrimary, .wrap = true}));
+        box->body()->addWidget(
+            new ui::SText({.text = r.verdictText, .size = 12.5, .color = inks.text, .wrap = true}));
         m_verdictHost->layout()->addWidget(box);
     }
 }

@@ -16,7 +16,7 @@ SettingsCard::SettingsCard(Card card, char16_t icon, const QString& title, const
     setObjectName(cardKey(card));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_panel = new ui::Card(nullptr, {.padding = 20, .spacing = 12});
+    m_panel = new ui::Card(nullptr, {.padding = 20, .spacing = 12, .selectionMs = 260});
     outer->addWidget(m_panel);
     auto* head = new QHBoxLayout;
     m_head = head;

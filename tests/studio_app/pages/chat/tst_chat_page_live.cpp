@@ -56,21 +56,14 @@ class TstChatPageLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!liveKitInstalled()) {
-            if (::testing::inCi())
-                QFAIL("missing test tool: .tools/bin/livekit-server");
-            QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
-        }
+        ZOLVO_REQUIRE_LIVEKIT();
         QVERIFY(ui::loadFonts().ok());
         fx = std::make_unique<StudioFixture>(StudioFixture::Options{.liveKit = true});
         QVERIFY2(fx->start(), qPrintable(fx->failure));
         hub = startedHub(*fx, notifier, launcher, QStringLiteral("Tienda Luna"), true);
         QVERIFY(hub->studio().cameraTrack());
-        fx->prepare(hub->studio());
-        int rulesRuns = 0;
-        await(hub->studio().goLive(fx->acceptingRules(&rulesRuns)), std::chrono::seconds(60));
-        QVERIFY2(hub->studio().phase() == StudioPhase::onAir,
-                 qPrintable(hub->studio().error().value_or(QString())));
+        const QString offAir = fx->goOnAir(hub->studio());
+        QVERIFY2(offAir.isEmpty(), qPrintable(offAir));
     }
 
     void cleanupTestCase() {

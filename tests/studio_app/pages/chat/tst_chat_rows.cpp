@@ -1,6 +1,11 @@
 // The chat list's row heights under a busy chat: each reply slides the window of lines, and
 // only the lines that arrive are measured, however long the chat runs.
 #include "chat_rows_view.h"
+#include "pages/chat/chat_rows.h"
+#include "pages/chat/chat_texts.h"
+#include "ui/format/format.h"
+#include "ui/kit/paint.h"
+#include "ui/theme/fonts.h"
 
 #include <QtTest>
 
@@ -53,6 +58,35 @@ private Q_SLOTS:
             view.list->doItemsLayout();
             QCOMPARE(delegate->laidOut() - before, perReply);
         }
+    }
+
+    // An activity row keeps what happened whole: on one line when the row is wide enough,
+    // under the name on a second line when not.
+    void activityRowLines_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("twoLines");
+        QTest::newRow("side column at 1280") << 270 << true;
+        QTest::newRow("dialog") << 640 << false;
+    }
+    void activityRowLines() {
+        QFETCH(int, width);
+        QFETCH(bool, twoLines);
+        ActivityItem item{.kind = QStringLiteral("purchased"),
+                          .who = QStringLiteral("Joaquín Pérez"),
+                          .what = QStringLiteral("Chamarra clásico azul"),
+                          .at = QDateTime::currentDateTimeUtc().addDays(-2),
+                          .avatarUrl = std::nullopt};
+        ActivityRow row(item, true);
+        QVERIFY(row.hasHeightForWidth());
+        const int height = row.heightForWidth(width);
+        QCOMPARE(height > row.sizeHint().height(), twoLines);
+        // What one line holds: the icon, the name, what happened and the time.
+        const qreal oneLine = 26 + 8 + ui::textWidth(ui::bodyFont(13, 700), item.who) + 6 +
+                              ui::textWidth(ui::bodyFont(13), chattext::activityText(item)) + 8 +
+                              ui::textWidth(ui::bodyFont(12), ui::ago(item.at));
+        QCOMPARE(oneLine > width, twoLines);
+        if (twoLines)
+            QVERIFY(height >= 2 * ui::lineHeight(ui::bodyFont(13, 700)));
     }
 };
 

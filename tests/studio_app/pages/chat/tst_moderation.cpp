@@ -546,7 +546,7 @@ void TestModeration::blockedWords() {
                      {{QStringLiteral("p_word"), sent}, {QStringLiteral("p_blocked"), true}}}));
         QCOMPARE(calls(QStringLiteral("studio_blocked_words")).size(), 2);
         QTRY_VERIFY(ui::findAccessible(d, sent));
-        // The field empties once the summary that follows the list has come back too.
+        // The list may show the new word a turn before the call's own answer clears the field.
         QTRY_COMPARE(field->text(), QString());
     }
     d->reject();

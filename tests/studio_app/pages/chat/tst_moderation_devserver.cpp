@@ -2,6 +2,7 @@
 // on air (live started on the server), buyers' lines injected through the admin interface.
 #include "chat/chat_feed.h"
 #include "devserver_session.h"
+#include "devserver_studio.h"
 #include "hub_fixture.h"
 #include "live_helpers.h"
 #include "pages/chat/chat_actions.h"
@@ -76,13 +77,9 @@ private:
     }
 
     std::unique_ptr<zolvo::testing::DevServer> m_server;
-    std::unique_ptr<ZolvoSession> m_session;
-    std::unique_ptr<LiveApi> m_liveApi;
     QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<StudioPrefs> m_prefs;
     test::FakeNotifier m_notifier;
-    std::unique_ptr<StudioHub> m_hub;
+    test::DevServerStudio m_studio;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ChatFeed> m_feed;
     QString m_live;
@@ -95,29 +92,24 @@ void TestModerationDevserver::initTestCase() {
     m_live = livehelpers::goLive(*m_server, m_server->demoDataToken());
     QVERIFY(!m_live.isEmpty());
 
-    m_session = test::startDevServerSession(*m_server);
-    QVERIFY(!await(m_session->signIn(m_server->demoEmail(), m_server->demoPassword())));
-    m_liveApi = std::make_unique<LiveApi>(*m_session);
-    m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")),
-                                             QSettings::IniFormat);
-    m_prefs = std::make_unique<StudioPrefs>(*m_settings);
+    const QString prefs = m_dir.filePath(QStringLiteral("prefs.ini"));
     StudioServices services;
     services.notifier = &m_notifier;
-    services.openPreferences = [path = m_dir.filePath(QStringLiteral("prefs.ini"))](ZolvoSession&) {
-        return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    services.openPreferences = [prefs](ZolvoSession&) {
+        return std::make_unique<QSettings>(prefs, QSettings::IniFormat);
     };
-    services.ticker = [](StudioJob) { return std::make_unique<ManualTicker>(); };
-    m_hub = std::make_unique<StudioHub>(*m_liveApi, *m_prefs, *m_session, QStringLiteral("Demo"),
-                                        std::move(services));
-    await(m_hub->loadSessions());
-    QCOMPARE(m_hub->sessionId(), std::optional<QString>(m_live));
+    QCOMPARE(m_studio.start(*m_server, m_server->demoEmail(), prefs, QStringLiteral("Demo"),
+                            std::move(services)),
+             std::nullopt);
+    await(m_studio.hub->loadSessions());
+    QCOMPARE(m_studio.hub->sessionId(), std::optional<QString>(m_live));
 
     m_window = std::make_unique<QWidget>();
     ui::ThemeScope::attach(m_window.get(), ui::SC::theme());
     m_window->resize(1000, 700);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_feed = std::make_unique<ChatFeed>(*m_hub);
+    m_feed = std::make_unique<ChatFeed>(*m_studio.hub);
 }
 
 void TestModerationDevserver::init() {
@@ -131,9 +123,7 @@ void TestModerationDevserver::init() {
 void TestModerationDevserver::cleanupTestCase() {
     m_feed.reset();
     m_window.reset();
-    m_hub.reset();
-    m_liveApi.reset();
-    m_session.reset();
+    m_studio.reset();
     m_server.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/icon_buttons.h"
 
+#include <QBuffer>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QtTest>
@@ -310,6 +311,32 @@ private Q_SLOTS:
                  QStringLiteral("Apagada"));
     }
 
+    // The store's logo sits on the stage where the watermark settings put it, and goes with
+    // the logo overlay or the watermark switch.
+    void logoOnTheStage() {
+        QImage logo(120, 60, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        const QString path = await(hub->api().uploadBrandImage(png, QStringLiteral("png")));
+        await(hub->loadSettings());
+        QCOMPARE(hub->settings().brandImagePath, std::optional<QString>(path));
+        page->syncNow();
+        const auto& content = page->stage()->preview()->view()->content();
+        QVERIFY(content.watermark);
+        QCOMPARE(content.watermark->url, *hub->brandUrl());
+        QCOMPARE(content.watermark->position, QStringLiteral("bottom_right"));
+        await(studio().setOverlay(Overlay::logo, false));
+        page->syncNow();
+        QVERIFY(!page->stage()->preview()->view()->content().watermark);
+        await(studio().setOverlay(Overlay::logo, true));
+        QVERIFY(!await(hub->saveSettings(hub->settings().copyWith({.watermarkEnabled = false}))));
+        page->syncNow();
+        QVERIFY(!page->stage()->preview()->view()->content().watermark);
+    }
+
     void sourcesReorder() {
         const QStringList before = hub->prefs().sourceOrder();
         scenes()->moveSource(Sources::offer, -1);
@@ -436,7 +463,7 @@ private Q_SLOTS:
         delete page;
         page = new LivePage(window.get(), setup);
         QCOMPARE(page->column()->tabs()->index(), int(LiveTab::orders));
-        QVERIFY(qobject_cast<ui::EmptyNote*>(page->column()->currentTab()));
+        QCOMPARE(page->column()->currentTab()->objectName(), QStringLiteral("LiveOrdersTab"));
         // The products item opens the products tab.
         QTest::mouseClick(page->column()->checklist()->entries().at(3), Qt::LeftButton);
         QCOMPARE(*setup.chosenTab, LiveTab::products);

@@ -56,11 +56,7 @@ class TestLivePageEndToEnd : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!liveKitInstalled()) {
-            if (::testing::inCi())
-                QFAIL("missing test tool: .tools/bin/livekit-server");
-            QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
-        }
+        ZOLVO_REQUIRE_LIVEKIT();
         QVERIFY(ui::loadFonts().ok());
         fx = std::make_unique<StudioFixture>(StudioFixture::Options{.liveKit = true});
         QVERIFY2(fx->start(), qPrintable(fx->failure));

@@ -2,8 +2,14 @@
 // durations, countries and the record reader.
 #include "pages/orders/order_common.h"
 
+#include "core/json_read.h"
+#include "hosted/errors.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <random>
 
 using namespace zo;
 using namespace Qt::StringLiterals;
@@ -52,6 +58,11 @@ private Q_SLOTS:
     void preparationTime();
     void readsRecords();
     void liveWindows();
+    void bodyReaderReadsNumbersAsQt_data();
+    void bodyReaderReadsNumbersAsQt();
+    void timestamps_data();
+    void timestamps();
+    void randomReplies();
 };
 
 void TestOrderCommon::statuses_data() {
@@ -335,6 +346,10 @@ void TestOrderCommon::readsRecords() {
     const QList<StudioOrder> orders =
         ordersFromJson(QJsonDocument::fromJson(json).array(), QStringLiteral("BOB"), kNow);
     QCOMPARE(orders.size(), 2);
+    QCOMPARE(ordersFromBody(json, u"BOB"_s, kNow), orders);
+    QVERIFY(ordersFromBody(" ", u"BOB"_s, kNow).isEmpty());
+    QVERIFY(ordersFromBody("{}", u"BOB"_s, kNow).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(hosted::ReplyError, ordersFromBody("[{", u"BOB"_s, kNow));
     const StudioOrder& a = orders[0];
     QCOMPARE(a.number, QStringLiteral("1042"));
     QCOMPARE(a.subtotal, Money(15000, QStringLiteral("CLP")));
@@ -389,6 +404,115 @@ void TestOrderCommon::liveWindows() {
     QVERIFY(inLive(o, *w));
     o.liveSessionId.reset();
     QVERIFY(!inLive(o, *w));
+}
+
+void TestOrderCommon::timestamps_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Z") << u"2027-01-02T10:00:00Z"_s;
+    QTest::newRow("millis") << u"2027-01-02T10:00:00.123Z"_s;
+    QTest::newRow("micros") << u"2027-01-02T10:00:00.123456Z"_s;
+    QTest::newRow("one digit") << u"2027-01-02T10:00:00.5Z"_s;
+    QTest::newRow("offset") << u"2026-07-15T23:30:00-04:00"_s;
+    QTest::newRow("plus offset") << u"2024-02-29T00:00:00+05:30"_s;
+    QTest::newRow("leap day") << u"2024-02-29T12:00:00Z"_s;
+    QTest::newRow("space") << u"2027-01-02 10:00:00Z"_s;
+    QTest::newRow("no zone") << u"2027-01-02T10:00:00"_s;
+    QTest::newRow("bad day") << u"2027-02-30T10:00:00Z"_s;
+    QTest::newRow("bad hour") << u"2027-01-02T24:00:00Z"_s;
+    QTest::newRow("trailing") << u"2027-01-02T10:00:00Zx"_s;
+    QTest::newRow("empty fraction") << u"2027-01-02T10:00:00.Z"_s;
+    QTest::newRow("other digits") << u"٢٠٢٧-01-02T10:00:00Z"_s;
+    QTest::newRow("before 1970") << u"1969-12-31T23:59:59Z"_s;
+}
+
+// The order reader's own reading of times agrees with the general reader.
+void TestOrderCommon::timestamps() {
+    QFETCH(QString, text);
+    const QJsonObject row{{u"id"_s, u"x"_s}, {u"placed_at"_s, text}};
+    const StudioOrder o = StudioOrder::fromJson(row, u"BOB"_s, kNow);
+    const std::optional<QDateTime> expected = parseTimestamp(text);
+    QCOMPARE(o.placedAt, expected.value_or(kNow));
+    if (expected)
+        QCOMPARE(o.placedAt.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s),
+                 expected->toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s));
+}
+
+// Replies cut, mixed and of the wrong types: read or refused, never a crash.
+void TestOrderCommon::randomReplies() {
+    const QByteArray good = R"([{"id": "a1", "number": "1042", "status": "paid",
+        "placed_at": "2027-01-02T10:00:00Z", "subtotal_minor": 15000, "total_minor": 17500,
+        "buyer": {"name": "Ana", "phone": "+591"}, "items": [{"title": "Gorro",
+        "attributes": {"talla": "M"}, "quantity": 2, "unit_minor": 7500}],
+        "history": [{"to": "paid", "at": "2027-01-02T11:00:00Z"}]}])";
+    std::mt19937 gen(20270102);
+    const QByteArray alphabet = "{}[]\":,0123456789.-eEtrufalsn xyz#";
+    int read = 0;
+    int bodyRead = 0;
+    for (int run = 0; run < 3000; ++run) {
+        QByteArray text = good;
+        const int edits = 1 + int(gen() % 6);
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(gen() % quint32(text.size()));
+            switch (gen() % 3) {
+            case 0:
+                text[at] = alphabet[int(gen() % quint32(alphabet.size()))];
+                break;
+            case 1:
+                text.remove(at, 1 + int(gen() % 8));
+                break;
+            default:
+                text.insert(at, alphabet[int(gen() % quint32(alphabet.size()))]);
+            }
+            if (text.isEmpty())
+                text = "[]";
+        }
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
+        const bool json = error.error == QJsonParseError::NoError && doc.array().size() == 1;
+        std::optional<QList<StudioOrder>> byQt;
+        std::optional<QList<StudioOrder>> byBody;
+        try {
+            if (json)
+                byQt = ordersFromJson(doc.array().first(), u"BOB"_s, kNow);
+        } catch (const hosted::ReplyError&) {
+        }
+        try {
+            byBody = ordersFromBody(text, u"BOB"_s, kNow);
+        } catch (const hosted::ReplyError&) {
+        }
+        // The body reader may refuse more (what JSON does not allow and Qt lets through);
+        // what it reads, it reads as the other does.
+        if (byBody)
+            QVERIFY2(byQt == byBody, text.constData());
+        bodyRead += byBody ? int(byBody->size()) : 0;
+        read += byQt ? int(byQt->size()) : 0;
+    }
+    QVERIFY(read > 0);
+    QVERIFY(bodyRead > read / 2);
+}
+
+// Qt's reader keeps an integral number that fits 64 bits as an integer, even one written with
+// a fraction that its precision drops; the body reader must read such ids the same.
+void TestOrderCommon::bodyReaderReadsNumbersAsQt_data() {
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("fraction lost to precision") << QByteArray("666666666666666666.666");
+    QTest::newRow("beyond 64 bits") << QByteArray("66666666666666666666666.6666666042");
+    QTest::newRow("integral double") << QByteArray("1e18");
+    QTest::newRow("small fraction") << QByteArray("12.5");
+    QTest::newRow("2^63") << QByteArray("9223372036854775808");
+    QTest::newRow("negative") << QByteArray("-4611686018427387904.25");
+}
+
+void TestOrderCommon::bodyReaderReadsNumbersAsQt() {
+    QFETCH(QByteArray, id);
+    const QByteArray body = "[{\"id\":" + id + ", \"es\": []}]";
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    QVERIFY(doc.isArray());
+    const QList<StudioOrder> byQt = ordersFromJson(doc.array(), u"BOB"_s, kNow);
+    const QList<StudioOrder> byBody = ordersFromBody(body, u"BOB"_s, kNow);
+    QCOMPARE(byBody.size(), 1);
+    QCOMPARE(byBody.first().id, byQt.first().id);
+    QCOMPARE(byBody, byQt);
 }
 
 QTEST_GUILESS_MAIN(TestOrderCommon)

@@ -5,12 +5,14 @@
 #include "hub_fixture.h"
 
 #include "pages/products/live_products_tab.h"
+#include "pages/products/pick_products.h"
 #include "shell/studio_scope.h"
 #include "studio/studio_controller.h"
 #include "ui/kit/kit.h"
 
 #include <QDialog>
 #include <QJsonArray>
+#include <QListView>
 #include <QTest>
 
 using namespace zo;
@@ -134,6 +136,10 @@ void TstLiveProductsTab::queuedPinCycle() {
     QCOMPARE(m_tab->shownItems().size(), 1);
     // Everything known to the catalogue: no new load.
     QCOMPARE(m_tab->catalogueLoads(), 1);
+    // "Ver en Productos" opens the section on that product.
+    m_tab->openInProducts(QStringLiteral("l2"));
+    QCOMPARE(m_hub->section(), StudioSection::products);
+    QCOMPARE(m_hub->takeFocus<QString>(), std::optional<QString>(QStringLiteral("l2")));
 }
 
 void TstLiveProductsTab::emptyTab() {
@@ -152,11 +158,23 @@ void TstLiveProductsTab::pickerAddsTwo() {
     auto adding = m_tab->addProducts();
     QDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = m_host->window()->findChild<QDialog*>()) != nullptr);
-    QTRY_COMPARE(dialog->findChildren<ui::Card*>(QStringLiteral("pickRow")).size(), 3);
-    dialog->findChildren<ui::Card*>(QStringLiteral("pickRow"))[0]->activate();
-    QTest::qWait(10);
-    dialog->findChildren<ui::Card*>(QStringLiteral("pickRow"))[2]->activate();
-    QTest::qWait(10);
+    PickProducts* picker = nullptr;
+    QTRY_VERIFY((picker = dialog->findChild<PickProducts*>()) != nullptr);
+    QCOMPARE(picker->model()->rowCount(), 3);
+    picker->search(QStringLiteral("gor"));
+    QCOMPARE(picker->model()->rowCount(), 1);
+    picker->search({});
+    // Tapping a row chooses it; tapping again takes it back.
+    const QRect first = picker->list()->visualRect(picker->model()->index(0));
+    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, first.center());
+    QVERIFY(picker->model()->chosen().isEmpty());
+    QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, first.center());
+    picker->toggle(QStringLiteral("l3"));
+    QCOMPARE(picker->model()->chosen().size(), 2);
+    const QString dir = screenshotDir() + QStringLiteral("/products");
+    QTest::qWait(50);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/live-products-picker.png")));
     auto* confirm = dialog->findChild<ui::SButton*>(QStringLiteral("pickConfirm"));
     QCOMPARE(confirm->options().label, QStringLiteral("Agregar 2"));
     confirm->activate();

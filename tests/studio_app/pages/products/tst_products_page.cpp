@@ -4,16 +4,23 @@
 // (build/screenshots/products).
 #include "hub_fixture.h"
 
+#include "catalog/category_book.h"
+#include "catalog/product_import.h"
 #include "pages/products/product_detail_panel.h"
+#include "pages/products/product_import_dialog.h"
 #include "pages/products/products_page.h"
+#include "platform/files/fake_file_selector.h"
 #include "shell/studio_scope.h"
 #include "ui/kit/kit.h"
 
 #include <QBuffer>
 #include <QDialog>
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zo;
@@ -110,12 +117,16 @@ private Q_SLOTS:
     void galleryFoldsThumbnails();
     void duplicateTagIsRefused();
     void closingThePanelKeepsItClosed();
+    void categoryNamesFromTheSite();
+    void importStages();
+    void cardParts();
     void screenshots();
 
 private:
     void open(int width = 1600);
 
     std::unique_ptr<HubFixture> m_fx;
+    zolvo::platform::FakeFileSelector m_files;
     std::unique_ptr<StudioHub> m_hub;
     std::unique_ptr<QWidget> m_host;
     ProductsPage* m_page = nullptr;
@@ -126,6 +137,7 @@ private:
 void TstProductsPage::init() {
     m_fx = std::make_unique<HubFixture>();
     QVERIFY(m_fx->start());
+    m_fx->files = &m_files;
     m_products = defaultProducts();
     m_status = 200;
     auto& data = m_fx->planes.data;
@@ -350,6 +362,51 @@ void TstProductsPage::closingThePanelKeepsItClosed() {
     QTRY_VERIFY(!m_page->detail());
 }
 
+void TstProductsPage::cardParts() {
+    bool featuredSent = false;
+    m_fx->planes.data.route(
+        "POST", QStringLiteral("/rest/v1/rpc/studio_set_featured"),
+        [&featuredSent](const FakeRequest& r) {
+            featuredSent = r.json().toObject().value(QStringLiteral("p_featured")).toBool();
+            return FakeResponse::json(200, QJsonValue());
+        });
+    open();
+    ProductGrid* grid = m_page->grid();
+    const int row = grid->model()->rowOf(QStringLiteral("zapatillas-aire"));
+    const QRect card = grid->cardRect(row);
+    // The card's body selects it.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center() - QPoint(0, 60));
+    QCOMPARE(m_page->selectedId(), std::optional<QString>(QStringLiteral("zapatillas-aire")));
+    QCOMPARE(m_page->detail()->product().id, QStringLiteral("zapatillas-aire"));
+    // Its feature button sends the opposite value.
+    const QRectF feature = ProductCardDelegate::partRect(QRectF(card), CardPart::feature, false);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, feature.center().toPoint());
+    QTRY_VERIFY(featuredSent);
+    QTRY_VERIFY(ui::currentToast(m_page));
+    QCOMPARE(ui::currentToast(m_page)->message(),
+             QStringLiteral("«Zapatillas Aire» quedó destacado en tu catálogo."));
+    // The menu of a product under review cannot open it on the site.
+    const int pending = grid->model()->rowOf(QStringLiteral("gorra"));
+    const QRectF menu =
+        ProductCardDelegate::partRect(QRectF(grid->cardRect(pending)), CardPart::menu, false);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, menu.center().toPoint());
+    QMenu* popup = nullptr;
+    QTRY_VERIFY((popup = m_page->findChild<QMenu*>()) != nullptr);
+    const auto actions = popup->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Ver en zolvo.test"));
+    QVERIFY(!actions[0]->isEnabled());
+    QVERIFY(actions[1]->isEnabled());
+    QCOMPARE(actions[2]->text(), QStringLiteral("Eliminar"));
+    popup->close();
+    // Arrows move the selection through the grid.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(m_page->selectedId(), std::optional<QString>(m_page->visibleIds().first()));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(m_page->selectedId(), std::optional<QString>(m_page->visibleIds()[1]));
+}
+
 void TstProductsPage::screenshots() {
     const QString dir = screenshotDir() + QStringLiteral("/products");
     QDir().mkpath(dir);
@@ -359,10 +416,132 @@ void TstProductsPage::screenshots() {
     QVERIFY(m_page->detail()->grab().toImage().save(dir + QStringLiteral("/detail-panel.png")));
     cleanup();
     init();
+    open(1280);
+    QTest::qWait(300);
+    QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/products-page-1280.png")));
+    cleanup();
+    init();
     m_products = {};
     open(1280);
     QTest::qWait(100);
     QVERIFY(m_host->grab().toImage().save(dir + QStringLiteral("/products-empty.png")));
+}
+
+void TstProductsPage::categoryNamesFromTheSite() {
+    m_fx->planes.data.route(
+        "GET", QStringLiteral("/i18n/es/categories.json"), [](const FakeRequest&) {
+            return FakeResponse::json(
+                200,
+                QJsonObject{{QStringLiteral("moda"),
+                             QJsonObject{{QStringLiteral("name"), QStringLiteral("Moda")},
+                                         {QStringLiteral("remeras"), QStringLiteral("Remeras")}}}});
+        });
+    // The last product listed with a slug gives its keys.
+    m_products[4] = productRow(
+        QStringLiteral("sin-precio"), QStringLiteral("Buzo sin precio"), 0, 2,
+        QStringLiteral("ropa"),
+        {{QStringLiteral("price_minor"), QJsonValue()},
+         {QStringLiteral("category_key"), QStringLiteral("categories.moda.remeras")},
+         {QStringLiteral("parent_category_key"), QStringLiteral("categories.moda.name")}});
+    CategoryBook::forget();
+    open();
+    QTRY_COMPARE(m_page->names().labels.value(QStringLiteral("ropa")), QStringLiteral("Remeras"));
+    QCOMPARE(m_page->names().parents.value(QStringLiteral("ropa")), QStringLiteral("Moda"));
+    m_page->syncNow();
+    const auto tabs = m_page->shownTabs();
+    QVERIFY(std::any_of(tabs.begin(), tabs.end(), [](const products::CategoryTab& t) {
+        return t.text() == QStringLiteral("Remeras (3)");
+    }));
+    // The category's full text is searchable.
+    m_page->searchField()->lineEdit()->setText(QStringLiteral("moda rem"));
+    QCOMPARE(m_page->visibleIds().size(), 3);
+}
+
+void TstProductsPage::importStages() {
+    auto& data = m_fx->planes.data;
+    data.route("GET", QStringLiteral("/rest/v1/categories"), [](const FakeRequest&) {
+        return FakeResponse::json(
+            200, QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c1")},
+                                        {QStringLiteral("slug"), QStringLiteral("deportes")}},
+                            QJsonObject{{QStringLiteral("id"), QStringLiteral("c2")},
+                                        {QStringLiteral("slug"), QStringLiteral("ropa")}}});
+    });
+    int published = 0;
+    data.route("POST", QStringLiteral("/rest/v1/rpc/publish_listing"),
+               [&published](const FakeRequest& r) {
+                   if (r.body.contains("Pelota"))
+                       return FakeResponse::json(
+                           400, QJsonObject{{QStringLiteral("message"),
+                                             QStringLiteral("contact details are not allowed")}});
+                   ++published;
+                   FakeResponse ok = FakeResponse::json(
+                       200, QJsonArray{QJsonObject{{QStringLiteral("listing_id"),
+                                                    QStringLiteral("new-%1").arg(published)}}});
+                   // Slow enough to see the publishing stage.
+                   ok.delay = std::chrono::milliseconds(300);
+                   return ok;
+               });
+    CategoryBook::forget();
+    open();
+    const QString dir = screenshotDir() + QStringLiteral("/products");
+    QDir().mkpath(dir);
+    auto importing = showImportProductsDialog(m_page);
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_host->window()->findChild<QDialog*>()) != nullptr);
+    auto* flow = dialog->findChild<ProductImport*>();
+    QVERIFY(flow);
+    QTRY_VERIFY(!flow->categoriesLoading());
+    QTest::qWait(50);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-intro.png")));
+    // The template, saved where the seller says, with ".csv" added.
+    QTemporaryDir saveDir;
+    m_files.answer({saveDir.filePath(QStringLiteral("plantilla"))});
+    dialog->findChild<ui::SButton*>(QStringLiteral("saveTemplate"))->activate();
+    QTRY_VERIFY(QFile::exists(saveDir.filePath(QStringLiteral("plantilla.csv"))));
+    {
+        QFile saved(saveDir.filePath(QStringLiteral("plantilla.csv")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), importTemplate());
+    }
+    QCOMPARE(m_files.asked().last().request.suggestedName,
+             QStringLiteral("plantilla-productos-zolvo.csv"));
+    const QByteArray csv = QStringLiteral("\uFEFFTítulo;descripcion;Categoría;PRECIO;Cantidad\r\n"
+                                          "Remera dry fit;Liviana;Ropa;$ 1.225,50;1.200\r\n"
+                                          "Pelota;Llamá al 555;deportes;300;4\r\n"
+                                          "Ok;;Jardín;0;-1\r\n"
+                                          "Zapatillas running;;Deportes;450;10\r\n")
+                               .toUtf8();
+    // Chosen through the file dialog and read from disk.
+    const QString csvPath = saveDir.filePath(QStringLiteral("productos.csv"));
+    {
+        QFile file(csvPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+    }
+    m_files.answer({csvPath});
+    dialog->findChild<ui::SButton*>(QStringLiteral("chooseCsv"))->activate();
+    QTRY_COMPARE(flow->fileName(), std::optional<QString>(QStringLiteral("productos.csv")));
+    QTRY_VERIFY(!flow->busy());
+    QCOMPARE(flow->error().value_or(QString()), QString());
+    QCOMPARE(int(flow->stage()), int(ImportStage::preview));
+    QCOMPARE(flow->count(RowState::ready), 3);
+    QCOMPARE(flow->count(RowState::invalid), 1);
+    QTest::qWait(50);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-preview.png")));
+    auto* publish = dialog->findChild<ui::SButton*>(QStringLiteral("publishRows"));
+    QCOMPARE(publish->options().label, QStringLiteral("Publicar 3 productos"));
+    publish->activate();
+    QTRY_COMPARE(int(flow->stage()), int(ImportStage::publishing));
+    QTRY_VERIFY(flow->published() >= 1);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-publishing.png")));
+    QTRY_COMPARE(int(flow->stage()), int(ImportStage::done));
+    QCOMPARE(flow->count(RowState::published), 2);
+    QCOMPARE(flow->count(RowState::failed), 1);
+    QTest::qWait(50);
+    QVERIFY(dialog->grab().toImage().save(dir + QStringLiteral("/import-done.png")));
+    dialog->findChild<ui::SButton*>(QStringLiteral("importDone"))->activate();
+    QTRY_VERIFY(!m_host->window()->findChild<QDialog*>() ||
+                !m_host->window()->findChild<QDialog*>()->isVisible());
 }
 
 QTEST_MAIN(TstProductsPage)

@@ -8,7 +8,6 @@
 #include "pages/settings/settings_stream.h"
 #include "prefs/studio_prefs.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -36,11 +35,7 @@ class TstSettingsLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!liveKitInstalled()) {
-            if (::testing::inCi())
-                QFAIL("missing test tool: .tools/bin/livekit-server");
-            QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");
-        }
+        ZOLVO_REQUIRE_LIVEKIT();
         const QString missing = ::testing::missingTools();
         if (!missing.isEmpty()) {
             if (::testing::inCi())
@@ -63,7 +58,27 @@ private Q_SLOTS:
         fx.reset();
     }
 
+    void chosenOffAirIsWhatTheNextLivePublishes_data() {
+        QTest::addColumn<QString>("fpsLabel");
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<QString>("codecLabel");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<bool>("onAirChecks");
+        QTest::newRow("540p24 H.264") << "24 FPS" << 24 << "H.264"
+                                      << "h264"
+                                      << "video/h264" << true;
+        QTest::newRow("540p60 VP8") << "60 FPS" << 60 << "VP8"
+                                    << "vp8"
+                                    << "video/vp8" << false;
+    }
     void chosenOffAirIsWhatTheNextLivePublishes() {
+        QFETCH(QString, fpsLabel);
+        QFETCH(int, fps);
+        QFETCH(QString, codecLabel);
+        QFETCH(QString, codec);
+        QFETCH(QString, mime);
+        QFETCH(bool, onAirChecks);
         auto window = settingsHost(*hub, {1600, 1000});
         auto* page = new SettingsPage(window.get());
         window->layout()->addWidget(page);
@@ -76,25 +91,20 @@ private Q_SLOTS:
                      QStringLiteral("540p (960 x 540)")));
         QTRY_COMPARE(hub->prefs().resolution(), 540);
         QTRY_VERIFY(!hub->studio().opening());
-        QVERIFY(pick(general->findChild<ui::SDropdown*>(QStringLiteral("fps")),
-                     QStringLiteral("24 FPS")));
-        QTRY_COMPARE(hub->prefs().fps(), 24);
+        QVERIFY(pick(general->findChild<ui::SDropdown*>(QStringLiteral("fps")), fpsLabel));
+        QTRY_COMPARE(hub->prefs().fps(), fps);
         QTRY_VERIFY(!hub->studio().opening());
         page->syncNow();
-        QVERIFY(pick(stream->findChild<ui::SDropdown*>(QStringLiteral("codec")),
-                     QStringLiteral("H.264")));
-        QTRY_COMPARE(hub->prefs().codec(), QStringLiteral("h264"));
+        QVERIFY(pick(stream->findChild<ui::SDropdown*>(QStringLiteral("codec")), codecLabel));
+        QTRY_COMPARE(hub->prefs().codec(), codec);
         page->syncNow();
         QVERIFY(pick(stream->findChild<ui::SDropdown*>(QStringLiteral("bitrate")),
                      QStringLiteral("2500 Kbps (Recomendado)")));
         QTRY_COMPARE(hub->prefs().bitrateKbps(), 2500);
         QTRY_VERIFY_WITH_TIMEOUT(hub->studio().cameraTrack() && !hub->studio().opening(), 20000);
 
-        fx->prepare(hub->studio());
-        int rulesRuns = 0;
-        await(hub->studio().goLive(fx->acceptingRules(&rulesRuns)), std::chrono::seconds(60));
-        QVERIFY2(hub->studio().phase() == StudioPhase::onAir,
-                 qPrintable(hub->studio().error().value_or(QString())));
+        const QString offAir = fx->goOnAir(hub->studio());
+        QVERIFY2(offAir.isEmpty(), qPrintable(offAir));
 
         ::testing::Subscriber subscriber;
         const QString room = QStringLiteral("live-") + *hub->studio().sessionId();
@@ -103,28 +113,36 @@ private Q_SLOTS:
                          QStringLiteral("seller-") + fx->session->userId(), 60);
         const QString size = QStringLiteral("540x960");
         QTRY_VERIFY2_WITH_TIMEOUT(
-            framesOf(subscriber.last(QStringLiteral("video")), size) >= 24,
+            framesOf(subscriber.last(QStringLiteral("video")), size) >= fps,
             qPrintable(subscriber.errors() +
                        QString::fromUtf8(
                            QJsonDocument(subscriber.last(QStringLiteral("video"))).toJson())),
             40000);
-        // The frame rate over a few seconds of decoded frames.
-        const int from = framesOf(subscriber.last(QStringLiteral("video")), size);
-        QElapsedTimer clock;
-        clock.start();
+        // The frame rate over a few seconds of decoded frames, by the subscriber's clock.
+        const QJsonObject first = subscriber.last(QStringLiteral("video"));
         QTest::qWait(5000);
-        const int to = framesOf(subscriber.last(QStringLiteral("video")), size);
-        const double fps = (to - from) * 1000.0 / clock.elapsed();
-        QVERIFY2(fps > 17 && fps < 27, qPrintable(QString::number(fps)));
+        const QJsonObject last = subscriber.last(QStringLiteral("video"));
+        const double seconds = last.value(QStringLiteral("t")).toDouble() -
+                               first.value(QStringLiteral("t")).toDouble();
+        QVERIFY2(seconds > 3, qPrintable(QString::number(seconds)));
+        const double received = (framesOf(last, size) - framesOf(first, size)) / seconds;
+        qInfo("%s: %.1f frames a second received", QTest::currentDataTag(), received);
+        // Within what a busy shared machine allows: clearly the chosen rate, not another.
+        QVERIFY2(received > fps * 0.7 && received < fps * 1.15,
+                 qPrintable(QString::number(received)));
         bool sawCamera = false;
         for (const QJsonObject& e : subscriber.all(QStringLiteral("subscribed"))) {
             if (e.value(QStringLiteral("source")).toInt() != 1)
                 continue;
             sawCamera = true;
-            QCOMPARE(e.value(QStringLiteral("mime")).toString().toLower(),
-                     QStringLiteral("video/h264"));
+            QCOMPARE(e.value(QStringLiteral("mime")).toString().toLower(), mime);
         }
         QVERIFY(sawCamera);
+        if (!onAirChecks) {
+            subscriber.kill();
+            await(hub->studio().end(), std::chrono::seconds(30));
+            return;
+        }
 
         // On air a new resolution waits for the next live and says so; the camera stays.
         media::LocalVideoTrack* track = hub->studio().cameraTrack();

@@ -15,7 +15,7 @@
 #include "pages/settings/settings_shortcuts.h"
 #include "pages/settings/settings_stream.h"
 #include "prefs/studio_prefs.h"
-#include "shell/global_shortcuts.h"
+#include "shell/studio_shell.h"
 #include "system/network_monitor.h"
 #include "system/system_monitor.h"
 
@@ -176,6 +176,41 @@ private Q_SLOTS:
         QCOMPARE(host->usageCalls, after);
     }
 
+    // A redraw that finds nothing new repaints none of the cards' controls (the camera
+    // preview and the level meters follow their media on their own).
+    void redrawWithNothingNewRepaintsNothing() {
+        open();
+        QTest::qWait(300);
+        page->syncNow();
+        QTest::qWait(50);
+        struct Counter : QObject {
+            QStringList painted;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    painted << QString::fromLatin1(o->metaObject()->className()) + u'#' +
+                                   o->objectName();
+                return false;
+            }
+        } counter;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (qobject_cast<StageView*>(w) || qobject_cast<StageView*>(w->parentWidget()) ||
+                qobject_cast<ui::LevelBars*>(w) || w->objectName() == QLatin1String("micLevel"))
+                continue;
+            w->installEventFilter(&counter);
+        }
+        // The level text sits beside the meter; the rest must stay still.
+        page->syncNow();
+        page->syncNow();
+        QTest::qWait(100);
+        QVERIFY2(counter.painted.isEmpty(), qPrintable(counter.painted.join(u',')));
+        // A real change repaints what shows it.
+        const bool noise = hub->prefs().noiseSuppression();
+        hub->prefs().setNoiseSuppression(!noise);
+        page->syncNow();
+        QTRY_VERIFY(counter.painted.contains(QStringLiteral("zo::ui::SSwitch#")));
+        hub->prefs().setNoiseSuppression(noise);
+    }
+
     void navigationScrollsAndHighlights() {
         open({1600, 700});
         QVERIFY(page->wide());
@@ -196,7 +231,9 @@ private Q_SLOTS:
             page->card(Card::notifications)->mapTo(page->scrollArea()->widget(), QPoint()).y();
         const int wanted =
             std::min(bar->maximum(), top - int(page->scrollArea()->viewport()->height() * 0.05));
-        QTRY_COMPARE(bar->value(), wanted);
+        // Within a few points: the monitors may still grow a card above it meanwhile.
+        QTRY_VERIFY2(std::abs(bar->value() - wanted) <= 16,
+                     qPrintable(QStringLiteral("%1 for %2").arg(bar->value()).arg(wanted)));
         QTRY_VERIFY_WITH_TIMEOUT(!page->highlighted().has_value(), 3000);
         QCOMPARE(page->selectedEntry(), 5);
     }
@@ -248,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(asked.filters.first().patterns,
                  (QStringList{QStringLiteral("*.png"), QStringLiteral("*.jpg"),
                               QStringLiteral("*.jpeg")}));
-        const std::optional<QString> first = hub->settings().brandImagePath;
+        std::optional<QString> first = hub->settings().brandImagePath;
         QVERIFY(first);
         QVERIFY2(first->startsWith(userId + QStringLiteral("/logo-")) &&
                      first->endsWith(QStringLiteral(".png")),
@@ -283,6 +320,16 @@ private Q_SLOTS:
         QCOMPARE(fx->calls(QStringLiteral("studio_set_brand_image")), calls);
         QCOMPARE(hub->settings().brandImagePath, first);
 
+        // Exactly 2 MiB is taken (and replaces the first logo, which goes).
+        QByteArray exact = encoded(picture(40, 40, Qt::yellow), "png");
+        exact.append(QByteArray(kLogoMaxBytes - exact.size(), '\0'));
+        QCOMPARE(exact.size(), kLogoMaxBytes);
+        upload(card, file(QStringLiteral("exact.png"), exact));
+        QCOMPARE(toastText(page), QStringLiteral("Listo, cambiaste el logo del canal."));
+        QVERIFY(hub->settings().brandImagePath != first);
+        first = hub->settings().brandImagePath;
+        QCOMPARE(storedLogos(), QStringList{*first});
+
         // A storage failure leaves the logo as it was.
         QVERIFY(fx->server->injectFault({{QStringLiteral("listener"), QStringLiteral("data")},
                                          {QStringLiteral("path"),
@@ -296,6 +343,20 @@ private Q_SLOTS:
                  qPrintable(toastText(page)));
         QCOMPARE(hub->settings().brandImagePath, first);
         QCOMPARE(serverSettings().brandImagePath, first);
+        QCOMPARE(storedLogos(), QStringList{*first});
+
+        // The store refuses the new path: the uploaded picture goes again, the logo stays.
+        QVERIFY(fx->server->injectFault({{QStringLiteral("listener"), QStringLiteral("data")},
+                                         {QStringLiteral("path"),
+                                          QStringLiteral("/rest/v1/rpc/studio_set_brand_image")},
+                                         {QStringLiteral("exact"), true},
+                                         {QStringLiteral("kind"), QStringLiteral("status")},
+                                         {QStringLiteral("status"), 500},
+                                         {QStringLiteral("count"), 1}}) > 0);
+        upload(card,
+               file(QStringLiteral("refused.jpg"), encoded(picture(200, 250, Qt::cyan), "jpeg")));
+        QVERIFY(ui::currentToast(page) && ui::currentToast(page)->isError());
+        QCOMPARE(hub->settings().brandImagePath, first);
         QCOMPARE(storedLogos(), QStringList{*first});
 
         // Replaced: storage holds only the new object, a small JPEG kept as it was.
@@ -440,54 +501,69 @@ private Q_SLOTS:
     }
 
     // Recorded in the editor (the shortcuts held meanwhile), saved, then pressed in the
-    // studio: the new combination runs its action at once, the old one nothing.
-    void shortcutChangedInTheEditorRuns() {
-        open();
-        int goLive = 0;
-        ShortcutActions actions;
-        actions.onAir = [] { return false; };
-        actions.goLive = [&goLive] { ++goLive; };
-        actions.held = [this] { return hub->shortcutsHeld(); };
-        GlobalShortcuts keys(hub->prefs(), actions);
+    // studio's shell: the new combination runs its action at once, the old one nothing.
+    void shortcutChangedInTheEditorRunsInTheShell() {
+        auto shellWindow = std::make_unique<QWidget>();
+        ui::ThemeScope::attach(shellWindow.get(), ui::ZoTheme::light());
+        ui::KitScope::attach(shellWindow.get(), {.toastDuration = std::chrono::seconds(30)});
+        auto* layout = new QVBoxLayout(shellWindow.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        StudioPages pages;
+        pages[StudioSection::settings] = [](QWidget* parent) { return new SettingsPage(parent); };
+        auto* shell = new StudioShell(*hub, pages, shellWindow.get());
+        layout->addWidget(shell);
+        shellWindow->resize(1600, 1000);
+        shellWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shellWindow.get()));
+        hub->go(StudioSection::settings);
+        QTRY_VERIFY((page = qobject_cast<SettingsPage*>(shell->page())));
+        const bool cardShown = hub->studio().overlayVisible(Overlay::productCard);
+
         QCoro::Task<> editing = page->editShortcuts();
         ui::StudioDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = studioDialog(QStringLiteral("Personalizar atajos"))));
         QVERIFY(hub->shortcutsHeld());
         auto* editor = dialog->findChild<ShortcutEditor*>();
         QVERIFY(editor);
-        editor->toggle(Shortcuts::live);
+        editor->toggle(Shortcuts::products);
         QTest::keyClick(editor, Qt::Key_L, Qt::ShiftModifier);
         QCOMPARE(editor->recorder().error().value_or(QString()),
                  QStringLiteral("El atajo tiene que llevar Ctrl (o Cmd en Mac). Probá de nuevo."));
-        QCOMPARE(goLive, 0);
-        QTest::qWait(50);
+        QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor->recorder().error().value_or(QString()),
+                 QStringLiteral("Ctrl + Shift + L ya es «Iniciar/Detener transmisión». Elegí "
+                                "otra combinación."));
         shoot(dialog->panel(), QStringLiteral("shortcut-editor-recording.png"));
         // Escape while recording stops the recording, not the dialog.
         QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(!editor->recorder().recording());
         QVERIFY(!editor->recorder().error());
         QVERIFY(studioDialog(QStringLiteral("Personalizar atajos")));
-        editor->toggle(Shortcuts::live);
+        editor->toggle(Shortcuts::products);
         QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier);
         QTest::qWait(50);
-        QCOMPARE(goLive, 0); // held while the editor is open
+        QCOMPARE(hub->studio().overlayVisible(Overlay::productCard), cardShown); // held
         QVERIFY(!editor->recorder().recording());
         QVERIFY(buttonIn(dialog, QStringLiteral("Guardar"))->isEnabled());
         buttonIn(dialog, QStringLiteral("Guardar"))->activate();
         QTRY_VERIFY(!studioDialog(QStringLiteral("Personalizar atajos")));
         QTRY_VERIFY(!hub->shortcutsHeld());
-        QCOMPARE(hub->prefs().shortcuts().combination(Shortcuts::live), QStringLiteral("Ctrl+K"));
+        QCOMPARE(hub->prefs().shortcuts().combination(Shortcuts::products),
+                 QStringLiteral("Ctrl+K"));
         QCOMPARE(toastText(page), QStringLiteral("Listo, guardamos tus atajos."));
 
-        // The actions run on the next turn of the event loop.
-        QTest::keyClick(page, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::qWait(50);
-        QCOMPARE(goLive, 0);
-        QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
-        QTRY_COMPARE(goLive, 1);
+        // The old combination does nothing now; the new one flips the product card.
+        QTest::keyClick(shell, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(100);
+        QCOMPARE(hub->studio().overlayVisible(Overlay::productCard), cardShown);
+        QTest::keyClick(shell, Qt::Key_K, Qt::ControlModifier);
+        QTRY_COMPARE(hub->studio().overlayVisible(Overlay::productCard), !cardShown);
         page->syncNow();
         shoot(page->card(Card::shortcuts), QStringLiteral("card-shortcuts-changed.png"));
         hub->prefs().setShortcuts(Shortcuts::defaults());
+        QTest::keyClick(shell, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(hub->studio().overlayVisible(Overlay::productCard), cardShown);
+        page = nullptr;
     }
 
     void healthWarningsThenAllGood() {
@@ -504,7 +580,18 @@ private Q_SLOTS:
         host->cpu = 0.2;
         host->ram = 0.4;
         tickers.at(StudioJob::systemLoad)->fire();
-        await(hub->network().test(), std::chrono::seconds(30));
+        // "Medir de nuevo" runs the speed test; the card follows it.
+        const std::optional<QDateTime> before = hub->network().testedAt();
+        auto* retest = health->findChild<ui::TextButton*>(QStringLiteral("healthRetest"));
+        QVERIFY(retest && retest->isEnabled());
+        QTest::qWait(5); // a new test time, even on a fast machine
+        retest->activate();
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->network().testing() && hub->network().testedAt() &&
+                                     hub->network().testedAt() != before,
+                                 30000);
+        QTRY_VERIFY(health->findChild<ui::SText*>(QStringLiteral("healthFooter"))
+                        ->text()
+                        .startsWith(QStringLiteral("Medida ")));
         QTRY_COMPARE(health->report().pill, QStringLiteral("Todo en orden"));
         QCOMPARE(health->report().verdictTitle,
                  QStringLiteral("Tu equipo está listo para transmitir"));
@@ -546,6 +633,15 @@ private Q_SLOTS:
         QVERIFY(prefs.notifyDesktop());
         page->syncNow();
         QVERIFY(!offersSwitch->parentWidget()->graphicsEffect());
+        // The sound rule: with "Sonido" off the notice comes silent.
+        card->findChild<ui::SSwitch*>(QStringLiteral("notify1"))->activate();
+        QVERIFY(!prefs.notifySound());
+        QVERIFY(!notifier.shown.last().silent);
+        test->activate();
+        QTRY_COMPARE(notifier.shown.size(), shown + 2);
+        QVERIFY(notifier.shown.last().silent);
+        card->findChild<ui::SSwitch*>(QStringLiteral("notify1"))->activate();
+        QVERIFY(prefs.notifySound());
         notifier.accepts = false;
         test->activate();
         QTRY_COMPARE(toastText(page),

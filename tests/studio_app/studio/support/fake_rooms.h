@@ -31,6 +31,8 @@ struct RoomScript {
     // Publications of the rooms that have not left.
     QStringList published;
     QList<RoomStep> steps;
+    // The room created last, to raise its events.
+    QPointer<livekit::Room> room;
 };
 
 class FakeRoom final : public livekit::Room {
@@ -39,6 +41,7 @@ public:
         : m_script(std::move(script)) {
         ++m_script->created;
         ++m_script->alive;
+        m_script->room = this;
     }
     ~FakeRoom() override {
         leave();

@@ -41,6 +41,16 @@ inline bool liveKitInstalled() {
         .isExecutable();
 }
 
+// In a test slot: skips without the loopback LiveKit server, and fails for it in CI.
+#define ZOLVO_REQUIRE_LIVEKIT()                                                                    \
+    do {                                                                                           \
+        if (!::zo::test::liveKitInstalled()) {                                                     \
+            if (::testing::inCi())                                                                 \
+                QFAIL("missing test tool: .tools/bin/livekit-server");                             \
+            QSKIP("run scripts/setup first; missing .tools/bin/livekit-server");                   \
+        }                                                                                          \
+    } while (false)
+
 class StudioFixture {
 public:
     struct Options {
@@ -142,6 +152,17 @@ public:
         c.setTitle(QStringLiteral("Vivo de prueba"));
         for (int i = 0; i < products && i < c.listings().size(); ++i)
             await(c.setInLive(c.listings()[i].id, true));
+    }
+
+    // Prepares `c` and takes it on air, accepting the rules: empty when on air, else why not.
+    QString goOnAir(StudioController& c) {
+        prepare(c);
+        int runs = 0;
+        await(c.goLive(acceptingRules(&runs)), std::chrono::seconds(60));
+        if (c.phase() == StudioPhase::onAir)
+            return {};
+        const QString why = c.error().value_or(QString());
+        return why.isEmpty() ? QStringLiteral("not on air") : why;
     }
 
     // A retry step that accepts the current rules on the server, counting its runs.

@@ -62,6 +62,28 @@ struct AudioPublishOptions {
     bool preConnectBuffer = false;
 };
 
+// What one encoding of a published video is doing now.
+struct VideoLayerState {
+    QString rid; // q, h, f ("" without simulcast)
+    QSize size;
+    int fps = 0;
+    bool subscribed = true;  // some viewer receives it, as the server says (dynacast)
+    bool cpuPaused = false;  // stopped because the computer cannot keep up
+    bool linkPaused = false; // stopped because the link cannot carry it
+    quint64 encodedFrames = 0;
+    qint64 targetBitrate = 0; // bit/s the encoder aims at now
+};
+
+// How a published camera currently gives way to a busy computer: its top layer's size and
+// frame rate, or the top layer paused. Step 0 is the video as published.
+struct VideoAdaptation {
+    int step = 0;
+    QSize topSize;
+    int topFps = 0;
+    bool topPaused = false;
+    bool operator==(const VideoAdaptation&) const = default;
+};
+
 struct ReconnectPolicy {
     // Waits before each attempt; the last one repeats until maxAttempts.
     QList<std::chrono::milliseconds> delays{
@@ -77,6 +99,12 @@ struct RoomOptions {
     QStringList iceLocalAddresses;
     ReconnectPolicy reconnect;
     std::chrono::milliseconds joinTimeout{10000};
+    // Give way to a computer too slow for a video (its degradation preference says how);
+    // off, every layer is sent as published whatever it costs.
+    bool adaptToComputer = true;
+    // Tests only: the top layer's encoder waits this long per pixel of every picture, as a
+    // computer too slow for it would.
+    qint64 starveTopEncoderNsPerPixel = 0;
 
     // ZOLVO_LIVEKIT_ICE_ADDRESSES (comma separated) fills iceLocalAddresses.
     static RoomOptions fromEnvironment();
@@ -120,6 +148,11 @@ public:
     virtual QCoro::Task<void> unpublish(QString publicationId) = 0;
     // The track sid the server gave the publication (changes on reconnects).
     virtual QString trackSid(const QString& publicationId) const = 0;
+    // The encodings of a published video, low to high; empty for audio or an unknown id.
+    virtual QList<VideoLayerState> videoLayers(const QString& publicationId) const {
+        Q_UNUSED(publicationId);
+        return {};
+    }
 
     // Leaves the room and releases everything; safe to call in any state.
     virtual QCoro::Task<void> disconnect() = 0;
@@ -136,6 +169,11 @@ Q_SIGNALS:
     void publicationBitrate(const QString& publicationId, qint64 bitsPerSecond);
     // The server muted or unmuted a publication.
     void publicationMuted(const QString& publicationId, bool muted);
+    // A published video changed how it gives way to a busy computer.
+    void videoAdaptationChanged(const QString& publicationId,
+                                const zo::livekit::VideoAdaptation& adaptation);
+    // The link's estimated capacity for what this room sends, in bit/s, when it changes.
+    void sendEstimateChanged(qint64 bitsPerSecond);
 };
 
 } // namespace zo::livekit

@@ -1,0 +1,361 @@
+#include "live_offers_tab.h"
+
+#include "offer_dialogs.h"
+#include "offer_rows.h"
+#include "offer_widgets.h"
+#include "offers_page.h"
+
+#include "offers/offer_list_model.h"
+
+#include "offers/offer_logic.h"
+#include "offers/offers_feed.h"
+#include "shell/studio_hub.h"
+#include "shell/studio_scope.h"
+#include "ui/kit/kit.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QListView>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zo {
+
+using offerui::clearLayout;
+using ui::SButton;
+using ui::SText;
+using ui::Tokens;
+
+namespace {
+
+constexpr int kAnswered = 8;
+
+// What the tab shows of an offer, to tell whether anything changed.
+QString keyOf(const StudioOffer& o) {
+    return o.id + QLatin1Char('|') + o.status + QLatin1Char('|') +
+           (o.counter ? o.counter->amount().toString() : QString()) + QLatin1Char('|') +
+           (o.expiresAt ? o.expiresAt->toString(Qt::ISODate) : QString()) + QLatin1Char('|') +
+           QString::number(o.watching) + QString::number(o.automated) + o.buyer.name + o.title;
+}
+
+} // namespace
+
+LiveOffersTab::LiveOffersTab(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("liveOffersTab"));
+    StudioHub& hub = StudioScope::of(this, [this] { scheduleSync(); });
+    m_hub = &hub;
+    m_feed = new OffersFeed(hub, this);
+    connect(m_feed, &OffersFeed::changed, this, &LiveOffersTab::scheduleSync);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(0, 0, 4, 0);
+    m_column->setSpacing(8);
+    m_cardModel = new OfferListModel(this);
+    QPointer<LiveOffersTab> self(this);
+    LiveCardDelegate::Hooks hooks;
+    hooks.open = [self](const QString& id) {
+        if (self)
+            self->openInSection(id);
+    };
+    hooks.answer = [self](const QString& id, bool accept) {
+        if (self)
+            QTimer::singleShot(0, self, [self, id, accept] {
+                if (self)
+                    self->answer(id, accept);
+            });
+    };
+    hooks.counter = [self](const QString& id) {
+        if (self)
+            QTimer::singleShot(0, self, [self, id] {
+                if (self)
+                    self->counter(id);
+            });
+    };
+    hooks.busy = [self](const QString& id) { return self && self->m_inFlight.contains(id); };
+    hooks.image = [self](const StudioOffer& o) {
+        return self ? self->m_hub->api().listingImage(o.imagePath).value_or(QString()) : QString();
+    };
+    hooks.counterBlocked = [self](const StudioOffer& o) -> QString {
+        if (!self)
+            return {};
+        if (!self->m_feed->onAir())
+            return tr("Para contraofertar, tu vivo tiene que estar al aire.");
+        if (offers::suggestedCounters(o).isEmpty())
+            return tr("La oferta está muy cerca del precio de lista");
+        return {};
+    };
+    m_cards = new QListView(content);
+    m_cards->setObjectName(QStringLiteral("offerCards"));
+    m_cards->setModel(m_cardModel);
+    m_cards->setItemDelegate(new LiveCardDelegate(hooks, m_cards));
+    m_cards->setMouseTracking(true);
+    m_cards->setUniformItemSizes(true);
+    m_cards->setFrameShape(QFrame::NoFrame);
+    m_cards->setSelectionMode(QAbstractItemView::NoSelection);
+    m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cards->setResizeMode(QListView::Adjust);
+    m_cards->viewport()->setAutoFillBackground(false);
+    m_cards->setAutoFillBackground(false);
+    m_cards->hide();
+    // The cards' ages, once a minute.
+    auto* ages = new QTimer(this);
+    ages->setInterval(60000);
+    connect(ages, &QTimer::timeout, this, [this] {
+        if (m_cards->isVisible())
+            m_cards->viewport()->update();
+    });
+    ages->start();
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    syncNow();
+}
+
+LiveOffersTab::~LiveOffersTab() {
+    m_feed->dispose();
+}
+
+void LiveOffersTab::scheduleSync() {
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] { syncNow(); });
+}
+
+void LiveOffersTab::syncNow() {
+    m_syncPending = false;
+    QStringList parts;
+    parts << QString::number(m_feed->loaded()) << QString::number(m_feed->sessionId().has_value())
+          << QString::number(m_feed->board().has_value()) << m_feed->error().value_or(QString())
+          << QString::number(m_feed->onAir());
+    if (m_feed->board()) {
+        parts << QString::number(m_feed->board()->rulesActive);
+        for (const StudioOffer& o : m_feed->board()->offers)
+            parts << keyOf(o);
+    }
+    QStringList busy(m_inFlight.begin(), m_inFlight.end());
+    busy.sort();
+    parts << busy;
+    const QString key = parts.join(QLatin1Char('\n'));
+    if (m_hasShown && key == m_shownKey)
+        return;
+    m_hasShown = true;
+    m_shownKey = key;
+    build();
+}
+
+void LiveOffersTab::openInSection(const QString& offerId) {
+    m_hub->go(StudioSection::offers, OfferFocus{offerId});
+}
+
+void LiveOffersTab::build() {
+    ++m_builds;
+    // Rows are kept by what they show: taken out of the column here, put back below when still
+    // wanted, deleted at the end otherwise. One new offer makes one new card.
+    QHash<QString, QWidget*> old;
+    old.swap(m_rows);
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QLayout* l = item->layout()) {
+            clearLayout(l);
+            delete l;
+            continue;
+        }
+        if (QWidget* w = item->widget()) {
+            const QString key = w->property("rowKey").toString();
+            if (w == m_cards)
+                w->hide();
+            else if (key.isEmpty() || !old.contains(key))
+                delete w;
+        }
+        delete item;
+    }
+    const auto reuse = [&](const QString& key, const std::function<QWidget*()>& make) {
+        QWidget* w = old.take(key);
+        if (!w) {
+            w = make();
+            w->setProperty("rowKey", key);
+        }
+        m_rows.insert(key, w);
+        return w;
+    };
+    const auto finish = qScopeGuard([&] { qDeleteAll(old); });
+    if (!m_feed->loaded()) {
+        m_column->addWidget(new ui::Loading);
+        return;
+    }
+    if (!m_feed->sessionId()) {
+        m_column->addWidget(new ui::EmptyNote(
+            ui::icon::local_offer, tr("Las ofertas llegan en vivo"),
+            tr("Cuando salgas en vivo, quien mira puede proponer su precio y lo respondés desde "
+               "acá.")));
+        return;
+    }
+    if (!m_feed->board() && m_feed->error()) {
+        auto* retry = new SButton({.label = tr("Reintentar"), .kind = SButton::Kind::outline},
+                                  [this] { m_feed->refresh(); });
+        m_column->addWidget(new ui::EmptyNote(ui::icon::error_outline,
+                                              tr("No se pudieron traer las ofertas"),
+                                              *m_feed->error(), retry));
+        return;
+    }
+    static const OffersBoard kEmpty;
+    const OffersBoard& board = m_feed->board() ? *m_feed->board() : kEmpty;
+    const bool onAir = m_feed->onAir();
+    const QList<StudioOffer> cards = offers::pendingCards(board.offers);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(
+        new SText({.text = tr("Pendientes (") + QString::number(cards.size()) + QStringLiteral(")"),
+                   .size = 14.5,
+                   .weight = 800}));
+    auto* chip = new ui::SPill(
+        {.text = board.rulesActive ? tr("Reglas activas") : tr("Reglas apagadas"),
+         .color = board.rulesActive ? ui::Ink(&Tokens::success) : ui::Ink(&Tokens::mutedText)});
+    chip->setToolTip(board.rulesActive ? tr("Algunas ofertas se responden solas según tus reglas")
+                                       : tr("Respondés todas vos"));
+    header->addWidget(chip);
+    header->addStretch(1);
+    header->addWidget(new ui::SLink(
+        tr("Ver todas"), [this] { m_hub->go(StudioSection::offers); }, 13));
+    m_column->addLayout(header);
+    if (!onAir)
+        m_column->addWidget(new SText({.text = tr("Tu vivo no está al aire: podés aceptar o "
+                                                  "rechazar, pero no contraofertar."),
+                                       .size = 12.5,
+                                       .color = &Tokens::warning,
+                                       .wrap = true}));
+    if (board.offers.isEmpty()) {
+        m_column->addWidget(new ui::EmptyNote(
+            ui::icon::local_offer, tr("Todavía no hay ofertas"),
+            onAir ? tr("Cuando alguien proponga su precio por un producto del vivo, aparece acá "
+                       "al instante.")
+                  : tr("Tu último vivo no tuvo ofertas.")));
+        m_column->addStretch(1);
+        return;
+    }
+    if (cards.isEmpty())
+        m_column->addWidget(new SText({.text = tr("Estás al día: ninguna espera tu respuesta."),
+                                       .size = 13,
+                                       .color = &Tokens::mutedText}));
+    m_cardModel->apply(cards);
+    if (!cards.isEmpty()) {
+        m_cards->setFixedHeight(int(cards.size()) * LiveCardDelegate::kCardHeight + 2);
+        m_column->addWidget(m_cards);
+        m_cards->show();
+        m_cards->viewport()->update();
+    }
+    const QList<StudioOffer> waiting = offers::waitingOnBuyer(board.offers);
+    if (!waiting.isEmpty()) {
+        m_column->addWidget(new ui::SectionTitle(
+            tr("Esperando al comprador (") + QString::number(waiting.size()) + QStringLiteral(")"),
+            {}, 13.5));
+        for (const StudioOffer& o : waiting)
+            m_column->addWidget(
+                reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); }));
+    }
+    const QList<StudioOffer> answered = offers::answeredRows(board.offers, kAnswered);
+    if (!answered.isEmpty()) {
+        m_column->addWidget(new ui::SectionTitle(tr("Respondidas"), {}, 13.5));
+        for (const StudioOffer& o : answered)
+            m_column->addWidget(
+                reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); }));
+    }
+    m_column->addStretch(1);
+}
+
+QWidget* LiveOffersTab::closedRow(const StudioOffer& o) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new ui::SAvatar(o.buyer.name, o.buyer.avatarUrl.value_or(QString()), 28));
+    row->addWidget(
+        new SText({.text = o.buyer.name + QStringLiteral(" · ") + o.title, .size = 12.5}), 1);
+    const bool agreedShown = o.counter && (o.status == QLatin1String("countered") ||
+                                           o.status == QLatin1String("accepted") ||
+                                           o.status == QLatin1String("converted"));
+    row->addWidget(new SText(
+        {.text = (agreedShown ? *o.counter : o.offer).format(), .size = 13, .weight = 700}));
+    if (o.status == QLatin1String("countered") && o.expiresAt)
+        row->addWidget(new offerui::CounterCountdown(*o.expiresAt, 12));
+    const offers::Outcome out = offers::outcomeOf(o);
+    auto* icon = new ui::IconBadge(offerui::outcomeIconOf(o), offerui::toneInk(out.tone), 26);
+    icon->setToolTip(offerui::outcomeTooltip(o));
+    row->addWidget(icon);
+    ui::CardOptions options;
+    options.padding = 8;
+    options.onTap = [this, id = o.id] { openInSection(id); };
+    options.name = o.buyer.name;
+    return new ui::Card(content, options);
+}
+
+QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {
+    if (!m_feed->board() || m_inFlight.contains(offerId))
+        co_return;
+    std::optional<StudioOffer> offer;
+    for (const StudioOffer& o : m_feed->board()->offers)
+        if (o.id == offerId)
+            offer = o;
+    if (!offer)
+        co_return;
+    QPointer<LiveOffersTab> self(this);
+    if (!accept) {
+        QCoro::Task<bool> asking = ui::confirm(this, tr("Rechazar oferta"),
+                                               tr("¿Rechazás la oferta de ") + offer->buyer.name +
+                                                   tr(" de ") + offer->offer.format() +
+                                                   tr(" por ") + offer->title + QStringLiteral("?"),
+                                               tr("Rechazar oferta"), true);
+        const bool sure = co_await std::move(asking);
+        if (!self || !sure || m_inFlight.contains(offerId))
+            co_return;
+    }
+    m_inFlight.insert(offerId);
+    m_cards->viewport()->update();
+    syncNow();
+    const StudioApi api = m_hub->api();
+    const ui::Operation call = [api, offerId, accept]() -> QCoro::Task<> {
+        co_await api.answerOffer(offerId, accept);
+    };
+    const QString done =
+        accept ? tr("Oferta aceptada: ") + offer->offer.format() + tr(" para ") + offer->buyer.name
+               : tr("Oferta rechazada");
+    QCoro::Task<bool> running = offerui::answerAttempt(this, call, done);
+    co_await std::move(running);
+    if (!self)
+        co_return;
+    m_inFlight.remove(offerId);
+    m_cards->viewport()->update();
+    m_feed->refresh();
+    scheduleSync();
+}
+
+QCoro::Task<> LiveOffersTab::counter(QString offerId) {
+    if (!m_feed->board())
+        co_return;
+    std::optional<StudioOffer> offer;
+    for (const StudioOffer& o : m_feed->board()->offers)
+        if (o.id == offerId)
+            offer = o;
+    if (!offer)
+        co_return;
+    QPointer<LiveOffersTab> self(this);
+    QCoro::Task<bool> dialog = showCounterDialog(this, *offer);
+    const bool sent = co_await std::move(dialog);
+    if (self && sent)
+        m_feed->refresh();
+}
+
+} // namespace zo

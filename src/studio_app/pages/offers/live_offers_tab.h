@@ -1,0 +1,59 @@
+// The offers column of the En vivo page: the offers waiting for the seller as compact cards
+// answered in one click (or countered with the counter-offer dialog), the offers waiting for the
+// buyer and the latest answered ones. The tab makes its own OffersFeed and rebuilds its cards
+// only when what they show changed.
+#pragma once
+
+#include "data/offer_records.h"
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QListView;
+class QVBoxLayout;
+
+namespace zo {
+
+class OfferListModel;
+class OffersFeed;
+class StudioHub;
+
+class LiveOffersTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit LiveOffersTab(QWidget* parent = nullptr);
+    ~LiveOffersTab() override;
+
+    OffersFeed& feed() const { return *m_feed; }
+    void syncNow();
+    QCoro::Task<> answer(QString offerId, bool accept);
+    QCoro::Task<> counter(QString offerId);
+    QListView* cards() const { return m_cards; }
+    // How many times the content was built (a poll with nothing new builds nothing).
+    int builds() const { return m_builds; }
+
+private:
+    void scheduleSync();
+    void build();
+    QWidget* closedRow(const StudioOffer& offer);
+    void openInSection(const QString& offerId);
+
+    StudioHub* m_hub;
+    OffersFeed* m_feed;
+    QSet<QString> m_inFlight;
+    bool m_syncPending = false;
+    QString m_shownKey;
+    bool m_hasShown = false;
+    int m_builds = 0;
+    QVBoxLayout* m_column;
+    // The pending offers: one painted card per row, keyed by offer id.
+    OfferListModel* m_cardModel;
+    QListView* m_cards;
+    // The rows shown, by what they show.
+    QHash<QString, QWidget*> m_rows;
+};
+
+} // namespace zo

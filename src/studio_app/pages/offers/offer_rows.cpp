@@ -1,0 +1,442 @@
+#include "offer_rows.h"
+
+#include "offer_widgets.h"
+
+#include "offers/offer_list_model.h"
+#include "offers/offer_logic.h"
+#include "ui/kit/kit.h"
+#include "ui/kit/paint.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace zo {
+
+namespace {
+
+const StudioOffer* offerAt(const QModelIndex& index) {
+    const auto* model = qobject_cast<const OfferListModel*>(index.model());
+    if (!model || index.row() < 0 || index.row() >= model->rowCount())
+        return nullptr;
+    return &model->offer(index.row());
+}
+
+void roundRect(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
+               const QColor& border = {}) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    if (border.isValid()) {
+        p.setPen(QPen(border, 1));
+        p.drawPath(path);
+    }
+}
+
+QColor alpha(QColor c, qreal a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// A listing picture from the window's cache, or an inset square while it loads or without one.
+void paintPicture(QPainter& p, const QRectF& rect, const QString& url, const QWidget* view,
+                  const ui::Tokens& k) {
+    const QImage image =
+        url.isEmpty() || !view ? QImage() : ui::cachedImage(const_cast<QWidget*>(view), QUrl(url));
+    if (image.isNull()) {
+        roundRect(p, rect, 8, k.inset, k.line);
+        ui::paintIcon(p, rect, ui::icon::local_offer, k.faintText, rect.height() * 0.45);
+        return;
+    }
+    ui::paintImage(p, rect, image, 8, true);
+}
+
+} // namespace
+
+OfferColumns OfferColumns::forWidth(int width) {
+    OfferColumns c;
+    const int perButton = width >= 1000 ? 58 : 46;
+    // The accept button carries the amount: the column is wider than three bare buttons.
+    c.actions = std::max(3 * perButton, width >= 1000 ? 240 : 200);
+    const int rest = std::max(300, width - c.check - c.actions);
+    const int total = 240 + 287 + 153 + 182;
+    c.buyer = rest * 240 / total;
+    c.product = rest * 287 / total;
+    c.offer = rest * 153 / total;
+    c.time = rest - c.buyer - c.product - c.offer;
+    return c;
+}
+
+OfferRowDelegate::OfferRowDelegate(Hooks hooks, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_hooks(std::move(hooks)) {}
+
+int OfferRowDelegate::takePaintCount() const {
+    const int n = m_paints;
+    m_paints = 0;
+    return n;
+}
+
+QSize OfferRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    // As wide as the view shows, so that the actions never scroll out of sight.
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    return {width, kRowHeight};
+}
+
+OfferRowDelegate::Areas OfferRowDelegate::areasOf(const QRect& row, const StudioOffer& offer) {
+    const OfferColumns c = OfferColumns::forWidth(row.width());
+    Areas a;
+    const int mid = row.center().y();
+    a.check = QRect(row.left() + 16, mid - 10, 20, 20);
+    const int timeLeft = row.left() + c.check + c.buyer + c.product + c.offer;
+    a.time = QRect(timeLeft, row.top(), c.time, row.height());
+    const int actionsLeft = row.right() - c.actions + 1;
+    a.message = QRect(row.right() - 8 - 32, mid - 16, 32, 32);
+    if (offers::awaitsSeller(offer)) {
+        a.reject = QRect(a.message.left() - 6 - 34, mid - 16, 34, 32);
+        a.accept = QRect(actionsLeft + 4, mid - 16, a.reject.left() - 6 - actionsLeft - 4, 32);
+    } else {
+        a.chip = QRect(actionsLeft + 4, mid - 13, a.message.left() - 6 - actionsLeft - 4, 26);
+    }
+    return a;
+}
+
+void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return;
+    ++m_paints;
+    const auto* view = qobject_cast<const QWidget*>(option.widget);
+    const ui::Theme& theme = ui::Theme::of(view);
+    const ui::Tokens& k = theme.colors;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect.adjusted(0, 3, 0, -3);
+    const bool selected = m_hooks.selected && m_hooks.selected(o->id);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    roundRect(*p, row, 12, hover ? k.panelSelected : k.panel, selected ? k.lineSelected : k.line);
+    if (selected)
+        roundRect(*p, row.adjusted(1, 1, -1, -1), 11, QColor(Qt::transparent), k.lineSelected);
+
+    const OfferColumns c = OfferColumns::forWidth(row.width());
+    const Areas a = areasOf(row, *o);
+    const bool pending = offers::awaitsSeller(*o);
+
+    // Check box.
+    const bool ticked = m_hooks.ticked && m_hooks.ticked(o->id);
+    roundRect(*p, a.check, 5, ticked ? k.primary : k.field,
+              pending ? (ticked ? k.primary : k.fieldBorder) : alpha(k.line, 0.5));
+    if (ticked)
+        ui::paintIcon(*p, a.check, ui::icon::check, k.onPrimary, 16);
+
+    const QFont name = ui::bodyFont(13.5, 700);
+    const QFont small = ui::bodyFont(12, 400);
+    int x = row.left() + c.check;
+    const int top = row.top();
+    const int h = row.height();
+
+    // Buyer: initials avatar, name, new chip, handle.
+    const QRectF avatar(x, top + (h - 34) / 2.0, 34, 34);
+    QPainterPath circle;
+    circle.addEllipse(avatar);
+    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
+    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), ui::bodyFont(12.5, 700),
+                 k.onPrimary, Qt::AlignCenter);
+    const int textLeft = x + 44;
+    const int textWidth = c.buyer - 52;
+    QString title = o->buyer.name;
+    ui::drawLine(*p, QRectF(textLeft, top + 11, textWidth - (o->buyerIsNew ? 46 : 0), 20), title,
+                 name, k.text);
+    if (o->buyerIsNew) {
+        const qreal w = std::min<qreal>(ui::textWidth(name, title), textWidth - 46);
+        const QRectF chip(textLeft + w + 6, top + 13, 40, 17);
+        roundRect(*p, chip, 8, alpha(k.accent, 0.16));
+        ui::drawLine(*p, chip, tr("Nuevo"), ui::bodyFont(10.5, 700), k.accent, Qt::AlignCenter);
+    }
+    if (!o->buyer.handle().isEmpty())
+        ui::drawLine(*p, QRectF(textLeft, top + 31, textWidth, 18), o->buyer.handle(), small,
+                     k.mutedText);
+    x += c.buyer;
+
+    // Product: its picture, title and attributes.
+    const QRectF picture(x, top + (h - 40) / 2.0, 40, 40);
+    paintPicture(*p, picture, m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
+    const int productLeft = x + 50;
+    const int productWidth = c.product - 62;
+    ui::drawLine(*p, QRectF(productLeft, top + 11, productWidth, 20), o->title,
+                 ui::bodyFont(13.5, 600), k.text);
+    if (!o->attributesText.isEmpty())
+        ui::drawLine(*p, QRectF(productLeft, top + 31, productWidth, 18), o->attributesText, small,
+                     k.mutedText);
+    x += c.product;
+
+    // Offer.
+    ui::drawTabularLine(*p, QRectF(x, top + 11, c.offer - 8, 20), o->offer.format(),
+                        ui::bodyFont(14, 800), k.text);
+    QString discount =
+        QStringLiteral("(-") + QString::number(o->discountPercent) + QStringLiteral("%)");
+    if (o->quantity >= 2)
+        discount += QStringLiteral(" · ") + QString::number(o->quantity) + tr(" u.");
+    ui::drawLine(*p, QRectF(x, top + 31, c.offer - 8, 18), discount, small, k.danger);
+    x += c.offer;
+
+    // Time and presence.
+    const QRectF dot(x, top + h / 2.0 - 4, 8, 8);
+    QPainterPath dotPath;
+    dotPath.addEllipse(dot);
+    p->fillPath(dotPath, o->watching ? k.success : alpha(k.mutedText, 0.4));
+    ui::drawLine(*p, QRectF(x + 14, top, c.time - 18, h), ui::ago(o->createdAt), small,
+                 k.mutedText);
+
+    // Actions.
+    const bool busy = m_hooks.busy && m_hooks.busy(o->id);
+    if (pending && busy) {
+        ui::drawLine(*p, a.accept, tr("Respondiendo…"), small, k.mutedText, Qt::AlignCenter);
+    } else if (pending) {
+        roundRect(*p, a.accept, 9, k.success);
+        ui::drawLine(*p, a.accept.adjusted(6, 0, -6, 0), tr("Aceptar ") + o->offer.format(),
+                     ui::bodyFont(12, 700), k.onPrimary, Qt::AlignCenter);
+        roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
+        ui::paintIcon(*p, a.reject, ui::icon::close, k.danger, 18);
+    } else {
+        const offers::Outcome out = offers::outcomeOf(*o);
+        const QColor tone = offerui::toneInk(out.tone).resolve(theme);
+        roundRect(*p, a.chip, 13, alpha(tone, 0.14));
+        const QRectF icon(a.chip.left() + 6, a.chip.top() + 4, 18, 18);
+        ui::paintIcon(*p, icon, offerui::outcomeIconOf(*o), tone, 16);
+        ui::drawLine(*p, QRectF(icon.right() + 4, a.chip.top(), a.chip.width() - 32, 26),
+                     offers::statusLabel(*o), ui::bodyFont(12, 700), tone);
+    }
+    roundRect(*p, a.message, 9, k.field, k.line);
+    ui::paintIcon(*p, a.message, pending ? ui::icon::chat : ui::icon::visibility, k.accent, 17);
+    p->restore();
+}
+
+bool OfferRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QRect row = option.rect.adjusted(0, 3, 0, -3);
+    const Areas a = areasOf(row, *o);
+    const QString id = o->id;
+    const bool pending = offers::awaitsSeller(*o);
+    const bool busy = m_hooks.busy && m_hooks.busy(id);
+    if (a.check.adjusted(-8, -8, 8, 8).contains(at)) {
+        if (pending && m_hooks.tick)
+            m_hooks.tick(id);
+        return true;
+    }
+    if (a.message.contains(at)) {
+        if (m_hooks.message)
+            m_hooks.message(id);
+        return true;
+    }
+    if (pending && !busy && a.accept.contains(at)) {
+        if (m_hooks.answer)
+            m_hooks.answer(id, true);
+        return true;
+    }
+    if (pending && !busy && a.reject.contains(at)) {
+        if (m_hooks.answer)
+            m_hooks.answer(id, false);
+        return true;
+    }
+    if (m_hooks.select)
+        m_hooks.select(id);
+    return true;
+}
+
+bool OfferRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const StudioOffer* o = offerAt(index);
+    if (!o || !event)
+        return false;
+    const Areas a = areasOf(option.rect.adjusted(0, 3, 0, -3), *o);
+    QString tip;
+    if (a.message.contains(event->pos()))
+        tip = offers::awaitsSeller(*o) ? tr("Responder con un mensaje") : tr("Ver detalle");
+    else if (a.chip.contains(event->pos()))
+        tip = offerui::outcomeTooltip(*o);
+    else if (a.reject.contains(event->pos()))
+        tip = tr("Rechazar");
+    else if (a.time.contains(event->pos()))
+        tip = QLocale(QLocale::Spanish).toString(o->createdAt, QStringLiteral("d 'de' MMM, HH:mm"));
+    if (tip.isEmpty())
+        return false;
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
+LiveCardDelegate::LiveCardDelegate(Hooks hooks, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_hooks(std::move(hooks)) {}
+
+QSize LiveCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    return {width, kCardHeight};
+}
+
+LiveCardDelegate::Areas LiveCardDelegate::areasOf(const QRect& card) {
+    Areas a;
+    const int y = card.top() + 58;
+    a.counter = QRect(card.right() - 12 - 112, y, 112, 34);
+    a.reject = QRect(a.counter.left() - 6 - 34, y, 34, 34);
+    a.accept = QRect(a.reject.left() - 6 - 34, y, 34, 34);
+    return a;
+}
+
+void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return;
+    const auto* view = qobject_cast<const QWidget*>(option.widget);
+    const ui::Theme& theme = ui::Theme::of(view);
+    const ui::Tokens& k = theme.colors;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(0, 4, 0, -4);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    roundRect(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
+    const int left = card.left() + 12;
+    const int top = card.top() + 10;
+
+    const QRectF avatar(left, top, 38, 38);
+    QPainterPath circle;
+    circle.addEllipse(avatar);
+    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
+    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), ui::bodyFont(13, 700),
+                 k.onPrimary, Qt::AlignCenter);
+    const int textLeft = left + 48;
+    const int timeWidth = 70;
+    const int textWidth = card.right() - 12 - timeWidth - textLeft;
+    const QFont name = ui::bodyFont(13.5, 700);
+    ui::drawLine(*p, QRectF(textLeft, top, textWidth - (o->buyerIsNew ? 46 : 0), 20), o->buyer.name,
+                 name, k.text);
+    if (o->buyerIsNew) {
+        const qreal w = std::min<qreal>(ui::textWidth(name, o->buyer.name), textWidth - 46);
+        const QRectF chip(textLeft + w + 6, top + 2, 40, 17);
+        roundRect(*p, chip, 8, alpha(k.accent, 0.16));
+        ui::drawLine(*p, chip, tr("Nuevo"), ui::bodyFont(10.5, 700), k.accent, Qt::AlignCenter);
+    }
+    QString product = o->title;
+    if (!o->attributesText.isEmpty())
+        product += QStringLiteral(" · ") + o->attributesText;
+    ui::drawLine(*p, QRectF(textLeft, top + 20, textWidth, 18), product, ui::bodyFont(12),
+                 k.mutedText);
+    const QRectF when(card.right() - 12 - timeWidth, top, timeWidth, 18);
+    ui::drawLine(*p, when, ui::ago(o->createdAt), ui::bodyFont(11.5), k.faintText,
+                 Qt::AlignRight | Qt::AlignVCenter);
+    if (o->watching) {
+        const QRectF dot(card.right() - 12 - 8, top + 24, 8, 8);
+        QPainterPath dotPath;
+        dotPath.addEllipse(dot);
+        p->fillPath(dotPath, k.success);
+    }
+
+    // The price line, after the product's picture.
+    const int priceTop = card.top() + 58;
+    paintPicture(*p, QRectF(left, priceTop - 2, 38, 38),
+                 m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
+    qreal x = left + 46;
+    const QFont amount = ui::titleFont(17, 800);
+    const QString offerText = o->offer.format();
+    ui::drawLine(*p, QRectF(x, priceTop, 160, 34), offerText, amount, k.text);
+    x += ui::textWidth(amount, offerText) + 8;
+    const QFont small = ui::bodyFont(12);
+    const QString listed = o->listed.format();
+    ui::drawLine(*p, QRectF(x, priceTop, 120, 34), listed, small, k.faintText);
+    x += ui::textWidth(small, listed) + 8;
+    const QString discount =
+        QStringLiteral("-") + QString::number(o->discountPercent) + QStringLiteral("%");
+    const QFont chipFont = ui::bodyFont(12, 700);
+    const QRectF chip(x, priceTop + 7, ui::textWidth(chipFont, discount) + 14, 20);
+    roundRect(*p, chip, 10, alpha(k.danger, 0.16));
+    ui::drawLine(*p, chip, discount, chipFont, k.danger, Qt::AlignCenter);
+    x = chip.right() + 8;
+    if (o->quantity > 1)
+        ui::drawLine(*p, QRectF(x, priceTop, 40, 34),
+                     QStringLiteral("× ") + QString::number(o->quantity), chipFont, k.text);
+
+    const Areas a = areasOf(card);
+    if (m_hooks.busy && m_hooks.busy(o->id)) {
+        ui::drawLine(*p, a.accept.united(a.counter), tr("Respondiendo…"), small, k.mutedText,
+                     Qt::AlignCenter);
+    } else {
+        roundRect(*p, a.accept, 9, alpha(k.success, 0.16), k.success);
+        ui::paintIcon(*p, a.accept, ui::icon::check, k.success, 18);
+        roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
+        ui::paintIcon(*p, a.reject, ui::icon::close, k.danger, 18);
+        const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
+        roundRect(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
+        ui::drawLine(*p, a.counter, tr("Contraofertar"), ui::bodyFont(12.5, 700),
+                     blocked ? k.faintText : k.text, Qt::AlignCenter);
+    }
+    const QString note = o->note.value_or(QString()).trimmed();
+    if (!note.isEmpty())
+        ui::drawLine(*p, QRectF(left, card.top() + 96, card.width() - 24, 18),
+                     QStringLiteral("“") + note + QStringLiteral("”"), small, k.mutedText);
+    p->restore();
+}
+
+bool LiveCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const Areas a = areasOf(option.rect.adjusted(0, 4, 0, -4));
+    const QString id = o->id;
+    const bool busy = m_hooks.busy && m_hooks.busy(id);
+    if (a.accept.contains(at) || a.reject.contains(at)) {
+        if (!busy && m_hooks.answer)
+            m_hooks.answer(id, a.accept.contains(at));
+        return true;
+    }
+    if (a.counter.contains(at)) {
+        const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
+        if (!busy && !blocked && m_hooks.counter)
+            m_hooks.counter(id);
+        return true;
+    }
+    if (m_hooks.open)
+        m_hooks.open(id);
+    return true;
+}
+
+bool LiveCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const StudioOffer* o = offerAt(index);
+    if (!o || !event)
+        return false;
+    const Areas a = areasOf(option.rect.adjusted(0, 4, 0, -4));
+    QString tip;
+    if (a.accept.contains(event->pos()))
+        tip = tr("Aceptar ") + o->offer.format();
+    else if (a.reject.contains(event->pos()))
+        tip = tr("Rechazar");
+    else if (a.counter.contains(event->pos()) && m_hooks.counterBlocked)
+        tip = m_hooks.counterBlocked(*o);
+    if (tip.isEmpty())
+        return false;
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
+} // namespace zo

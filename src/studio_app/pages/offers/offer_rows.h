@@ -1,0 +1,102 @@
+// The rows of the offers table, painted: check box, buyer, product, offer, time and the quick
+// actions (accept, reject and the message button for a pending offer; the status chip and the
+// detail button otherwise). Clicks are told through hooks; the delegate keeps no offer state.
+#pragma once
+
+#include "data/offer_records.h"
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace zo {
+
+// The table's columns for a width: check, buyer, product, offer, time, actions.
+struct OfferColumns {
+    int check = 52;
+    int buyer = 0;
+    int product = 0;
+    int offer = 0;
+    int time = 0;
+    int actions = 0;
+    static OfferColumns forWidth(int width);
+};
+
+class OfferRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 62;
+
+    struct Hooks {
+        std::function<void(const QString&)> select;
+        std::function<void(const QString&)> tick;
+        std::function<void(const QString&)> message; // the detail's custom answer
+        std::function<void(const QString&, bool accept)> answer;
+        std::function<bool(const QString&)> ticked;
+        std::function<bool(const QString&)> busy;
+        std::function<bool(const QString&)> selected;
+        // The public address of an offer's listing picture ("" without one).
+        std::function<QString(const StudioOffer&)> image;
+    };
+
+    explicit OfferRowDelegate(Hooks hooks, QObject* parent = nullptr);
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // How many rows were painted since the last call (the benchmark's and the tests' count).
+    int takePaintCount() const;
+
+    // Where a row's parts are.
+    struct Areas {
+        QRect check, accept, reject, message, chip, time;
+    };
+    static Areas areasOf(const QRect& row, const StudioOffer& offer);
+
+private:
+    Hooks m_hooks;
+    mutable int m_paints = 0;
+};
+
+// The live tab's cards of offers waiting for the seller, painted: buyer, product, time and
+// presence, the amount against the list price, accept / reject / counter, the buyer's message.
+class LiveCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 122;
+
+    struct Hooks {
+        std::function<void(const QString&)> open;
+        std::function<void(const QString&, bool accept)> answer;
+        std::function<void(const QString&)> counter;
+        std::function<bool(const QString&)> busy;
+        // Why the offer cannot be countered ("" when it can).
+        std::function<QString(const StudioOffer&)> counterBlocked;
+        std::function<QString(const StudioOffer&)> image;
+    };
+
+    explicit LiveCardDelegate(Hooks hooks, QObject* parent = nullptr);
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    struct Areas {
+        QRect accept, reject, counter;
+    };
+    static Areas areasOf(const QRect& card);
+
+private:
+    Hooks m_hooks;
+};
+
+} // namespace zo
