@@ -70,12 +70,18 @@ endfunction()
 
 # zolvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [XVFB])
 # Every test runs offscreen with a per-test timeout; an XVFB test runs in a virtual X display
-# of its own instead (label "xvfb"). Tests labelled "logic" need no widgets and also run in
-# the sanitizer build.
+# of its own instead (label "xvfb"). Tests labelled "logic" need no widgets; only they are
+# built in a logic-only build (ZOLVO_LOGIC_ONLY).
 function(zolvo_add_test name)
     cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 60)
+    endif()
+    if(ZOLVO_SANITIZE)
+        # Checked code runs a few times slower. The GStreamer registry of a build is its own,
+        # so that no build rescans the plug-ins another build's registry listed.
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+        list(PREPEND T_ENVIRONMENT "GST_REGISTRY=${CMAKE_BINARY_DIR}/gstreamer-registry.bin")
     endif()
     if(ZOLVO_LOGIC_ONLY AND NOT "logic" IN_LIST T_LABELS)
         return()

@@ -118,6 +118,15 @@ bool DevServer::launch(int timeoutMs) {
         args << u"--seed"_s << m_options.seed;
     args << m_options.extraArguments;
     m_process->setArguments(args);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(u"ASAN_OPTIONS"_s)) {
+        // The sanitizer run records whole stacks for the libraries without frame pointers
+        // that the tests load; the local backend loads none of them, and seeding the demo
+        // store with whole stacks takes ten times as long.
+        environment.insert(u"ASAN_OPTIONS"_s,
+                           environment.value(u"ASAN_OPTIONS"_s) + u":fast_unwind_on_malloc=1"_s);
+    }
+    m_process->setProcessEnvironment(environment);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setReadChannel(QProcess::StandardOutput);
     m_process->start();

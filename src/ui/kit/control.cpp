@@ -58,6 +58,12 @@ void Control::notifyAccessible(QAccessible::Event event) {
         QAccessible::updateAccessibility(&e);
         return;
     }
+    if (event == QAccessible::ValueChanged) {
+        // A value change carries the new value; a plain event of this type is invalid.
+        QAccessibleValueChangeEvent e(this, accessibleValue());
+        QAccessible::updateAccessibility(&e);
+        return;
+    }
     QAccessibleEvent e(this, event);
     QAccessible::updateAccessibility(&e);
 }

@@ -177,7 +177,8 @@ void HealthCard::sync() {
                 bar->setProperty("tone", int(row.tone));
                 bar->setObjectName(QStringLiteral("healthBar%1").arg(i));
                 auto* col = static_cast<QVBoxLayout*>(m_rows[i].bar->parentWidget()->layout());
-                col->replaceWidget(m_rows[i].bar, bar);
+                // The old bar's layout item is ours to delete.
+                delete col->replaceWidget(m_rows[i].bar, bar);
                 m_rows[i].bar->deleteLater();
                 m_rows[i].bar = bar;
             }

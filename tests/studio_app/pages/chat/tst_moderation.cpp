@@ -685,7 +685,8 @@ void TestModeration::liftBusyPerUser() {
     QVERIFY(!liftButtons().first()->isBusy());
     QTRY_COMPARE(calls(QStringLiteral("studio_lift_restriction")),
                  (QList<QJsonObject>{{{QStringLiteral("p_user"), QStringLiteral("u2")}}}));
-    QTRY_VERIFY(!liftButtons().last()->isBusy());
+    // The list is redrawn after the change and has no buttons for a moment.
+    QTRY_VERIFY(liftButtons().size() == 2 && !liftButtons().last()->isBusy());
     d->reject();
     await(std::move(open));
 }

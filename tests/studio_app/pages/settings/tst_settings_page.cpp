@@ -595,6 +595,14 @@ private Q_SLOTS:
         QTRY_COMPARE(health->report().pill, QStringLiteral("Todo en orden"));
         QCOMPARE(health->report().verdictTitle,
                  QStringLiteral("Tu equipo está listo para transmitir"));
+        // Each row's bar, remade for its new colour, took the old one's place in the row.
+        for (int i = 0; i < 4; ++i) {
+            auto* name = health->findChild<ui::SText*>(QStringLiteral("healthName%1").arg(i));
+            QVERIFY(name);
+            QLayout* row = name->parentWidget()->layout();
+            QCOMPARE(row->count(), 3);
+            QCOMPARE(row->itemAt(1)->widget()->objectName(), QStringLiteral("healthBar%1").arg(i));
+        }
         shoot(health, QStringLiteral("card-health-all-good.png"));
     }
 
