@@ -162,6 +162,9 @@ private Q_SLOTS:
         m_studio = openStudio(*m_server, m_server->demoEmail());
         QVERIFY(m_studio);
         QTRY_VERIFY_WITH_TIMEOUT(!m_studio->page->feed().loading(), 10000);
+        // Not loading may also mean not started yet: wait for the first board (a slow build,
+        // such as the sanitizers', gets there later).
+        QTRY_VERIFY_WITH_TIMEOUT(column(OrderStage::newOrder)->model()->rowCount() > 0, 30000);
     }
 
     void boardInEveryStage() {
