@@ -81,7 +81,8 @@ function(zolvo_add_test name)
         # Checked code runs a few times slower. The GStreamer registry of a build is its own,
         # so that no build rescans the plug-ins another build's registry listed.
         math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
-        list(PREPEND T_ENVIRONMENT "GST_REGISTRY=${CMAKE_BINARY_DIR}/gstreamer-registry.bin")
+        list(PREPEND T_ENVIRONMENT "GST_REGISTRY=${CMAKE_BINARY_DIR}/gstreamer-registry.bin"
+             "ZOLVO_SANITIZED=1")
     endif()
     if(ZOLVO_LOGIC_ONLY AND NOT "logic" IN_LIST T_LABELS)
         return()

@@ -128,8 +128,10 @@ private Q_SLOTS:
         const double received = (framesOf(last, size) - framesOf(first, size)) / seconds;
         qInfo("%s: %.1f frames a second received", QTest::currentDataTag(), received);
         // Within what a busy shared machine allows: clearly the chosen rate, not another.
-        QVERIFY2(received > fps * 0.7 && received < fps * 1.15,
-                 qPrintable(QString::number(received)));
+        // Checked builds run our side of the pipeline several times slower, so there the rate
+        // only has to stay under the chosen one (the Release run checks it from below too).
+        const double floor = qEnvironmentVariableIsSet("ZOLVO_SANITIZED") ? 1.0 : fps * 0.7;
+        QVERIFY2(received > floor && received < fps * 1.15, qPrintable(QString::number(received)));
         bool sawCamera = false;
         for (const QJsonObject& e : subscriber.all(QStringLiteral("subscribed"))) {
             if (e.value(QStringLiteral("source")).toInt() != 1)
