@@ -111,6 +111,9 @@ public:
         o.reconnect.delays = {std::chrono::milliseconds(100), std::chrono::milliseconds(300)};
         o.reconnect.maxAttempts = 3;
         o.joinTimeout = std::chrono::milliseconds(4000);
+        // What these tests check is what was chosen; a busy or checked (sanitizer) build must
+        // not make the room shrink its picture for the computer's sake.
+        o.adaptToComputer = false;
         return o;
     }
 
