@@ -1,12 +1,18 @@
 // webrtcbin's offers for our publishing branches: each track's SDP section carries its cid
 // as the msid track id (what the server matches AddTrack against), simulcast sections carry
-// the q/h/f rids, and a removed track's section goes inactive.
+// the q/h/f rids, and a removed track's section goes inactive. No packet leaves a branch
+// before its mid is known.
 #include "await_helpers.h"
 #include "media_branch.h"
 #include "peer.h"
 #include "sdp_info.h"
 
 #include <QTest>
+
+#include <gst/app/gstappsrc.h>
+
+#include <map>
+#include <mutex>
 
 using namespace zo::livekit;
 using namespace Qt::Literals::StringLiterals;
@@ -22,6 +28,100 @@ VideoBranchSetup camera(bool simulcast, VideoCodec codec) {
     setup.options.simulcast = simulcast;
     setup.options.layers = {{QSize(270, 480), 15, 300000}, {QSize(540, 960), 30, 1125000}};
     return setup;
+}
+
+// What the payloaders of a branch let out: per SSRC, the mid and rid the first packet
+// carries, and how many packets there were.
+struct Leaving {
+    struct Stream {
+        QByteArray firstMid;
+        QByteArray firstRid;
+        int packets = 0;
+    };
+    std::mutex mutex;
+    std::map<quint32, Stream> streams;
+
+    void see(GstBuffer* buffer) {
+        GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+        if (!gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp))
+            return;
+        const auto extension = [&](guint8 id) {
+            gpointer data = nullptr;
+            guint size = 0;
+            return gst_rtp_buffer_get_extension_onebyte_header(&rtp, id, 0, &data, &size)
+                       ? QByteArray(static_cast<const char*>(data), int(size))
+                       : QByteArray();
+        };
+        std::lock_guard lock(mutex);
+        Stream& s = streams[gst_rtp_buffer_get_ssrc(&rtp)];
+        if (s.packets++ == 0) {
+            s.firstMid = extension(1);
+            s.firstRid = extension(2);
+        }
+        gst_rtp_buffer_unmap(&rtp);
+    }
+    int streamCount() {
+        std::lock_guard lock(mutex);
+        return int(streams.size());
+    }
+    int total() {
+        std::lock_guard lock(mutex);
+        int n = 0;
+        for (const auto& [ssrc, s] : streams)
+            n += s.packets;
+        return n;
+    }
+
+    // Watches every payloader of `branch` from after the branch's own probes.
+    void watch(const MediaBranch& branch) {
+        for (GstElement* e : branch.elements) {
+            const QByteArray factory = GST_OBJECT_NAME(gst_element_get_factory(e));
+            if (!factory.startsWith("rtp") || !factory.endsWith("pay"))
+                continue;
+            GstPad* pad = gst_element_get_static_pad(e, "src");
+            gst_pad_add_probe(
+                pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+                    auto* leaving = static_cast<Leaving*>(self);
+                    if (GstBuffer* b = GST_PAD_PROBE_INFO_BUFFER(info);
+                        b && (info->type & GST_PAD_PROBE_TYPE_BUFFER))
+                        leaving->see(b);
+                    if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+                        list && (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST))
+                        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+                            leaving->see(gst_buffer_list_get(list, i));
+                    return GST_PAD_PROBE_OK;
+                },
+                this, nullptr);
+            gst_object_unref(pad);
+        }
+    }
+};
+
+// Grey pictures of changing brightness into the branch's feed, a frame interval apart.
+void pushPictures(const MediaBranch& branch, QSize size, int count) {
+    GstCaps* caps = gst_caps_new_simple(
+        "video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, size.width(), "height",
+        G_TYPE_INT, size.height(), "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
+    const gsize bytes = gsize(size.width() * size.height() * 3 / 2);
+    static int shade = 0;
+    for (int i = 0; i < count; ++i) {
+        GstClock* clock = gst_element_get_clock(branch.appsrc);
+        QVERIFY(clock);
+        const GstClockTime now =
+            gst_clock_get_time(clock) - gst_element_get_base_time(branch.appsrc);
+        gst_object_unref(clock);
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+        gst_buffer_memset(buffer, 0, guint8(40 + (shade++ * 7) % 160), bytes);
+        GST_BUFFER_PTS(buffer) = now;
+        GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
+        GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+        gst_app_src_push_sample(GST_APP_SRC(branch.appsrc), sample);
+        gst_sample_unref(sample);
+        gst_buffer_unref(buffer);
+        QTest::qWait(33);
+    }
+    gst_caps_unref(caps);
 }
 
 } // namespace
@@ -102,6 +202,52 @@ private Q_SLOTS:
         QVERIFY(inactive);
         for (MediaBranch* b : {&video, &mic, &music})
             removeBranch(peer, *b);
+    }
+
+    // The server recognises a simulcast layer by the mid and rid of its first packets, and
+    // ignores a layer for good whose first packets lack them; pictures encoded before the
+    // offer gave the branch its mid must not be sent later without it.
+    void nothingLeavesBeforeTheMid() {
+        PeerConfig config;
+        config.name = u"mid-test"_s;
+        config.localAddresses = {u"127.0.0.1"_s};
+        Peer peer(config);
+        VideoBranchSetup setup = camera(true, VideoCodec::vp8);
+        setup.size = QSize(360, 640);
+        setup.options.layers = {{QSize(90, 160), 15, 100000}, {QSize(180, 320), 30, 300000}};
+        MediaBranch video = addVideoBranch(peer, setup);
+        Leaving leaving;
+        leaving.watch(video);
+
+        pushPictures(video, setup.size, 20);
+        const auto allEncoded = [&] {
+            for (const LayerInfo& l : video.layers)
+                if (l.control->encodedFrames == 0)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(allEncoded());
+        QTest::qWait(100);
+        QCOMPARE(leaving.total(), 0);
+
+        const auto offer = settle(peer.createOffer());
+        QVERIFY2(offer.ok(), qPrintable(offer.error));
+        const auto section = sectionForTrack(parseSdp(*offer.value), video.cid);
+        QVERIFY(section && !section->mid.isEmpty());
+        setBranchMid(video, section->mid);
+        // Until the connection is negotiated webrtcbin holds what comes first; that is
+        // enough to see what the first packets carry.
+        for (int i = 0; i < 20 && leaving.streamCount() == 0; ++i)
+            pushPictures(video, setup.size, 5);
+        std::lock_guard lock(leaving.mutex);
+        QVERIFY(!leaving.streams.empty());
+        for (const LayerInfo& l : video.layers) {
+            if (!leaving.streams.count(l.ssrc))
+                continue;
+            const Leaving::Stream& s = leaving.streams.at(l.ssrc);
+            QCOMPARE(QString::fromLatin1(s.firstMid), section->mid);
+            QCOMPARE(QString::fromLatin1(s.firstRid), l.rid);
+        }
     }
 };
 

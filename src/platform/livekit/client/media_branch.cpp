@@ -2,6 +2,7 @@
 
 #include "media/track_feed.h"
 
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 namespace zo::livekit {
 
 namespace {
+
+// QT_LOGGING_RULES="zolvo.livekit.layers.debug=true" shows every pause and resume of a layer.
+Q_LOGGING_CATEGORY(lcLayers, "zolvo.livekit.layers", QtInfoMsg)
 
 constexpr auto kMidUri = "urn:ietf:params:rtp-hdrext:sdes:mid";
 constexpr auto kRidUri = "urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id";
@@ -214,6 +218,24 @@ void addProbe(GstElement* element, const char* pad, GstPadProbeCallback callback
         [](gpointer data) { delete static_cast<std::shared_ptr<LayerControl>*>(data); });
 }
 
+// A packet payloaded before its branch's mid was known carries no mid, and is queued until
+// the connection is up. The server identifies a simulcast layer by the mid and rid of its
+// first few packets and ignores the layer for good when they lack them (a large key frame
+// of the top layer fills that window on its own), so nothing leaves before the mid.
+GstPadProbeReturn midGateProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
+    if (!static_cast<std::shared_ptr<std::atomic<bool>>*>(data)->get()->load())
+        return GST_PAD_PROBE_DROP;
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void addMidGate(GstElement* payloader, const MediaBranch& branch) {
+    media::gst::ObjectPtr<GstPad> p(gst_element_get_static_pad(payloader, "src"));
+    gst_pad_add_probe(
+        p.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        midGateProbe, new std::shared_ptr<std::atomic<bool>>(branch.midKnown),
+        [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
+}
+
 GstCaps* rawCaps(QSize size) {
     return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
                                size.width(), "height", G_TYPE_INT, size.height(), nullptr);
@@ -244,6 +266,11 @@ void setLayerPaused(LayerControl& layer, PauseReason reason, bool paused) {
         layer.linkPaused = paused;
         break;
     }
+    if (was != layer.paused())
+        qCDebug(lcLayers, "layer %dx%d %s (unsubscribed %d, computer %d, link %d)",
+                layer.size.width(), layer.size.height(), layer.paused() ? "paused" : "resumed",
+                int(layer.unsubscribed.load()), int(layer.cpuPaused.load()),
+                int(layer.linkPaused.load()));
     if (was && !layer.paused())
         requestKeyFrame(layer);
 }
@@ -425,6 +452,7 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
         if (codec == VideoCodec::vp8)
             g_object_set(pay, "picture-id-mode", 2 /* 15 bit */, nullptr);
         branch.midExtensions << addExtension(pay, kMidUri, kMidExtId);
+        addMidGate(pay, branch);
         gst_object_unref(addExtension(pay, kTwccUri, kTwccExtId));
         if (simulcast) {
             GstRTPHeaderExtension* rid = addExtension(pay, kRidUri, kRidExtId);
@@ -485,6 +513,7 @@ MediaBranch addAudioBranch(Peer& peer, const AudioBranchSetup& setup) {
     g_object_set(pay, "pt", 111u, "ssrc", guint(ssrc), "dtx", setup.options.dtx,
                  "auto-header-extension", FALSE, nullptr);
     branch.midExtensions << addExtension(pay, kMidUri, kMidExtId);
+    addMidGate(pay, branch);
     GstElement* rtpCaps = b.add("capsfilter");
     b.link({branch.appsrc, queue, convert, resample, enc, pay, rtpCaps});
     GstCaps* caps = gst_caps_new_simple(
@@ -507,6 +536,12 @@ MediaBranch addAudioBranch(Peer& peer, const AudioBranchSetup& setup) {
 void setBranchMid(MediaBranch& branch, const QString& mid) {
     for (GstRTPHeaderExtension* ext : branch.midExtensions)
         g_object_set(ext, "mid", mid.toUtf8().constData(), nullptr);
+    if (branch.midKnown->exchange(true))
+        return;
+    // What was encoded before is gone: each layer starts again from a key frame.
+    for (LayerInfo& l : branch.layers)
+        if (l.control && !l.control->paused())
+            requestKeyFrame(*l.control);
 }
 
 void removeBranch(Peer& peer, MediaBranch& branch) {

@@ -70,6 +70,9 @@ struct MediaBranch {
     QString mimeType;
     QList<LayerInfo> layers;
     QList<GstRTPHeaderExtension*> midExtensions;
+    // Set once the payloaders know the mid; until then their packets are dropped (see
+    // setBranchMid).
+    std::shared_ptr<std::atomic<bool>> midKnown = std::make_shared<std::atomic<bool>>(false);
     QList<quint32> ssrcs() const;
 };
 
@@ -88,7 +91,8 @@ struct AudioBranchSetup {
 // Both throw RoomError. The branch is playing but not yet negotiated.
 MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup);
 MediaBranch addAudioBranch(Peer& peer, const AudioBranchSetup& setup);
-// Tells the payloaders the mid the offer gave the branch's m-line.
+// Tells the payloaders the mid the offer gave the branch's m-line and lets their packets
+// out; each video layer then starts with a key frame.
 void setBranchMid(MediaBranch& branch, const QString& mid);
 // Stops the branch and marks its transceiver inactive (renegotiate afterwards).
 void removeBranch(Peer& peer, MediaBranch& branch);
