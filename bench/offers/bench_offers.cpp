@@ -103,20 +103,44 @@ QByteArray boardBody(int count) {
 class StallProbe : public QObject {
 public:
     qint64 longestNs = 0;
+    std::vector<qint64> gapsNs; // every probe's delay past its 2 ms
     void start() {
         m_clock.start();
         m_last = 0;
         longestNs = 0;
+        gapsNs.clear();
         m_timer.setInterval(2);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            longestNs = std::max(longestNs, now - m_last - 2000000);
+            const qint64 gap = std::max<qint64>(0, now - m_last - 2000000);
+            longestNs = std::max(longestNs, gap);
+            gapsNs.push_back(gap);
             m_last = now;
         });
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
+    // The gap that `share` of the probes did not exceed.
+    double quantileMs(double share) const {
+        if (gapsNs.empty())
+            return 0;
+        std::vector<qint64> sorted = gapsNs;
+        std::sort(sorted.begin(), sorted.end());
+        return double(sorted[std::min(sorted.size() - 1, size_t(share * double(sorted.size())))]) /
+               1e6;
+    }
+    // The median and the longest of the stalls over 4 ms (in practice the polls' turns).
+    std::pair<double, int> stallMedianMs() const {
+        std::vector<qint64> stalls;
+        for (const qint64 g : gapsNs)
+            if (g > 4000000)
+                stalls.push_back(g);
+        if (stalls.empty())
+            return {0, 0};
+        std::sort(stalls.begin(), stalls.end());
+        return {double(stalls[stalls.size() / 2]) / 1e6, int(stalls.size())};
+    }
 
 private:
     QElapsedTimer m_clock;
@@ -145,7 +169,8 @@ public:
             QString name = receiver->objectName();
             if (receiver->parent())
                 name += QStringLiteral(" in ") +
-                        QString::fromLatin1(receiver->parent()->metaObject()->className());
+                        QString::fromLatin1(receiver->parent()->metaObject()->className()) +
+                        QLatin1Char(' ') + receiver->parent()->objectName();
             QElapsedTimer t;
             t.start();
             const bool done = QApplication::notify(receiver, event);
@@ -323,6 +348,10 @@ int main(int argc, char** argv) {
                 "-> %d offers, inserts %d, resets %d\n",
                 (busy - idle) * 100, double(probe.longestNs) / 1e6, countFrom, count, inserts,
                 resets);
+    const auto [stallMedian, stalls] = probe.stallMedianMs();
+    std::printf("probes: 99th percentile %.2f ms, 99.9th %.2f ms; %d stalls over 4 ms, median "
+                "%.1f ms\n",
+                probe.quantileMs(0.99), probe.quantileMs(0.999), stalls, stallMedian);
     app.printLongest(12);
     // Where a poll's time goes at the end: the fake plane's answer, the client's reading of it.
     {

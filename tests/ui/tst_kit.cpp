@@ -93,6 +93,30 @@ private Q_SLOTS:
         QVERIFY(label->geometry().right() < tile.width());
     }
 
+    // A figure that moves changes its texts in place: the same widgets, the new texts, the
+    // accessible name following; a tile made without a caption keeps none.
+    void kpiTileChangesInPlace() {
+        KpiTile tile({.value = QStringLiteral("3"),
+                      .label = QStringLiteral("Pendientes"),
+                      .caption = QStringLiteral("Bs. 10 en juego")});
+        const QList<SText*> before = tile.findChildren<SText*>();
+        tile.setValue(QStringLiteral("4"));
+        tile.setCaption(QStringLiteral("Bs. 25 en juego"));
+        QCOMPARE(tile.findChildren<SText*>(), before);
+        QStringList texts;
+        for (SText* t : before)
+            texts << t->text();
+        QVERIFY(texts.contains(QStringLiteral("4")));
+        QVERIFY(texts.contains(QStringLiteral("Bs. 25 en juego")));
+        QVERIFY(!texts.contains(QStringLiteral("3")));
+        QCOMPARE(tile.accessibleName(), QStringLiteral("Pendientes: 4"));
+
+        KpiTile bare({.value = QStringLiteral("1"), .label = QStringLiteral("Vistas")});
+        const qsizetype parts = bare.findChildren<SText*>().size();
+        bare.setCaption(QStringLiteral("nunca"));
+        QCOMPARE(bare.findChildren<SText*>().size(), parts);
+    }
+
     void levelBars_data() {
         QTest::addColumn<double>("level");
         QTest::addColumn<int>("count");

@@ -292,10 +292,26 @@ qsizetype tabCount(const QList<StudioOffer>& offers, OfferTab tab) {
                          [tab](const StudioOffer& o) { return inTab(o, tab); });
 }
 
+TabFigures tabFigures(const QList<StudioOffer>& offers, const QString& currency) {
+    BigInt totals[4];
+    TabFigures f;
+    for (const StudioOffer& o : offers)
+        for (const OfferTab tab : kOfferTabs)
+            if (inTab(o, tab)) {
+                ++f.counts[int(tab)];
+                totals[int(tab)] +=
+                    times(tab == OfferTab::rejected ? o.offer : agreed(o), o.quantity).amount();
+            }
+    for (const BigInt& total : totals)
+        f.sums.append(Money(total, currency));
+    return f;
+}
+
 QList<StudioOffer> visibleOffers(const QList<StudioOffer>& offers, OfferTab tab,
                                  const QString& query) {
     const QString q = query.trimmed().toLower();
-    QList<StudioOffer> out;
+    // Sorted by address: a board holds thousands of offers, each a large record.
+    QList<const StudioOffer*> shown;
     for (const StudioOffer& o : offers) {
         if (!inTab(o, tab))
             continue;
@@ -303,16 +319,21 @@ QList<StudioOffer> visibleOffers(const QList<StudioOffer>& offers, OfferTab tab,
             !o.buyer.username.value_or(QString()).toLower().contains(q) &&
             !o.title.toLower().contains(q) && !o.attributesText.toLower().contains(q))
             continue;
-        out.append(o);
+        shown.append(&o);
     }
     if (tab == OfferTab::pending)
-        std::stable_sort(out.begin(), out.end(), [](const StudioOffer& a, const StudioOffer& b) {
-            const bool ap = awaitsSeller(a);
-            const bool bp = awaitsSeller(b);
-            if (ap != bp)
-                return ap;
-            return a.createdAt > b.createdAt;
-        });
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](const StudioOffer* a, const StudioOffer* b) {
+                             const bool ap = awaitsSeller(*a);
+                             const bool bp = awaitsSeller(*b);
+                             if (ap != bp)
+                                 return ap;
+                             return a->createdAt > b->createdAt;
+                         });
+    QList<StudioOffer> out;
+    out.reserve(shown.size());
+    for (const StudioOffer* o : shown)
+        out.append(*o);
     return out;
 }
 

@@ -76,6 +76,13 @@ Money agreed(const StudioOffer& offer);
 // pending and accepted, offer × quantity for rejected.
 Money tabSum(const QList<StudioOffer>& offers, OfferTab tab, const QString& currency);
 qsizetype tabCount(const QList<StudioOffer>& offers, OfferTab tab);
+// Every tab's count and sum (as tabCount and tabSum) in one pass over the board, indexed by
+// int(OfferTab).
+struct TabFigures {
+    qsizetype counts[4] = {};
+    QList<Money> sums;
+};
+TabFigures tabFigures(const QList<StudioOffer>& offers, const QString& currency);
 
 // The offers page's visible rows: the tab's offers whose buyer name, user name, title or
 // attributes contain the trimmed query (case ignored); in the pending tab, pending before the

@@ -381,9 +381,9 @@ KpiTile::KpiTile(Options options, QWidget* parent)
     labelRow->addStretch();
     auto* valueRow = new QHBoxLayout;
     valueRow->setSpacing(8);
-    valueRow->addWidget(new SText(
-        {.text = m_options.value, .size = m_options.valueSize, .weight = 800, .title = true},
-        this));
+    m_value = new SText(
+        {.text = m_options.value, .size = m_options.valueSize, .weight = 800, .title = true}, this);
+    valueRow->addWidget(m_value);
     const bool hasDelta = m_options.delta || m_options.showDelta;
     if (hasDelta && m_options.deltaInline) {
         auto* dcol = new QVBoxLayout;
@@ -407,12 +407,13 @@ KpiTile::KpiTile(Options options, QWidget* parent)
         col->addLayout(valueRow);
         col->addLayout(labelRow);
     }
-    if (!m_options.caption.isEmpty())
-        col->addWidget(
-            new SText({.text = m_options.caption,
-                       .size = 12.5,
-                       .color = m_options.captionColor.value_or(Ink(&Tokens::faintText))},
-                      this));
+    if (!m_options.caption.isEmpty()) {
+        m_caption = new SText({.text = m_options.caption,
+                               .size = 12.5,
+                               .color = m_options.captionColor.value_or(Ink(&Tokens::faintText))},
+                              this);
+        col->addWidget(m_caption);
+    }
     if (hasDelta && !m_options.deltaInline)
         col->addWidget(new Delta({.value = m_options.delta,
                                   .invert = m_options.deltaInvert,
@@ -430,6 +431,21 @@ KpiTile::KpiTile(Options options, QWidget* parent)
 
 QString KpiTile::accessibleText() const {
     return m_options.label + QStringLiteral(": ") + m_options.value;
+}
+
+void KpiTile::setValue(const QString& value) {
+    if (value == m_options.value)
+        return;
+    m_options.value = value;
+    m_value->setText(value);
+    setAccessibleName(accessibleText());
+}
+
+void KpiTile::setCaption(const QString& caption) {
+    if (caption == m_options.caption || !m_caption)
+        return;
+    m_options.caption = caption;
+    m_caption->setText(caption);
 }
 
 Hoverable::Hoverable(std::function<QWidget*(bool)> build, QWidget* parent)

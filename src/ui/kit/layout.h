@@ -204,9 +204,15 @@ public:
     };
     explicit KpiTile(Options options, QWidget* parent = nullptr);
     QString accessibleText() const override;
+    // Change the figure in place, for one that moves with every poll (a tile made without a
+    // caption keeps none).
+    void setValue(const QString& value);
+    void setCaption(const QString& caption);
 
 private:
     Options m_options;
+    SText* m_value = nullptr;
+    SText* m_caption = nullptr;
 };
 
 // Rebuilds its content with a hover flag whenever the pointer enters or leaves.

@@ -336,6 +336,33 @@ private Q_SLOTS:
         QCOMPARE(tabCount(board, OfferTab::automated), 0);
     }
 
+    // The one-pass figures agree with the tab-by-tab ones on a board of every status, some
+    // answered by the rules (counted in their status's tab too).
+    void tabFiguresInOnePass() {
+        QList<StudioOffer> board;
+        const QStringList statuses = {QStringLiteral("pending"),  QStringLiteral("countered"),
+                                      QStringLiteral("accepted"), QStringLiteral("converted"),
+                                      QStringLiteral("rejected"), QStringLiteral("expired"),
+                                      QStringLiteral("cancelled")};
+        for (int i = 0; i < 28; ++i) {
+            StudioOffer o = offerOf(15000, 7000 + 100 * i, statuses.at(i % statuses.size()));
+            o.automated = i % 3 == 0;
+            o.quantity = 1 + i % 2;
+            if (i % 5 == 0)
+                o.counter = bob(12000);
+            board << o;
+        }
+        const TabFigures f = tabFigures(board, kBob);
+        for (const OfferTab tab : kOfferTabs) {
+            QCOMPARE(f.counts[int(tab)], tabCount(board, tab));
+            QCOMPARE(f.sums.at(int(tab)), tabSum(board, tab, kBob));
+            QVERIFY(f.counts[int(tab)] > 0);
+        }
+        const TabFigures none = tabFigures({}, kBob);
+        QCOMPARE(none.counts[int(OfferTab::pending)], 0);
+        QCOMPARE(none.sums.at(int(OfferTab::accepted)), bob(0));
+    }
+
     void rulesForm_data() {
         QTest::addColumn<bool>("acceptOn");
         QTest::addColumn<QString>("accept");

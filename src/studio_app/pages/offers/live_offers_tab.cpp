@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QListView>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -136,36 +135,31 @@ void LiveOffersTab::scheduleSync() {
 
 void LiveOffersTab::syncNow() {
     m_syncPending = false;
+    // What the column is made of; within a board, a poll changes it in place.
+    const bool hasBoard = m_feed->board().has_value();
     QStringList parts;
     parts << QString::number(m_feed->loaded()) << QString::number(m_feed->sessionId().has_value())
-          << QString::number(m_feed->board().has_value()) << m_feed->error().value_or(QString())
-          << QString::number(m_feed->onAir());
-    if (m_feed->board()) {
-        parts << QString::number(m_feed->board()->rulesActive);
-        for (const StudioOffer& o : m_feed->board()->offers)
-            parts << keyOf(o);
+          << QString::number(hasBoard)
+          << (hasBoard ? QString() : m_feed->error().value_or(QString()))
+          << QString::number(m_feed->onAir())
+          << QString::number(hasBoard && m_feed->board()->offers.isEmpty())
+          << QString::number(hasBoard && m_feed->board()->rulesActive);
+    const QString frame = parts.join(QLatin1Char('\n'));
+    if (!m_hasShown || frame != m_frameKey) {
+        m_hasShown = true;
+        m_frameKey = frame;
+        buildFrame();
     }
-    QStringList busy(m_inFlight.begin(), m_inFlight.end());
-    busy.sort();
-    parts << busy;
-    const QString key = parts.join(QLatin1Char('\n'));
-    if (m_hasShown && key == m_shownKey)
-        return;
-    m_hasShown = true;
-    m_shownKey = key;
-    build();
+    if (m_pendingText)
+        syncBoard();
 }
 
 void LiveOffersTab::openInSection(const QString& offerId) {
     m_hub->go(StudioSection::offers, OfferFocus{offerId});
 }
 
-void LiveOffersTab::build() {
+void LiveOffersTab::buildFrame() {
     ++m_builds;
-    // Rows are kept by what they show: taken out of the column here, put back below when still
-    // wanted, deleted at the end otherwise. One new offer makes one new card.
-    QHash<QString, QWidget*> old;
-    old.swap(m_rows);
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QLayout* l = item->layout()) {
             clearLayout(l);
@@ -173,24 +167,18 @@ void LiveOffersTab::build() {
             continue;
         }
         if (QWidget* w = item->widget()) {
-            const QString key = w->property("rowKey").toString();
             if (w == m_cards)
                 w->hide();
-            else if (key.isEmpty() || !old.contains(key))
+            else
                 delete w;
         }
         delete item;
     }
-    const auto reuse = [&](const QString& key, const std::function<QWidget*()>& make) {
-        QWidget* w = old.take(key);
-        if (!w) {
-            w = make();
-            w->setProperty("rowKey", key);
-        }
-        m_rows.insert(key, w);
-        return w;
-    };
-    const auto finish = qScopeGuard([&] { qDeleteAll(old); });
+    m_pendingText = nullptr;
+    m_upToDate = nullptr;
+    m_closed = nullptr;
+    m_closedKey.clear();
+    m_rows.clear();
     if (!m_feed->loaded()) {
         m_column->addWidget(new ui::Loading);
         return;
@@ -210,23 +198,18 @@ void LiveOffersTab::build() {
                                               *m_feed->error(), retry));
         return;
     }
-    static const OffersBoard kEmpty;
-    const OffersBoard& board = m_feed->board() ? *m_feed->board() : kEmpty;
     const bool onAir = m_feed->onAir();
-    const QList<StudioOffer> cards = offers::pendingCards(board.offers);
-
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(
-        new SText({.text = tr("Pendientes (") + QString::number(cards.size()) + QStringLiteral(")"),
-                   .size = 14.5,
-                   .weight = 800}));
-    auto* chip = new ui::SPill(
-        {.text = board.rulesActive ? tr("Reglas activas") : tr("Reglas apagadas"),
-         .color = board.rulesActive ? ui::Ink(&Tokens::success) : ui::Ink(&Tokens::mutedText)});
-    chip->setToolTip(board.rulesActive ? tr("Algunas ofertas se responden solas según tus reglas")
-                                       : tr("Respondés todas vos"));
-    header->addWidget(chip);
+    m_pendingText = new SText({.size = 14.5, .weight = 800});
+    header->addWidget(m_pendingText);
+    const bool rulesActive = m_feed->board() && m_feed->board()->rulesActive;
+    auto* rules = new ui::SPill(
+        {.text = rulesActive ? tr("Reglas activas") : tr("Reglas apagadas"),
+         .color = rulesActive ? ui::Ink(&Tokens::success) : ui::Ink(&Tokens::mutedText)});
+    rules->setToolTip(rulesActive ? tr("Algunas ofertas se responden solas según tus reglas")
+                                  : tr("Respondés todas vos"));
+    header->addWidget(rules);
     header->addStretch(1);
     header->addWidget(new ui::SLink(
         tr("Ver todas"), [this] { m_hub->go(StudioSection::offers); }, 13));
@@ -237,7 +220,7 @@ void LiveOffersTab::build() {
                                        .size = 12.5,
                                        .color = &Tokens::warning,
                                        .wrap = true}));
-    if (board.offers.isEmpty()) {
+    if (!m_feed->board() || m_feed->board()->offers.isEmpty()) {
         m_column->addWidget(new ui::EmptyNote(
             ui::icon::local_offer, tr("Todavía no hay ofertas"),
             onAir ? tr("Cuando alguien proponga su precio por un producto del vivo, aparece acá "
@@ -246,34 +229,86 @@ void LiveOffersTab::build() {
         m_column->addStretch(1);
         return;
     }
-    if (cards.isEmpty())
-        m_column->addWidget(new SText({.text = tr("Estás al día: ninguna espera tu respuesta."),
-                                       .size = 13,
-                                       .color = &Tokens::mutedText}));
-    m_cardModel->apply(cards);
-    if (!cards.isEmpty()) {
-        m_cards->setFixedHeight(int(cards.size()) * LiveCardDelegate::kCardHeight + 2);
-        m_column->addWidget(m_cards);
-        m_cards->show();
-        m_cards->viewport()->update();
-    }
+    m_upToDate = new SText({.text = tr("Estás al día: ninguna espera tu respuesta."),
+                            .size = 13,
+                            .color = &Tokens::mutedText});
+    m_column->addWidget(m_upToDate);
+    m_column->addWidget(m_cards);
+    m_closed = new QWidget;
+    m_closedBox = new QVBoxLayout(m_closed);
+    m_closedBox->setContentsMargins(0, 0, 0, 0);
+    m_closedBox->setSpacing(8);
+    m_column->addWidget(m_closed);
+    m_column->addStretch(1);
+}
+
+void LiveOffersTab::syncBoard() {
+    static const OffersBoard kEmpty;
+    const OffersBoard& board = m_feed->board() ? *m_feed->board() : kEmpty;
+    const QList<StudioOffer> cards = offers::pendingCards(board.offers);
+    m_pendingText->setText(tr("Pendientes (") + QString::number(cards.size()) +
+                           QStringLiteral(")"));
+    if (!m_upToDate)
+        return;
+    m_upToDate->setVisible(cards.isEmpty());
+    offerui::applyRows(*m_cardModel, *m_cards, cards);
+    const int height = int(cards.size()) * LiveCardDelegate::kCardHeight + 2;
+    if (m_cards->height() != height || m_cards->maximumHeight() != height)
+        m_cards->setFixedHeight(height);
+    m_cards->setVisible(!cards.isEmpty());
+    syncClosed(board);
+}
+
+void LiveOffersTab::syncClosed(const OffersBoard& board) {
     const QList<StudioOffer> waiting = offers::waitingOnBuyer(board.offers);
+    const QList<StudioOffer> answered = offers::answeredRows(board.offers, kAnswered);
+    QStringList keys;
+    keys << QString::number(waiting.size());
+    for (const StudioOffer& o : waiting)
+        keys << keyOf(o);
+    keys << QString::number(answered.size());
+    for (const StudioOffer& o : answered)
+        keys << keyOf(o);
+    const QString key = keys.join(QLatin1Char('\n'));
+    if (key == m_closedKey)
+        return;
+    m_closedKey = key;
+    // Rows are kept by what they show: taken out here, put back below when still wanted,
+    // deleted at the end otherwise.
+    QHash<QString, QWidget*> old;
+    old.swap(m_rows);
+    while (QLayoutItem* item = m_closedBox->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            const QString rowKey = w->property("rowKey").toString();
+            if (rowKey.isEmpty() || !old.contains(rowKey))
+                delete w;
+        }
+        delete item;
+    }
+    const auto reuse = [&](const StudioOffer& o) {
+        const QString rowKey = QStringLiteral("c") + keyOf(o);
+        QWidget* w = old.take(rowKey);
+        if (!w) {
+            w = closedRow(o);
+            w->setProperty("rowKey", rowKey);
+        }
+        m_rows.insert(rowKey, w);
+        return w;
+    };
     if (!waiting.isEmpty()) {
-        m_column->addWidget(new ui::SectionTitle(
+        m_closedBox->addWidget(new ui::SectionTitle(
             tr("Esperando al comprador (") + QString::number(waiting.size()) + QStringLiteral(")"),
             {}, 13.5));
         for (const StudioOffer& o : waiting)
-            m_column->addWidget(
-                reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); }));
+            m_closedBox->addWidget(reuse(o));
     }
-    const QList<StudioOffer> answered = offers::answeredRows(board.offers, kAnswered);
     if (!answered.isEmpty()) {
-        m_column->addWidget(new ui::SectionTitle(tr("Respondidas"), {}, 13.5));
+        m_closedBox->addWidget(new ui::SectionTitle(tr("Respondidas"), {}, 13.5));
         for (const StudioOffer& o : answered)
-            m_column->addWidget(
-                reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); }));
+            m_closedBox->addWidget(reuse(o));
     }
-    m_column->addStretch(1);
+    qDeleteAll(old);
+    m_closed->setVisible(m_closedBox->count() > 0);
 }
 
 QWidget* LiveOffersTab::closedRow(const StudioOffer& o) {
@@ -324,7 +359,6 @@ QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {
     }
     m_inFlight.insert(offerId);
     m_cards->viewport()->update();
-    syncNow();
     const StudioApi api = m_hub->api();
     const ui::Operation call = [api, offerId, accept]() -> QCoro::Task<> {
         co_await api.answerOffer(offerId, accept);

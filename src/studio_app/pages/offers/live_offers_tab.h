@@ -1,7 +1,7 @@
 // The offers column of the En vivo page: the offers waiting for the seller as compact cards
 // answered in one click (or countered with the counter-offer dialog), the offers waiting for the
-// buyer and the latest answered ones. The tab makes its own OffersFeed and rebuilds its cards
-// only when what they show changed.
+// buyer and the latest answered ones. The tab makes its own OffersFeed; a poll changes the
+// column in place (the pending cards are a list keyed by offer id) and touches only what changed.
 #pragma once
 
 #include "data/offer_records.h"
@@ -14,6 +14,10 @@
 
 class QListView;
 class QVBoxLayout;
+
+namespace zo::ui {
+class SText;
+} // namespace zo::ui
 
 namespace zo {
 
@@ -37,7 +41,11 @@ public:
 
 private:
     void scheduleSync();
-    void build();
+    // The column's widgets for what the feed is (loading, no live, a failure, a board).
+    void buildFrame();
+    // A board's counts, cards and closed rows, changed in place.
+    void syncBoard();
+    void syncClosed(const OffersBoard& board);
     QWidget* closedRow(const StudioOffer& offer);
     void openInSection(const QString& offerId);
 
@@ -45,14 +53,20 @@ private:
     OffersFeed* m_feed;
     QSet<QString> m_inFlight;
     bool m_syncPending = false;
-    QString m_shownKey;
+    QString m_frameKey;
     bool m_hasShown = false;
     int m_builds = 0;
     QVBoxLayout* m_column;
+    // Parts of a board's column, kept while it is shown.
+    ui::SText* m_pendingText = nullptr;
+    ui::SText* m_upToDate = nullptr;
+    QWidget* m_closed = nullptr;
+    QVBoxLayout* m_closedBox = nullptr;
+    QString m_closedKey;
     // The pending offers: one painted card per row, keyed by offer id.
     OfferListModel* m_cardModel;
     QListView* m_cards;
-    // The rows shown, by what they show.
+    // The closed rows shown, by what they show.
     QHash<QString, QWidget*> m_rows;
 };
 

@@ -1,10 +1,13 @@
 #include "offer_widgets.h"
 
+#include "offers/offer_list_model.h"
+
 #include "ui/kit/paint.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -241,6 +244,23 @@ QCoro::Task<bool> answerAttempt(QWidget* context, ui::Operation operation, QStri
     }
     ui::toast(guard, offers::offerError(ui::KitScope::of(guard).describe(failure)), true);
     co_return false;
+}
+
+void applyRows(OfferListModel& model, QListView& view, const QList<StudioOffer>& offers) {
+    bool moved = false;
+    const auto mark = [&moved] { moved = true; };
+    const QMetaObject::Connection inserted =
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, mark);
+    const QMetaObject::Connection removed =
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, mark);
+    const QMetaObject::Connection reset =
+        QObject::connect(&model, &QAbstractItemModel::modelReset, mark);
+    model.apply(offers);
+    QObject::disconnect(inserted);
+    QObject::disconnect(removed);
+    QObject::disconnect(reset);
+    if (moved)
+        view.doItemsLayout();
 }
 
 void clearLayout(QLayout* layout) {

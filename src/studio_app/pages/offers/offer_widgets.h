@@ -16,8 +16,17 @@
 #include <optional>
 
 class QLineEdit;
+class QListView;
+
+namespace zo {
+class OfferListModel;
+}
 
 namespace zo::offerui {
+
+// Applies `offers` to a view's model and lays the view out at once when rows came or went, so
+// that the view repaints once: its own layout, a loop turn later, would repaint it again.
+void applyRows(OfferListModel& model, QListView& view, const QList<StudioOffer>& offers);
 
 ui::Ink toneInk(offers::Tone tone);
 char16_t iconOf(offers::OutcomeIcon icon);

@@ -255,6 +255,8 @@ void OffersPage::buildBody(Body body) {
     m_offAir = nullptr;
     m_figures = nullptr;
     m_figureTexts.clear();
+    m_figureShape.clear();
+    m_figureTiles.clear();
     m_tabsRow = nullptr;
     m_tabs = nullptr;
     m_tabLabels.clear();
@@ -441,12 +443,13 @@ void OffersPage::syncBoard() {
                        "estar al aire.");
     m_offAir->setText(offAir);
     m_offAir->setVisible(!offAir.isEmpty());
-    syncFigures(all, board.rulesActive);
-    syncTabs(all);
+    const offers::TabFigures figures = offers::tabFigures(all, m_feed->currency());
+    syncFigures(figures, board.rulesActive);
+    syncTabs(figures);
     syncBulk(all);
 
     const QList<StudioOffer> visible = offers::visibleOffers(all, m_tab, m_query);
-    m_model->apply(visible);
+    offerui::applyRows(*m_model, *m_table, visible);
     int pendingShown = 0, tickedShown = 0;
     for (const StudioOffer& o : visible)
         if (offers::awaitsSeller(o)) {
@@ -516,33 +519,44 @@ void OffersPage::syncBoard() {
     syncDetail(all);
 }
 
-void OffersPage::syncFigures(const QList<StudioOffer>& all, bool rulesActive) {
-    const QString currency = m_feed->currency();
+void OffersPage::syncFigures(const offers::TabFigures& figures, bool rulesActive) {
     QStringList texts;
     for (const OfferTab tab : kOfferTabs) {
+        const QString sum = figures.sums.at(tabIndex(tab)).format();
         QString second;
         switch (tab) {
         case OfferTab::pending:
-            second = offers::tabSum(all, tab, currency).format() + tr(" en juego");
+            second = sum + tr(" en juego");
             break;
         case OfferTab::accepted:
-            second = offers::tabSum(all, tab, currency).format() + tr(" en ventas");
+            second = sum + tr(" en ventas");
             break;
         case OfferTab::rejected:
-            second = offers::tabSum(all, tab, currency).format() + tr(" perdidos");
+            second = sum + tr(" perdidos");
             break;
         case OfferTab::automated:
             second = rulesActive ? tr("Reglas activas") : tr("Reglas apagadas");
             break;
         }
-        texts << QString::number(offers::tabCount(all, tab)) << second;
+        texts << QString::number(figures.counts[tabIndex(tab)]) << second;
     }
-    texts << QString::number(tabIndex(m_tab)) << QString::number(width() / 4 - 48 < 240);
-    if (texts == m_figureTexts)
+    const bool compact = width() / 4 - 48 < 240;
+    const QString shape = QString::number(tabIndex(m_tab)) + QString::number(compact);
+    if (texts == m_figureTexts && shape == m_figureShape)
         return;
     m_figureTexts = texts;
+    // New figures change the tiles' texts in place: a poll repaints two lines per tile, not
+    // the row of tiles and what the layout moves around it.
+    if (shape == m_figureShape && m_figureTiles.size() == texts.size() / 2) {
+        for (int i = 0; i < m_figureTiles.size(); ++i) {
+            m_figureTiles[i]->setValue(texts.at(2 * i));
+            m_figureTiles[i]->setCaption(texts.at(2 * i + 1));
+        }
+        return;
+    }
+    m_figureShape = shape;
+    m_figureTiles.clear();
     clearLayout(m_figures);
-    const bool compact = width() / 4 - 48 < 240;
     int i = 0;
     for (const OfferTab tab : kOfferTabs) {
         auto* tile = new ui::KpiTile({.icon = tabIcon(tab),
@@ -551,6 +565,7 @@ void OffersPage::syncFigures(const QList<StudioOffer>& all, bool rulesActive) {
                                       .valueSize = compact ? 20.0 : 24.0,
                                       .label = offers::tabLabel(tab),
                                       .caption = texts.at(i + 1)});
+        m_figureTiles.append(tile);
         i += 2;
         ui::CardOptions options;
         options.padding = compact ? 10 : 14;
@@ -561,11 +576,11 @@ void OffersPage::syncFigures(const QList<StudioOffer>& all, bool rulesActive) {
     }
 }
 
-void OffersPage::syncTabs(const QList<StudioOffer>& all) {
+void OffersPage::syncTabs(const offers::TabFigures& figures) {
     QStringList labels;
     for (const OfferTab tab : kOfferTabs)
         labels << offers::tabLabel(tab) + QStringLiteral(" (") +
-                      QString::number(offers::tabCount(all, tab)) + QStringLiteral(")");
+                      QString::number(figures.counts[tabIndex(tab)]) + QStringLiteral(")");
     if (labels == m_tabLabels && m_tabs && m_tabs->index() == tabIndex(m_tab))
         return;
     m_tabLabels = labels;

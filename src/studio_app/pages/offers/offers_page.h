@@ -20,6 +20,7 @@ class QListView;
 class QVBoxLayout;
 
 namespace zo::ui {
+class KpiTile;
 class SButton;
 class SPill;
 class SText;
@@ -76,8 +77,8 @@ private:
     void scheduleSync();
     void buildBody(Body body);
     void syncBoard();
-    void syncFigures(const QList<StudioOffer>& offers, bool rulesActive);
-    void syncTabs(const QList<StudioOffer>& offers);
+    void syncFigures(const offers::TabFigures& figures, bool rulesActive);
+    void syncTabs(const offers::TabFigures& figures);
     void syncBulk(const QList<StudioOffer>& offers);
     void syncDetail(const QList<StudioOffer>& offers);
     void takeFocus();
@@ -107,6 +108,8 @@ private:
     ui::SText* m_offAir = nullptr;
     QHBoxLayout* m_figures = nullptr;
     QStringList m_figureTexts;
+    QString m_figureShape;
+    QList<ui::KpiTile*> m_figureTiles;
     QHBoxLayout* m_tabsRow = nullptr;
     ui::STabs* m_tabs = nullptr;
     QStringList m_tabLabels;

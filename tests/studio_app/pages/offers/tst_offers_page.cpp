@@ -489,9 +489,26 @@ void TestOffersPage::liveTabOnAir() {
     QVERIFY(tab->feed().onAir());
     QVERIFY(ui::findAccessible(tab, u"Ver todas"_s));
     const int builds = tab->builds();
+    QSignalSpy inserted(tab->cards()->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(tab->cards()->model(), &QAbstractItemModel::modelReset);
     await(tab->feed().refresh());
     tab->syncNow();
     QCOMPARE(tab->builds(), builds);
+    QCOMPARE(inserted.size() + reset.size(), 0);
+    // One new offer: one card inserted, the column changed in place.
+    const int cards = tab->cards()->model()->rowCount();
+    QVERIFY(!inject(m_buyers[8], 78).isEmpty());
+    // A refresh of the feed's own timer may be on its way: ask until the offer is read.
+    for (int i = 0; i < 100 && tab->cards()->model()->rowCount() == cards; ++i) {
+        await(tab->feed().refresh());
+        tab->syncNow();
+        QTest::qWait(10);
+    }
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(tab->cards()->model()->rowCount(), cards + 1);
+    QCOMPARE(tab->builds(), builds);
+    QVERIFY(ui::findAccessible(tab, u"Pendientes ("_s + QString::number(cards + 1) + u")"_s));
     QTest::qWait(50);
     shoot(w.get(), u"live-offers-tab.png"_s);
 }
