@@ -323,8 +323,12 @@ int main(int argc, char** argv) {
     // 20 offers a second arrive.
     if (arrivalsFrom > count) {
         count = arrivalsFrom;
-        const int seen = polls;
-        while (polls < seen + 2)
+        // Both screens show the larger board before the phase starts (their replies are read on
+        // a worker, after the plane answered).
+        const auto shown = [&](const OffersFeed& feed) {
+            return feed.board() && feed.board()->offers.size() >= count;
+        };
+        while (!(shown(page->feed()) && shown(tab->feed())))
             app.processEvents(QEventLoop::WaitForMoreEvents);
         app.processEvents();
         inserts = 0;

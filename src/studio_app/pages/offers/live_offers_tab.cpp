@@ -251,11 +251,15 @@ void LiveOffersTab::syncBoard() {
     if (!m_upToDate)
         return;
     m_upToDate->setVisible(cards.isEmpty());
-    offerui::applyRows(*m_cardModel, *m_cards, cards);
-    const int height = int(cards.size()) * LiveCardDelegate::kCardHeight + 2;
-    if (m_cards->height() != height || m_cards->maximumHeight() != height)
-        m_cards->setFixedHeight(height);
     m_cards->setVisible(!cards.isEmpty());
+    const int height = int(cards.size()) * LiveCardDelegate::kCardHeight + 2;
+    if (m_cards->height() != height || m_cards->maximumHeight() != height) {
+        m_cards->setFixedHeight(height);
+        // Resized now, before its rows are laid out: resized later, the list would lay them
+        // out and repaint once more.
+        m_column->activate();
+    }
+    offerui::applyRows(*m_cardModel, *m_cards, cards);
     syncClosed(board);
 }
 

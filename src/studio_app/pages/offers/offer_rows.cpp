@@ -38,6 +38,16 @@ void roundRect(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
     }
 }
 
+// The rows' fonts, made once each: a row paints a dozen lines.
+const QFont& rowFont(qreal px, int weight, bool title = false) {
+    static QHash<qint64, QFont> made;
+    const qint64 key = (qint64(px * 10) << 20) | (qint64(weight) << 1) | (title ? 1 : 0);
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.insert(key, title ? ui::titleFont(px, weight) : ui::bodyFont(px, weight));
+    return *it;
+}
+
 QColor alpha(QColor c, qreal a) {
     c.setAlphaF(float(a));
     return c;
@@ -56,7 +66,52 @@ void paintPicture(QPainter& p, const QRectF& rect, const QString& url, const QWi
     ui::paintImage(p, rect, image, 8, true);
 }
 
+// What a row shows besides its offer, for its picture's key.
+QString stateOf(const QRect& rect, const QWidget* view, const ui::Tokens& k, const QString& image,
+                const StudioOffer& o, std::initializer_list<bool> flags) {
+    QString state = QString::number(rect.width()) + QLatin1Char('x') +
+                    QString::number(rect.height()) + QLatin1Char('|');
+    for (const bool flag : flags)
+        state += flag ? QLatin1Char('1') : QLatin1Char('0');
+    const bool pictured = !image.isEmpty() && view &&
+                          !ui::cachedImage(const_cast<QWidget*>(view), QUrl(image)).isNull();
+    state += pictured ? QLatin1Char('p') : QLatin1Char('-');
+    return state + QString::number(k.panel.rgba()) + QString::number(k.text.rgba()) +
+           ui::ago(o.createdAt);
+}
+
 } // namespace
+
+void PaintedRows::draw(QPainter* p, const QRect& rect, const StudioOffer& offer,
+                       const QString& state,
+                       const std::function<void(QPainter*, const QRect&)>& paint) {
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QString key = state + QLatin1Char('@') + QString::number(dpr);
+    const Row* row = m_rows.object(offer.id);
+    const bool same = row && row->state == key && row->offer == offer;
+    if (same && !row->picture.isNull()) {
+        p->drawPixmap(rect.topLeft(), row->picture);
+        return;
+    }
+    if (!same) {
+        // Painted once as it is: most rows a poll brings are painted once, as they arrive;
+        // the picture is made when the same row is painted again.
+        paint(p, rect);
+        m_rows.insert(offer.id, new Row{offer, key, QPixmap()}, 1);
+        return;
+    }
+    QPixmap picture((QSizeF(rect.size()) * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter into(&picture);
+        paint(&into, QRect(QPoint(0, 0), rect.size()));
+    }
+    p->drawPixmap(rect.topLeft(), picture);
+    const qsizetype cost =
+        std::max<qsizetype>(1, qsizetype(picture.width()) * picture.height() / 256);
+    m_rows.insert(offer.id, new Row{offer, key, picture}, cost);
+}
 
 OfferColumns OfferColumns::forWidth(int width) {
     OfferColumns c;
@@ -115,13 +170,27 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         return;
     ++m_paints;
     const auto* view = qobject_cast<const QWidget*>(option.widget);
+    const bool selected = m_hooks.selected && m_hooks.selected(o->id);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    const bool ticked = m_hooks.ticked && m_hooks.ticked(o->id);
+    const bool busy = m_hooks.busy && m_hooks.busy(o->id);
+    const QString state =
+        stateOf(option.rect, view, ui::Theme::of(view).colors,
+                m_hooks.image ? m_hooks.image(*o) : QString(), *o, {selected, hover, ticked, busy});
+    m_painted.draw(p, option.rect, *o, state, [&](QPainter* into, const QRect& rect) {
+        paintRow(into, rect, *o, view, selected, hover, ticked, busy);
+    });
+}
+
+void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffer& offer,
+                                const QWidget* view, bool selected, bool hover, bool ticked,
+                                bool busy) const {
+    const StudioOffer* o = &offer;
     const ui::Theme& theme = ui::Theme::of(view);
     const ui::Tokens& k = theme.colors;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect row = option.rect.adjusted(0, 3, 0, -3);
-    const bool selected = m_hooks.selected && m_hooks.selected(o->id);
-    const bool hover = option.state & QStyle::State_MouseOver;
+    const QRect row = rect.adjusted(0, 3, 0, -3);
     roundRect(*p, row, 12, hover ? k.panelSelected : k.panel, selected ? k.lineSelected : k.line);
     if (selected)
         roundRect(*p, row.adjusted(1, 1, -1, -1), 11, QColor(Qt::transparent), k.lineSelected);
@@ -131,14 +200,13 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const bool pending = offers::awaitsSeller(*o);
 
     // Check box.
-    const bool ticked = m_hooks.ticked && m_hooks.ticked(o->id);
     roundRect(*p, a.check, 5, ticked ? k.primary : k.field,
               pending ? (ticked ? k.primary : k.fieldBorder) : alpha(k.line, 0.5));
     if (ticked)
         ui::paintIcon(*p, a.check, ui::icon::check, k.onPrimary, 16);
 
-    const QFont name = ui::bodyFont(13.5, 700);
-    const QFont small = ui::bodyFont(12, 400);
+    const QFont name = rowFont(13.5, 700);
+    const QFont small = rowFont(12, 400);
     int x = row.left() + c.check;
     const int top = row.top();
     const int h = row.height();
@@ -148,8 +216,8 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     QPainterPath circle;
     circle.addEllipse(avatar);
     p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
-    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), ui::bodyFont(12.5, 700),
-                 k.onPrimary, Qt::AlignCenter);
+    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), rowFont(12.5, 700), k.onPrimary,
+                 Qt::AlignCenter);
     const int textLeft = x + 44;
     const int textWidth = c.buyer - 52;
     QString title = o->buyer.name;
@@ -159,7 +227,7 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const qreal w = std::min<qreal>(ui::textWidth(name, title), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 13, 40, 17);
         roundRect(*p, chip, 8, alpha(k.accent, 0.16));
-        ui::drawLine(*p, chip, tr("Nuevo"), ui::bodyFont(10.5, 700), k.accent, Qt::AlignCenter);
+        ui::drawLine(*p, chip, tr("Nuevo"), rowFont(10.5, 700), k.accent, Qt::AlignCenter);
     }
     if (!o->buyer.handle().isEmpty())
         ui::drawLine(*p, QRectF(textLeft, top + 31, textWidth, 18), o->buyer.handle(), small,
@@ -171,8 +239,8 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     paintPicture(*p, picture, m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
     const int productLeft = x + 50;
     const int productWidth = c.product - 62;
-    ui::drawLine(*p, QRectF(productLeft, top + 11, productWidth, 20), o->title,
-                 ui::bodyFont(13.5, 600), k.text);
+    ui::drawLine(*p, QRectF(productLeft, top + 11, productWidth, 20), o->title, rowFont(13.5, 600),
+                 k.text);
     if (!o->attributesText.isEmpty())
         ui::drawLine(*p, QRectF(productLeft, top + 31, productWidth, 18), o->attributesText, small,
                      k.mutedText);
@@ -180,7 +248,7 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
     // Offer.
     ui::drawTabularLine(*p, QRectF(x, top + 11, c.offer - 8, 20), o->offer.format(),
-                        ui::bodyFont(14, 800), k.text);
+                        rowFont(14, 800), k.text);
     QString discount =
         QStringLiteral("(-") + QString::number(o->discountPercent) + QStringLiteral("%)");
     if (o->quantity >= 2)
@@ -197,13 +265,12 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                  k.mutedText);
 
     // Actions.
-    const bool busy = m_hooks.busy && m_hooks.busy(o->id);
     if (pending && busy) {
         ui::drawLine(*p, a.accept, tr("Respondiendo…"), small, k.mutedText, Qt::AlignCenter);
     } else if (pending) {
         roundRect(*p, a.accept, 9, k.success);
         ui::drawLine(*p, a.accept.adjusted(6, 0, -6, 0), tr("Aceptar ") + o->offer.format(),
-                     ui::bodyFont(12, 700), k.onPrimary, Qt::AlignCenter);
+                     rowFont(12, 700), k.onPrimary, Qt::AlignCenter);
         roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
         ui::paintIcon(*p, a.reject, ui::icon::close, k.danger, 18);
     } else {
@@ -213,7 +280,7 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const QRectF icon(a.chip.left() + 6, a.chip.top() + 4, 18, 18);
         ui::paintIcon(*p, icon, offerui::outcomeIconOf(*o), tone, 16);
         ui::drawLine(*p, QRectF(icon.right() + 4, a.chip.top(), a.chip.width() - 32, 26),
-                     offers::statusLabel(*o), ui::bodyFont(12, 700), tone);
+                     offers::statusLabel(*o), rowFont(12, 700), tone);
     }
     roundRect(*p, a.message, 9, k.field, k.line);
     ui::paintIcon(*p, a.message, pending ? ui::icon::chat : ui::icon::visibility, k.accent, 17);
@@ -305,12 +372,25 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     if (!o)
         return;
     const auto* view = qobject_cast<const QWidget*>(option.widget);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    const bool busy = m_hooks.busy && m_hooks.busy(o->id);
+    const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
+    const QString state =
+        stateOf(option.rect, view, ui::Theme::of(view).colors,
+                m_hooks.image ? m_hooks.image(*o) : QString(), *o, {hover, busy, blocked});
+    m_painted.draw(p, option.rect, *o, state, [&](QPainter* into, const QRect& rect) {
+        paintCard(into, rect, *o, view, hover, busy, blocked);
+    });
+}
+
+void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOffer& offer,
+                                 const QWidget* view, bool hover, bool busy, bool blocked) const {
+    const StudioOffer* o = &offer;
     const ui::Theme& theme = ui::Theme::of(view);
     const ui::Tokens& k = theme.colors;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(0, 4, 0, -4);
-    const bool hover = option.state & QStyle::State_MouseOver;
+    const QRect card = rect.adjusted(0, 4, 0, -4);
     roundRect(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
     const int left = card.left() + 12;
     const int top = card.top() + 10;
@@ -319,27 +399,27 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     QPainterPath circle;
     circle.addEllipse(avatar);
     p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
-    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), ui::bodyFont(13, 700),
-                 k.onPrimary, Qt::AlignCenter);
+    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), rowFont(13, 700), k.onPrimary,
+                 Qt::AlignCenter);
     const int textLeft = left + 48;
     const int timeWidth = 70;
     const int textWidth = card.right() - 12 - timeWidth - textLeft;
-    const QFont name = ui::bodyFont(13.5, 700);
+    const QFont name = rowFont(13.5, 700);
     ui::drawLine(*p, QRectF(textLeft, top, textWidth - (o->buyerIsNew ? 46 : 0), 20), o->buyer.name,
                  name, k.text);
     if (o->buyerIsNew) {
         const qreal w = std::min<qreal>(ui::textWidth(name, o->buyer.name), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 2, 40, 17);
         roundRect(*p, chip, 8, alpha(k.accent, 0.16));
-        ui::drawLine(*p, chip, tr("Nuevo"), ui::bodyFont(10.5, 700), k.accent, Qt::AlignCenter);
+        ui::drawLine(*p, chip, tr("Nuevo"), rowFont(10.5, 700), k.accent, Qt::AlignCenter);
     }
     QString product = o->title;
     if (!o->attributesText.isEmpty())
         product += QStringLiteral(" · ") + o->attributesText;
-    ui::drawLine(*p, QRectF(textLeft, top + 20, textWidth, 18), product, ui::bodyFont(12),
+    ui::drawLine(*p, QRectF(textLeft, top + 20, textWidth, 18), product, rowFont(12, 400),
                  k.mutedText);
     const QRectF when(card.right() - 12 - timeWidth, top, timeWidth, 18);
-    ui::drawLine(*p, when, ui::ago(o->createdAt), ui::bodyFont(11.5), k.faintText,
+    ui::drawLine(*p, when, ui::ago(o->createdAt), rowFont(11.5, 400), k.faintText,
                  Qt::AlignRight | Qt::AlignVCenter);
     if (o->watching) {
         const QRectF dot(card.right() - 12 - 8, top + 24, 8, 8);
@@ -353,17 +433,17 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     paintPicture(*p, QRectF(left, priceTop - 2, 38, 38),
                  m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
     qreal x = left + 46;
-    const QFont amount = ui::titleFont(17, 800);
+    const QFont amount = rowFont(17, 800, true);
     const QString offerText = o->offer.format();
     ui::drawLine(*p, QRectF(x, priceTop, 160, 34), offerText, amount, k.text);
     x += ui::textWidth(amount, offerText) + 8;
-    const QFont small = ui::bodyFont(12);
+    const QFont small = rowFont(12, 400);
     const QString listed = o->listed.format();
     ui::drawLine(*p, QRectF(x, priceTop, 120, 34), listed, small, k.faintText);
     x += ui::textWidth(small, listed) + 8;
     const QString discount =
         QStringLiteral("-") + QString::number(o->discountPercent) + QStringLiteral("%");
-    const QFont chipFont = ui::bodyFont(12, 700);
+    const QFont chipFont = rowFont(12, 700);
     const QRectF chip(x, priceTop + 7, ui::textWidth(chipFont, discount) + 14, 20);
     roundRect(*p, chip, 10, alpha(k.danger, 0.16));
     ui::drawLine(*p, chip, discount, chipFont, k.danger, Qt::AlignCenter);
@@ -373,7 +453,7 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                      QStringLiteral("× ") + QString::number(o->quantity), chipFont, k.text);
 
     const Areas a = areasOf(card);
-    if (m_hooks.busy && m_hooks.busy(o->id)) {
+    if (busy) {
         ui::drawLine(*p, a.accept.united(a.counter), tr("Respondiendo…"), small, k.mutedText,
                      Qt::AlignCenter);
     } else {
@@ -381,9 +461,8 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         ui::paintIcon(*p, a.accept, ui::icon::check, k.success, 18);
         roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
         ui::paintIcon(*p, a.reject, ui::icon::close, k.danger, 18);
-        const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
         roundRect(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
-        ui::drawLine(*p, a.counter, tr("Contraofertar"), ui::bodyFont(12.5, 700),
+        ui::drawLine(*p, a.counter, tr("Contraofertar"), rowFont(12.5, 700),
                      blocked ? k.faintText : k.text, Qt::AlignCenter);
     }
     const QString note = o->note.value_or(QString()).trimmed();

@@ -5,11 +5,33 @@
 
 #include "data/offer_records.h"
 
+#include <QCache>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
 namespace zo {
+
+// The rows a delegate painted, as pictures by offer id: a row painted again with the same offer
+// and the same rest (the state, the width, the age's text) is drawn from its picture (made at
+// its second paint, as most rows a poll brings are painted once). Bounded to a few screens.
+class PaintedRows {
+public:
+    // Draws the row for `offer` at `rect`, painting it with `paint` (at `rect`, or into its
+    // picture at 0, 0) when its picture is missing or was made for another offer or state.
+    void draw(QPainter* p, const QRect& rect, const StudioOffer& offer, const QString& state,
+              const std::function<void(QPainter*, const QRect&)>& paint);
+    void clear() { m_rows.clear(); }
+
+private:
+    struct Row {
+        StudioOffer offer;
+        QString state;
+        QPixmap picture;
+    };
+    QCache<QString, Row> m_rows{24 * 1024}; // in kB
+};
 
 // The table's columns for a width: check, buyer, product, offer, time, actions.
 struct OfferColumns {
@@ -59,8 +81,12 @@ public:
     static Areas areasOf(const QRect& row, const StudioOffer& offer);
 
 private:
+    void paintRow(QPainter* p, const QRect& rect, const StudioOffer& o, const QWidget* view,
+                  bool selected, bool hover, bool ticked, bool busy) const;
+
     Hooks m_hooks;
     mutable int m_paints = 0;
+    mutable PaintedRows m_painted;
 };
 
 // The live tab's cards of offers waiting for the seller, painted: buyer, product, time and
@@ -96,7 +122,11 @@ public:
     static Areas areasOf(const QRect& card);
 
 private:
+    void paintCard(QPainter* p, const QRect& rect, const StudioOffer& o, const QWidget* view,
+                   bool hover, bool busy, bool blocked) const;
+
     Hooks m_hooks;
+    mutable PaintedRows m_painted;
 };
 
 } // namespace zo
