@@ -206,8 +206,9 @@ SAvatar::SAvatar(const QString& name, const QString& imageUrl, qreal size, QWidg
 }
 
 QString SAvatar::initials(const QString& name) {
-    const QStringList words =
-        name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Made once: lists paint initials for every row.
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    const QStringList words = name.trimmed().split(kSpaces, Qt::SkipEmptyParts);
     if (words.isEmpty())
         return QStringLiteral("?");
     if (words.size() == 1)

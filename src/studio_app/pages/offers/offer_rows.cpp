@@ -14,9 +14,84 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QToolTip>
 
+#include <map>
+
 namespace zo {
+
+// The rows' fonts, made once each, and their lines laid out once, by text, font and width: a
+// live's rows repeat their products, prices, ages and labels, and a laid-out line is drawn
+// without shaping it again.
+class RowText {
+public:
+    const QFont& font(qreal px, int weight, bool title = false) {
+        const qint64 key = (qint64(px * 10) << 20) | (qint64(weight) << 1) | (title ? 1 : 0);
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end())
+            it = m_fonts.emplace(key, title ? ui::titleFont(px, weight) : ui::bodyFont(px, weight))
+                     .first;
+        return it->second;
+    }
+
+    // As ui::drawLine: one line, elided, vertically centred.
+    void line(QPainter& p, const QRectF& rect, const QString& text, const QFont& font,
+              const QColor& color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        if (text.isEmpty())
+            return;
+        const Laid& l = laid(text, font, rect.width());
+        qreal x = rect.left();
+        if (align & Qt::AlignRight)
+            x = rect.right() - l.width;
+        else if (align & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - l.width) / 2;
+        const qreal y = rect.top() + (rect.height() - l.height) / 2;
+        p.setFont(font);
+        p.setPen(color);
+        p.drawStaticText(QPointF(x, y), l.text);
+    }
+
+    // As ui::paintIcon.
+    void glyph(QPainter& p, const QRectF& rect, char16_t icon, const QColor& color, qreal px) {
+        const int key = qRound(px * 10);
+        auto it = m_icons.find(key);
+        if (it == m_icons.end())
+            it = m_icons.emplace(key, ui::iconFont(px)).first;
+        line(p, rect, ui::iconText(icon), it->second, color, Qt::AlignCenter);
+    }
+
+    // A line's natural width.
+    qreal width(const QFont& font, const QString& text) { return laid(text, font, 1e6).width; }
+
+private:
+    struct Laid {
+        QStaticText text;
+        qreal width = 0;
+        qreal height = 0;
+    };
+
+    const Laid& laid(const QString& text, const QFont& font, qreal width) {
+        const QString key =
+            text + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(qRound(width * 2));
+        if (const Laid* known = m_lines.object(key))
+            return *known;
+        const QFontMetricsF fm(font);
+        auto* made = new Laid;
+        made->text.setText(fm.elidedText(text, Qt::ElideRight, width + 0.5));
+        made->text.setTextFormat(Qt::PlainText);
+        made->text.setPerformanceHint(QStaticText::AggressiveCaching);
+        made->text.prepare(QTransform(), font);
+        made->width = std::min(made->text.size().width(), width + 0.5);
+        made->height = fm.height();
+        m_lines.insert(key, made);
+        return *m_lines.object(key);
+    }
+
+    std::map<qint64, QFont> m_fonts;
+    std::map<int, QFont> m_icons;
+    QCache<QString, Laid> m_lines{4000};
+};
 
 namespace {
 
@@ -38,16 +113,6 @@ void roundRect(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
     }
 }
 
-// The rows' fonts, made once each: a row paints a dozen lines.
-const QFont& rowFont(qreal px, int weight, bool title = false) {
-    static QHash<qint64, QFont> made;
-    const qint64 key = (qint64(px * 10) << 20) | (qint64(weight) << 1) | (title ? 1 : 0);
-    auto it = made.find(key);
-    if (it == made.end())
-        it = made.insert(key, title ? ui::titleFont(px, weight) : ui::bodyFont(px, weight));
-    return *it;
-}
-
 QColor alpha(QColor c, qreal a) {
     c.setAlphaF(float(a));
     return c;
@@ -55,12 +120,12 @@ QColor alpha(QColor c, qreal a) {
 
 // A listing picture from the window's cache, or an inset square while it loads or without one.
 void paintPicture(QPainter& p, const QRectF& rect, const QString& url, const QWidget* view,
-                  const ui::Tokens& k) {
+                  const ui::Tokens& k, RowText& t) {
     const QImage image =
         url.isEmpty() || !view ? QImage() : ui::cachedImage(const_cast<QWidget*>(view), QUrl(url));
     if (image.isNull()) {
         roundRect(p, rect, 8, k.inset, k.line);
-        ui::paintIcon(p, rect, ui::icon::local_offer, k.faintText, rect.height() * 0.45);
+        t.glyph(p, rect, ui::icon::local_offer, k.faintText, rect.height() * 0.45);
         return;
     }
     ui::paintImage(p, rect, image, 8, true);
@@ -81,6 +146,12 @@ QString stateOf(const QRect& rect, const QWidget* view, const ui::Tokens& k, con
 }
 
 } // namespace
+
+RowText& PaintedRows::text() {
+    if (!m_text)
+        m_text = std::make_shared<RowText>();
+    return *m_text;
+}
 
 void PaintedRows::draw(QPainter* p, const QRect& rect, const StudioOffer& offer,
                        const QString& state,
@@ -186,6 +257,7 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
                                 const QWidget* view, bool selected, bool hover, bool ticked,
                                 bool busy) const {
     const StudioOffer* o = &offer;
+    RowText& t = m_painted.text();
     const ui::Theme& theme = ui::Theme::of(view);
     const ui::Tokens& k = theme.colors;
     p->save();
@@ -203,10 +275,10 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     roundRect(*p, a.check, 5, ticked ? k.primary : k.field,
               pending ? (ticked ? k.primary : k.fieldBorder) : alpha(k.line, 0.5));
     if (ticked)
-        ui::paintIcon(*p, a.check, ui::icon::check, k.onPrimary, 16);
+        t.glyph(*p, a.check, ui::icon::check, k.onPrimary, 16);
 
-    const QFont name = rowFont(13.5, 700);
-    const QFont small = rowFont(12, 400);
+    const QFont& name = t.font(13.5, 700);
+    const QFont& small = t.font(12, 400);
     int x = row.left() + c.check;
     const int top = row.top();
     const int h = row.height();
@@ -216,44 +288,44 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     QPainterPath circle;
     circle.addEllipse(avatar);
     p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
-    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), rowFont(12.5, 700), k.onPrimary,
-                 Qt::AlignCenter);
+    t.line(*p, avatar, ui::SAvatar::initials(o->buyer.name), t.font(12.5, 700), k.onPrimary,
+           Qt::AlignCenter);
     const int textLeft = x + 44;
     const int textWidth = c.buyer - 52;
     QString title = o->buyer.name;
-    ui::drawLine(*p, QRectF(textLeft, top + 11, textWidth - (o->buyerIsNew ? 46 : 0), 20), title,
-                 name, k.text);
+    t.line(*p, QRectF(textLeft, top + 11, textWidth - (o->buyerIsNew ? 46 : 0), 20), title, name,
+           k.text);
     if (o->buyerIsNew) {
-        const qreal w = std::min<qreal>(ui::textWidth(name, title), textWidth - 46);
+        const qreal w = std::min<qreal>(t.width(name, title), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 13, 40, 17);
         roundRect(*p, chip, 8, alpha(k.accent, 0.16));
-        ui::drawLine(*p, chip, tr("Nuevo"), rowFont(10.5, 700), k.accent, Qt::AlignCenter);
+        t.line(*p, chip, tr("Nuevo"), t.font(10.5, 700), k.accent, Qt::AlignCenter);
     }
     if (!o->buyer.handle().isEmpty())
-        ui::drawLine(*p, QRectF(textLeft, top + 31, textWidth, 18), o->buyer.handle(), small,
-                     k.mutedText);
+        t.line(*p, QRectF(textLeft, top + 31, textWidth, 18), o->buyer.handle(), small,
+               k.mutedText);
     x += c.buyer;
 
     // Product: its picture, title and attributes.
     const QRectF picture(x, top + (h - 40) / 2.0, 40, 40);
-    paintPicture(*p, picture, m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
+    paintPicture(*p, picture, m_hooks.image ? m_hooks.image(*o) : QString(), view, k, t);
     const int productLeft = x + 50;
     const int productWidth = c.product - 62;
-    ui::drawLine(*p, QRectF(productLeft, top + 11, productWidth, 20), o->title, rowFont(13.5, 600),
-                 k.text);
+    t.line(*p, QRectF(productLeft, top + 11, productWidth, 20), o->title, t.font(13.5, 600),
+           k.text);
     if (!o->attributesText.isEmpty())
-        ui::drawLine(*p, QRectF(productLeft, top + 31, productWidth, 18), o->attributesText, small,
-                     k.mutedText);
+        t.line(*p, QRectF(productLeft, top + 31, productWidth, 18), o->attributesText, small,
+               k.mutedText);
     x += c.product;
 
     // Offer.
     ui::drawTabularLine(*p, QRectF(x, top + 11, c.offer - 8, 20), o->offer.format(),
-                        rowFont(14, 800), k.text);
+                        t.font(14, 800), k.text);
     QString discount =
         QStringLiteral("(-") + QString::number(o->discountPercent) + QStringLiteral("%)");
     if (o->quantity >= 2)
         discount += QStringLiteral(" · ") + QString::number(o->quantity) + tr(" u.");
-    ui::drawLine(*p, QRectF(x, top + 31, c.offer - 8, 18), discount, small, k.danger);
+    t.line(*p, QRectF(x, top + 31, c.offer - 8, 18), discount, small, k.danger);
     x += c.offer;
 
     // Time and presence.
@@ -261,29 +333,28 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     QPainterPath dotPath;
     dotPath.addEllipse(dot);
     p->fillPath(dotPath, o->watching ? k.success : alpha(k.mutedText, 0.4));
-    ui::drawLine(*p, QRectF(x + 14, top, c.time - 18, h), ui::ago(o->createdAt), small,
-                 k.mutedText);
+    t.line(*p, QRectF(x + 14, top, c.time - 18, h), ui::ago(o->createdAt), small, k.mutedText);
 
     // Actions.
     if (pending && busy) {
-        ui::drawLine(*p, a.accept, tr("Respondiendo…"), small, k.mutedText, Qt::AlignCenter);
+        t.line(*p, a.accept, tr("Respondiendo…"), small, k.mutedText, Qt::AlignCenter);
     } else if (pending) {
         roundRect(*p, a.accept, 9, k.success);
-        ui::drawLine(*p, a.accept.adjusted(6, 0, -6, 0), tr("Aceptar ") + o->offer.format(),
-                     rowFont(12, 700), k.onPrimary, Qt::AlignCenter);
+        t.line(*p, a.accept.adjusted(6, 0, -6, 0), tr("Aceptar ") + o->offer.format(),
+               t.font(12, 700), k.onPrimary, Qt::AlignCenter);
         roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
-        ui::paintIcon(*p, a.reject, ui::icon::close, k.danger, 18);
+        t.glyph(*p, a.reject, ui::icon::close, k.danger, 18);
     } else {
         const offers::Outcome out = offers::outcomeOf(*o);
         const QColor tone = offerui::toneInk(out.tone).resolve(theme);
         roundRect(*p, a.chip, 13, alpha(tone, 0.14));
         const QRectF icon(a.chip.left() + 6, a.chip.top() + 4, 18, 18);
-        ui::paintIcon(*p, icon, offerui::outcomeIconOf(*o), tone, 16);
-        ui::drawLine(*p, QRectF(icon.right() + 4, a.chip.top(), a.chip.width() - 32, 26),
-                     offers::statusLabel(*o), rowFont(12, 700), tone);
+        t.glyph(*p, icon, offerui::outcomeIconOf(*o), tone, 16);
+        t.line(*p, QRectF(icon.right() + 4, a.chip.top(), a.chip.width() - 32, 26),
+               offers::statusLabel(*o), t.font(12, 700), tone);
     }
     roundRect(*p, a.message, 9, k.field, k.line);
-    ui::paintIcon(*p, a.message, pending ? ui::icon::chat : ui::icon::visibility, k.accent, 17);
+    t.glyph(*p, a.message, pending ? ui::icon::chat : ui::icon::visibility, k.accent, 17);
     p->restore();
 }
 
@@ -386,6 +457,7 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOffer& offer,
                                  const QWidget* view, bool hover, bool busy, bool blocked) const {
     const StudioOffer* o = &offer;
+    RowText& t = m_painted.text();
     const ui::Theme& theme = ui::Theme::of(view);
     const ui::Tokens& k = theme.colors;
     p->save();
@@ -399,28 +471,27 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     QPainterPath circle;
     circle.addEllipse(avatar);
     p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
-    ui::drawLine(*p, avatar, ui::SAvatar::initials(o->buyer.name), rowFont(13, 700), k.onPrimary,
-                 Qt::AlignCenter);
+    t.line(*p, avatar, ui::SAvatar::initials(o->buyer.name), t.font(13, 700), k.onPrimary,
+           Qt::AlignCenter);
     const int textLeft = left + 48;
     const int timeWidth = 70;
     const int textWidth = card.right() - 12 - timeWidth - textLeft;
-    const QFont name = rowFont(13.5, 700);
-    ui::drawLine(*p, QRectF(textLeft, top, textWidth - (o->buyerIsNew ? 46 : 0), 20), o->buyer.name,
-                 name, k.text);
+    const QFont& name = t.font(13.5, 700);
+    t.line(*p, QRectF(textLeft, top, textWidth - (o->buyerIsNew ? 46 : 0), 20), o->buyer.name, name,
+           k.text);
     if (o->buyerIsNew) {
-        const qreal w = std::min<qreal>(ui::textWidth(name, o->buyer.name), textWidth - 46);
+        const qreal w = std::min<qreal>(t.width(name, o->buyer.name), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 2, 40, 17);
         roundRect(*p, chip, 8, alpha(k.accent, 0.16));
-        ui::drawLine(*p, chip, tr("Nuevo"), rowFont(10.5, 700), k.accent, Qt::AlignCenter);
+        t.line(*p, chip, tr("Nuevo"), t.font(10.5, 700), k.accent, Qt::AlignCenter);
     }
     QString product = o->title;
     if (!o->attributesText.isEmpty())
         product += QStringLiteral(" · ") + o->attributesText;
-    ui::drawLine(*p, QRectF(textLeft, top + 20, textWidth, 18), product, rowFont(12, 400),
-                 k.mutedText);
+    t.line(*p, QRectF(textLeft, top + 20, textWidth, 18), product, t.font(12, 400), k.mutedText);
     const QRectF when(card.right() - 12 - timeWidth, top, timeWidth, 18);
-    ui::drawLine(*p, when, ui::ago(o->createdAt), rowFont(11.5, 400), k.faintText,
-                 Qt::AlignRight | Qt::AlignVCenter);
+    t.line(*p, when, ui::ago(o->createdAt), t.font(11.5, 400), k.faintText,
+           Qt::AlignRight | Qt::AlignVCenter);
     if (o->watching) {
         const QRectF dot(card.right() - 12 - 8, top + 24, 8, 8);
         QPainterPath dotPath;
@@ -431,44 +502,51 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     // The price line, after the product's picture.
     const int priceTop = card.top() + 58;
     paintPicture(*p, QRectF(left, priceTop - 2, 38, 38),
-                 m_hooks.image ? m_hooks.image(*o) : QString(), view, k);
+                 m_hooks.image ? m_hooks.image(*o) : QString(), view, k, t);
+    const Areas a = areasOf(card);
+    // What does not fit before the buttons is left out: the list price first, then the
+    // quantity; the amount and its discount stay.
+    const qreal room = a.accept.left() - 8;
     qreal x = left + 46;
-    const QFont amount = rowFont(17, 800, true);
+    const QFont& amount = t.font(17, 800, true);
     const QString offerText = o->offer.format();
-    ui::drawLine(*p, QRectF(x, priceTop, 160, 34), offerText, amount, k.text);
-    x += ui::textWidth(amount, offerText) + 8;
-    const QFont small = rowFont(12, 400);
+    t.line(*p, QRectF(x, priceTop, std::min<qreal>(160, room - x), 34), offerText, amount, k.text);
+    x += t.width(amount, offerText) + 8;
+    const QFont& small = t.font(12, 400);
     const QString listed = o->listed.format();
-    ui::drawLine(*p, QRectF(x, priceTop, 120, 34), listed, small, k.faintText);
-    x += ui::textWidth(small, listed) + 8;
     const QString discount =
         QStringLiteral("-") + QString::number(o->discountPercent) + QStringLiteral("%");
-    const QFont chipFont = rowFont(12, 700);
-    const QRectF chip(x, priceTop + 7, ui::textWidth(chipFont, discount) + 14, 20);
+    const QFont& chipFont = t.font(12, 700);
+    const qreal chipWidth = t.width(chipFont, discount) + 14;
+    const qreal listedWidth = t.width(small, listed);
+    if (x + listedWidth + 8 + chipWidth <= room) {
+        t.line(*p, QRectF(x, priceTop, 120, 34), listed, small, k.faintText);
+        x += listedWidth + 8;
+    }
+    const QRectF chip(x, priceTop + 7, chipWidth, 20);
     roundRect(*p, chip, 10, alpha(k.danger, 0.16));
-    ui::drawLine(*p, chip, discount, chipFont, k.danger, Qt::AlignCenter);
+    t.line(*p, chip, discount, chipFont, k.danger, Qt::AlignCenter);
     x = chip.right() + 8;
-    if (o->quantity > 1)
-        ui::drawLine(*p, QRectF(x, priceTop, 40, 34),
-                     QStringLiteral("× ") + QString::number(o->quantity), chipFont, k.text);
+    const QString quantity = QStringLiteral("× ") + QString::number(o->quantity);
+    if (o->quantity > 1 && x + t.width(chipFont, quantity) <= room)
+        t.line(*p, QRectF(x, priceTop, 40, 34), quantity, chipFont, k.text);
 
-    const Areas a = areasOf(card);
     if (busy) {
-        ui::drawLine(*p, a.accept.united(a.counter), tr("Respondiendo…"), small, k.mutedText,
-                     Qt::AlignCenter);
+        t.line(*p, a.accept.united(a.counter), tr("Respondiendo…"), small, k.mutedText,
+               Qt::AlignCenter);
     } else {
         roundRect(*p, a.accept, 9, alpha(k.success, 0.16), k.success);
-        ui::paintIcon(*p, a.accept, ui::icon::check, k.success, 18);
+        t.glyph(*p, a.accept, ui::icon::check, k.success, 18);
         roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
-        ui::paintIcon(*p, a.reject, ui::icon::close, k.danger, 18);
+        t.glyph(*p, a.reject, ui::icon::close, k.danger, 18);
         roundRect(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
-        ui::drawLine(*p, a.counter, tr("Contraofertar"), rowFont(12.5, 700),
-                     blocked ? k.faintText : k.text, Qt::AlignCenter);
+        t.line(*p, a.counter, tr("Contraofertar"), t.font(12.5, 700),
+               blocked ? k.faintText : k.text, Qt::AlignCenter);
     }
     const QString note = o->note.value_or(QString()).trimmed();
     if (!note.isEmpty())
-        ui::drawLine(*p, QRectF(left, card.top() + 96, card.width() - 24, 18),
-                     QStringLiteral("“") + note + QStringLiteral("”"), small, k.mutedText);
+        t.line(*p, QRectF(left, card.top() + 96, card.width() - 24, 18),
+               QStringLiteral("“") + note + QStringLiteral("”"), small, k.mutedText);
     p->restore();
 }
 

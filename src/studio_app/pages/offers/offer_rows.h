@@ -10,8 +10,11 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
 
 namespace zo {
+
+class RowText;
 
 // The rows a delegate painted, as pictures by offer id: a row painted again with the same offer
 // and the same rest (the state, the width, the age's text) is drawn from its picture (made at
@@ -23,6 +26,8 @@ public:
     void draw(QPainter* p, const QRect& rect, const StudioOffer& offer, const QString& state,
               const std::function<void(QPainter*, const QRect&)>& paint);
     void clear() { m_rows.clear(); }
+    // The fonts and laid-out lines the rows are painted with.
+    RowText& text();
 
 private:
     struct Row {
@@ -31,6 +36,7 @@ private:
         QPixmap picture;
     };
     QCache<QString, Row> m_rows{24 * 1024}; // in kB
+    std::shared_ptr<RowText> m_text;
 };
 
 // The table's columns for a width: check, buyer, product, offer, time, actions.
