@@ -95,6 +95,28 @@ private Q_SLOTS:
 
     // A figure that moves changes its texts in place: the same widgets, the new texts, the
     // accessible name following; a tile made without a caption keeps none.
+    // New counts in the tabs' labels change the same tabs in place; the chosen tab stays.
+    void tabsChangeTheirLabelsInPlace() {
+        int chosen = -1;
+        STabs tabs({.labels = {QStringLiteral("Pendientes (3)"), QStringLiteral("Aceptadas (0)")},
+                    .index = 1,
+                    .equalWidths = false},
+                   [&chosen](int i) { chosen = i; });
+        const QList<Control*> before = tabs.findChildren<Control*>();
+        QCOMPARE(before.size(), 2);
+        const int narrow = before.first()->sizeHint().width();
+        tabs.setLabels({QStringLiteral("Pendientes (1234)"), QStringLiteral("Aceptadas (0)")});
+        QCOMPARE(tabs.findChildren<Control*>(), before);
+        QCOMPARE(before.first()->accessibleName(), QStringLiteral("Pendientes (1234)"));
+        QVERIFY(before.first()->sizeHint().width() > narrow);
+        QCOMPARE(tabs.options().labels.first(), QStringLiteral("Pendientes (1234)"));
+        QCOMPARE(tabs.index(), 1);
+        QCOMPARE(chosen, -1);
+        // Another number of tabs is not a change of labels.
+        tabs.setLabels({QStringLiteral("Una")});
+        QCOMPARE(tabs.options().labels.size(), 2);
+    }
+
     void kpiTileChangesInPlace() {
         KpiTile tile({.value = QStringLiteral("3"),
                       .label = QStringLiteral("Pendientes"),

@@ -300,6 +300,19 @@ void STabs::setIndex(int index) {
         t->update();
 }
 
+void STabs::setLabels(const QStringList& labels) {
+    if (labels == m_options.labels || labels.size() != m_tabs.size())
+        return;
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        if (labels.at(i) == m_options.labels.at(i))
+            continue;
+        m_tabs[i]->setAccessibleName(labels.at(i));
+        m_tabs[i]->updateGeometry();
+        m_tabs[i]->update();
+    }
+    m_options.labels = labels;
+}
+
 void STabs::select(int index) {
     if (index == m_options.index)
         return;

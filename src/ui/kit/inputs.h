@@ -118,6 +118,9 @@ public:
     STabs(Options options, std::function<void(int)> onChanged, QWidget* parent = nullptr);
     int index() const { return m_options.index; }
     void setIndex(int index);
+    // New texts for the same tabs (a count in a label that moves); a list of another length is
+    // ignored.
+    void setLabels(const QStringList& labels);
     const Options& options() const { return m_options; }
 
 protected:

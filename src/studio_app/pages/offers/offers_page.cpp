@@ -584,6 +584,12 @@ void OffersPage::syncTabs(const offers::TabFigures& figures) {
     if (labels == m_tabLabels && m_tabs && m_tabs->index() == tabIndex(m_tab))
         return;
     m_tabLabels = labels;
+    // New counts change the labels in place.
+    if (m_tabs && m_tabs->options().labels.size() == labels.size()) {
+        m_tabs->setLabels(labels);
+        m_tabs->setIndex(tabIndex(m_tab));
+        return;
+    }
     if (m_tabs) {
         m_tabsRow->removeWidget(m_tabs);
         m_tabs->deleteLater();
