@@ -245,17 +245,19 @@ void OfferRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const bool hover = option.state & QStyle::State_MouseOver;
     const bool ticked = m_hooks.ticked && m_hooks.ticked(o->id);
     const bool busy = m_hooks.busy && m_hooks.busy(o->id);
-    const QString state =
-        stateOf(option.rect, view, ui::Theme::of(view).colors,
-                m_hooks.image ? m_hooks.image(*o) : QString(), *o, {selected, hover, ticked, busy});
+    // The current row of a list with the keyboard focus (its keys act on it).
+    const bool focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
+    const QString state = stateOf(option.rect, view, ui::Theme::of(view).colors,
+                                  m_hooks.image ? m_hooks.image(*o) : QString(), *o,
+                                  {selected, hover, ticked, busy, focused});
     m_painted.draw(p, option.rect, *o, state, [&](QPainter* into, const QRect& rect) {
-        paintRow(into, rect, *o, view, selected, hover, ticked, busy);
+        paintRow(into, rect, *o, view, selected, hover, ticked, busy, focused);
     });
 }
 
 void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffer& offer,
                                 const QWidget* view, bool selected, bool hover, bool ticked,
-                                bool busy) const {
+                                bool busy, bool focused) const {
     const StudioOffer* o = &offer;
     RowText& t = m_painted.text();
     const ui::Theme& theme = ui::Theme::of(view);
@@ -266,6 +268,11 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     roundRect(*p, row, 12, hover ? k.panelSelected : k.panel, selected ? k.lineSelected : k.line);
     if (selected)
         roundRect(*p, row.adjusted(1, 1, -1, -1), 11, QColor(Qt::transparent), k.lineSelected);
+    if (focused) {
+        p->setPen(QPen(k.lineSelected, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 11, 11);
+    }
 
     const OfferColumns c = OfferColumns::forWidth(row.width());
     const Areas a = areasOf(row, *o);

@@ -88,7 +88,7 @@ public:
 
 private:
     void paintRow(QPainter* p, const QRect& rect, const StudioOffer& o, const QWidget* view,
-                  bool selected, bool hover, bool ticked, bool busy) const;
+                  bool selected, bool hover, bool ticked, bool busy, bool focused) const;
 
     Hooks m_hooks;
     mutable int m_paints = 0;

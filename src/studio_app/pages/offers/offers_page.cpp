@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListView>
 #include <QLocale>
 #include <QPointer>
@@ -423,6 +424,9 @@ void OffersPage::buildBody(Body body) {
     m_table->setResizeMode(QListView::Adjust);
     m_table->viewport()->setAutoFillBackground(false);
     m_table->setAutoFillBackground(false);
+    m_table->setFocusPolicy(Qt::StrongFocus);
+    m_table->setAccessibleName(tr("Ofertas"));
+    m_table->installEventFilter(this);
     m_main->addWidget(m_table, 1);
     auto* emptyHost = new QWidget;
     m_emptyBox = new QVBoxLayout(emptyHost);
@@ -449,7 +453,13 @@ void OffersPage::syncBoard() {
     syncBulk(all);
 
     const QList<StudioOffer> visible = offers::visibleOffers(all, m_tab, m_query);
+    // When the current row leaves (answered from the keyboard, say), the row that takes its
+    // place becomes the current one, as in a mail list.
+    const QModelIndex current = m_table->currentIndex();
+    const QString currentId = current.isValid() ? m_model->keyAt(current.row()) : QString();
     offerui::applyRows(*m_model, *m_table, visible);
+    if (!currentId.isEmpty() && m_model->rowOf(currentId) < 0 && m_model->rowCount() > 0)
+        m_table->setCurrentIndex(m_model->index(std::min(current.row(), m_model->rowCount() - 1)));
     int pendingShown = 0, tickedShown = 0;
     for (const StudioOffer& o : visible)
         if (offers::awaitsSeller(o)) {
@@ -657,6 +667,42 @@ void OffersPage::syncDetail(const QList<StudioOffer>& all) {
     in.customForThis = m_customFor == chosen->id;
     m_detail->setInputs(in);
     m_detailBox->show();
+}
+
+bool OffersPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_table || event->type() != QEvent::KeyPress || !m_model)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const StudioOffer& o = m_model->offer(current.row());
+    const QString id = o.id;
+    const bool open = offers::awaitsSeller(o) && !m_answering.contains(id) && !m_bulkBusy;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        select(id);
+        return true;
+    case Qt::Key_Space:
+        if (offers::awaitsSeller(o))
+            toggleTick(id);
+        return true;
+    case Qt::Key_A:
+    case Qt::Key_R:
+        // The list keeps the focus: once answered, the row leaves the tab and the next one
+        // becomes the current row.
+        if (open) {
+            const bool accept = key->key() == Qt::Key_A;
+            QTimer::singleShot(0, this, [self = QPointer<OffersPage>(this), id, accept] {
+                if (self)
+                    self->answer(id, accept);
+            });
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void OffersPage::resizeEvent(QResizeEvent* event) {

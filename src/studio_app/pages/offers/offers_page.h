@@ -71,6 +71,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The rows' keys: Enter shows the current offer's detail, Space ticks it, A accepts and R
+    // rejects it (asking first), as the row's buttons do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Body { none, loading, noSession, error, board };

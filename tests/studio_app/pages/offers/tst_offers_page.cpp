@@ -46,6 +46,7 @@ private Q_SLOTS:
     void rulesDialogShowsTheProblem();
     void priceOfferDialogRefusesZero();
     void doubleClickAnswersOnce();
+    void keysActOnTheCurrentRow();
     void bulkRejectCountsWhatWasDone();
     void pollWithNothingNewRebuildsNothing();
     void countdownTurnsAmberThenEnds();
@@ -411,6 +412,46 @@ void TestOffersPage::doubleClickAnswersOnce() {
             return false;
         }(),
         10000);
+}
+
+// Enter shows the current row's detail, Space ticks it, A accepts it; the list keeps the focus
+// and the row after the answered one becomes the current row.
+void TestOffersPage::keysActOnTheCurrentRow() {
+    QVERIFY(!inject(m_buyers[6], 73).isEmpty());
+    auto w = host({1600, 900});
+    auto* page = new OffersPage(w.get());
+    w->layout()->addWidget(page);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        page->feed().board() && page->model() && page->model()->rowCount() >= 2, 10000);
+    page->syncNow();
+    QListView* table = page->table();
+    table->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(table->hasFocus(), 5000);
+    table->setCurrentIndex(page->model()->index(0));
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    const QString id = page->model()->offer(1).id;
+    const QString next = page->model()->rowCount() > 2 ? page->model()->offer(2).id : QString();
+    QVERIFY(offers::awaitsSeller(page->model()->offer(1)));
+
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(page->selectedId(), std::optional<QString>(id));
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(page->ticked().contains(id));
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(!page->ticked().contains(id));
+
+    const qint64 since = m_server->callLog().size();
+    QTest::keyClick(table, Qt::Key_A);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        test::countCalls(*m_server, u"/rest/v1/rpc/answer_live_offer"_s, since), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model()->rowOf(id) < 0, 10000);
+    QVERIFY(table->hasFocus());
+    if (!next.isEmpty())
+        QCOMPARE(page->model()->offer(table->currentIndex().row()).id, next);
+    QTest::qWait(50);
+    shoot(w.get(), u"offers-keyboard.png"_s);
 }
 
 void TestOffersPage::bulkRejectCountsWhatWasDone() {
