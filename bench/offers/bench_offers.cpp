@@ -330,7 +330,8 @@ int main(int argc, char** argv) {
         };
         while (!(shown(page->feed()) && shown(tab->feed())))
             app.processEvents(QEventLoop::WaitForMoreEvents);
-        app.processEvents();
+        // What showing them queued (new closed rows are shown a turn later) is done too.
+        runFor(app, 1);
         inserts = 0;
         resets = 0;
     }

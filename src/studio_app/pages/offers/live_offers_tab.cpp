@@ -277,42 +277,45 @@ void LiveOffersTab::syncClosed(const OffersBoard& board) {
     if (key == m_closedKey)
         return;
     m_closedKey = key;
-    // Rows are kept by what they show: taken out here, put back below when still wanted,
-    // deleted at the end otherwise.
+    // Rows (and titles) are kept by what they show, and only those out of place move: a row put
+    // back into a layout is shown again a loop turn later, at a cost that adds up over a long
+    // list.
     QHash<QString, QWidget*> old;
     old.swap(m_rows);
-    while (QLayoutItem* item = m_closedBox->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            const QString rowKey = w->property("rowKey").toString();
-            if (rowKey.isEmpty() || !old.contains(rowKey))
-                delete w;
-        }
-        delete item;
-    }
-    const auto reuse = [&](const StudioOffer& o) {
-        const QString rowKey = QStringLiteral("c") + keyOf(o);
+    QList<QWidget*> wanted;
+    const auto reuse = [&](const QString& rowKey, const std::function<QWidget*()>& make) {
         QWidget* w = old.take(rowKey);
-        if (!w) {
-            w = closedRow(o);
-            w->setProperty("rowKey", rowKey);
-        }
+        if (!w)
+            w = make();
         m_rows.insert(rowKey, w);
-        return w;
+        wanted.append(w);
     };
     if (!waiting.isEmpty()) {
-        m_closedBox->addWidget(new ui::SectionTitle(
-            tr("Esperando al comprador (") + QString::number(waiting.size()) + QStringLiteral(")"),
-            {}, 13.5));
+        const QString title =
+            tr("Esperando al comprador (") + QString::number(waiting.size()) + QStringLiteral(")");
+        reuse(QStringLiteral("t") + title, [&] { return new ui::SectionTitle(title, {}, 13.5); });
         for (const StudioOffer& o : waiting)
-            m_closedBox->addWidget(reuse(o));
+            reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); });
     }
     if (!answered.isEmpty()) {
-        m_closedBox->addWidget(new ui::SectionTitle(tr("Respondidas"), {}, 13.5));
+        reuse(QStringLiteral("tanswered"),
+              [&] { return new ui::SectionTitle(tr("Respondidas"), {}, 13.5); });
         for (const StudioOffer& o : answered)
-            m_closedBox->addWidget(reuse(o));
+            reuse(QStringLiteral("a") + keyOf(o), [&] { return closedRow(o); });
     }
-    qDeleteAll(old);
-    m_closed->setVisible(m_closedBox->count() > 0);
+    for (QWidget* w : std::as_const(old)) {
+        m_closedBox->removeWidget(w);
+        delete w;
+    }
+    for (int i = 0; i < wanted.size(); ++i) {
+        QLayoutItem* item = m_closedBox->itemAt(i);
+        if (item && item->widget() == wanted.at(i))
+            continue;
+        if (const int at = m_closedBox->indexOf(wanted.at(i)); at >= 0)
+            delete m_closedBox->takeAt(at);
+        m_closedBox->insertWidget(i, wanted.at(i));
+    }
+    m_closed->setVisible(!wanted.isEmpty());
 }
 
 QWidget* LiveOffersTab::closedRow(const StudioOffer& o) {
