@@ -294,21 +294,33 @@ EARLY = 0.3
 
 
 def latencies(records, sends, fps):
-    """Decode time minus send time of every decoded frame whose stamp was read: the latest
-    frame of that loop index handed to the publisher before it was decoded."""
+    """(decode time, decode time minus send time) of every decoded frame whose stamp was
+    read: the latest frame of that loop index handed to the publisher before it was decoded."""
     numbers, times = frame_timeline(sends, fps)
     if len(numbers) < 2:
         return []
     out = []
     for at, _, _, index in records:
-        if index is None or at < times[0] or at > times[-1] + 1:
+        # Only where the table covers the frame's whole lifetime (the browser sends its
+        # table once a second, so its last second may be missing).
+        if index is None or at < times[0] or at + EARLY > times[-1]:
             continue
         sending = np.interp(at + EARLY, times, numbers)  # the frame handed over then
         n = sending - ((sending - index) % CLIP_FRAMES)
         if n < numbers[0]:
             continue
-        out.append(at - float(np.interp(n, numbers, times)))
+        out.append((at, at - float(np.interp(n, numbers, times))))
     return out
+
+
+def latency_figures(lat):
+    values = [v for _, v in lat]
+    return {
+        "latency_samples": len(values),
+        "latency_median_ms": round(float(np.median(values)) * 1000, 1) if values else None,
+        "latency_p95_ms": round(float(np.percentile(values, 95)) * 1000, 1) if values else None,
+        "latency_max_ms": round(float(np.max(values)) * 1000, 1) if values else None,
+    }
 
 
 def per_second(records, start, end):
@@ -345,10 +357,7 @@ def window_figures(records, sends, start, end, fps):
         "stamps_read": read,
         # Frames the publisher's camera delivered (as far as its stamps were read).
         "camera_fps": round(handed / (end - start), 2),
-        "latency_samples": len(lat),
-        "latency_median_ms": round(float(np.median(lat)) * 1000, 1) if lat else None,
-        "latency_p95_ms": round(float(np.percentile(lat, 95)) * 1000, 1) if lat else None,
-        "latency_max_ms": round(float(np.max(lat)) * 1000, 1) if lat else None,
+        **latency_figures(lat),
     }
 
 
@@ -433,11 +442,14 @@ def ensure_livekit_client():
 
 
 def chromium_command(chromium, page, clip, profile):
+    origin = "{0.scheme}://{0.netloc}".format(urlparse(page))
+    # The camera needs a secure context: localhost is one, the narrow link's address is not.
     return [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
+            f"--unsafely-treat-insecure-origin-as-secure={origin}",
             "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
             f"--use-file-for-fake-video-capture={clip}",
             "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={profile}",
-            "--remote-debugging-port=0", page]
+            "--remote-debugging-port=0", "--enable-logging=stderr", "--v=0", page]
 
 
 def stop(proc, sig=signal.SIGTERM):
