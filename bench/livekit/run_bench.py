@@ -337,6 +337,12 @@ def per_second(records, start, end):
     return out
 
 
+def dump_frames(path, sends, records):
+    """The raw tables, for a closer look: (index, send time) and (decode time, w, h, index)."""
+    path.write_text(json.dumps({"sends": sorted(sends, key=lambda x: x[1]),
+                                "decoded": records}))
+
+
 def window_figures(records, sends, start, end, fps):
     """What the subscriber received in [start, end): frames, megapixels, sizes, latency."""
     lo = bisect.bisect_left(records, (start,))
@@ -411,7 +417,9 @@ async def measure(name, proc_pid, server_pid, sub, identity, seconds, warmup, se
     helper_cpu = sum(t - start_helpers.get(p, 0) for p, t in end_helpers.items()) / TICK
     await asyncio.sleep(1.5)  # the last frames of the window, and the browser's last table
     records = list(sub.frames.get(identity, []))
-    got = window_figures(records, sends(), started, ended, fps)
+    table = sends()
+    dump_frames(OUT / f"{name}-frames.json", table, records)
+    got = window_figures(records, table, started, ended, fps)
     return {
         "publisher": name,
         "seconds": round(elapsed, 1),
@@ -614,6 +622,7 @@ async def main():
                  ("server + subscriber cores", "server_and_subscriber_cores"),
                  ("other load on the machine (cores)", "other_load_cores")],
                 results, {"cpu_seconds_per_megapixel": "target <= 0.5",
+                          "fps": "target: ours >= 29",
                           "latency_median_ms": "target <= 0.8"})
     for r in results:
         print(f"{r['publisher']}: sizes decoded {r['sizes']}")

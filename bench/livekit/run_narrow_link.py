@@ -127,6 +127,7 @@ async def publish(name, command, env, sub, seconds, sends, fps):
     await asyncio.sleep(1.5)  # the last frames, and the browser's last table
     records = list(sub.frames.get(name, []))
     table = sends()
+    run_bench.dump_frames(OUT / f"{name}-frames.json", table, records)
     lat = run_bench.latencies(records, table, fps)
     steady = [(at, v) for at, v in lat if at >= started + SETTLE]
     seconds_list = run_bench.per_second(records, started, started + seconds)
