@@ -208,6 +208,8 @@ private Q_SLOTS:
     // ignores a layer for good whose first packets lack them; pictures encoded before the
     // offer gave the branch its mid must not be sent later without it.
     void nothingLeavesBeforeTheMid() {
+        // Outlives the pipeline, whose streaming threads report to it until the peer is gone.
+        Leaving leaving;
         PeerConfig config;
         config.name = u"mid-test"_s;
         config.localAddresses = {u"127.0.0.1"_s};
@@ -216,7 +218,6 @@ private Q_SLOTS:
         setup.size = QSize(360, 640);
         setup.options.layers = {{QSize(90, 160), 15, 100000}, {QSize(180, 320), 30, 300000}};
         MediaBranch video = addVideoBranch(peer, setup);
-        Leaving leaving;
         leaving.watch(video);
 
         pushPictures(video, setup.size, 20);
