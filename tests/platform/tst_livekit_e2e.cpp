@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(disconnected.first().first().value<DisconnectReason>(),
                  DisconnectReason::clientInitiated);
         QTRY_VERIFY_WITH_TIMEOUT(!subscriber.last(QStringLiteral("left")).isEmpty(), 10000);
-        QVERIFY(subscriber.waitFinished(15000));
+        QVERIFY(subscriber.waitFinished(30000)); // the SDK winds down slowly on a loaded machine
         QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
     }
 

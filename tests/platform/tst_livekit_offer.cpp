@@ -260,7 +260,7 @@ private Q_SLOTS:
     // ignores a layer for good whose first packets lack them; pictures encoded before the
     // offer gave the branch its mid must not be sent later without it.
     void nothingLeavesBeforeTheMid() {
-        // Before the peer: the payloaders' probes reach it until the pipeline has stopped.
+        // Outlives the pipeline, whose streaming threads report to it until the peer is gone.
         Leaving leaving;
         PeerConfig config;
         config.name = u"mid-test"_s;

@@ -400,10 +400,6 @@ const KnownFault kKnownFaults[] = {
      true},
     {"live-end", 0, "contrast", "LiveBadge \"LIVE\"", "the stage's LIVE badge over the picture",
      true},
-    {"products", 0, "labels",
-     "\"ID: ", "the detail panel's copy-ID button elides the product's ID"},
-    {"products", 1920, "contrast", "\"Sin stock\"",
-     "the card's \"Sin stock\" chip: red on dark red, 4.1:1"},
 };
 
 } // namespace

@@ -58,13 +58,15 @@ LiveOrdersTab::LiveOrdersTab(QWidget* parent)
         m_figures = new ui::SText(
             {.text = {}, .size = 13, .weight = 600, .color = &ui::Tokens::mutedText}, m_list);
         head->addWidget(m_title);
-        head->addWidget(m_figures);
         head->addStretch(1);
         head->addWidget(new ui::SLink(
             tr("Ver todos"),
             [this] { m_hub->go(StudioSection::orders, QStringLiteral("__orders_live__")); }, 13,
             m_list));
         v->addLayout(head);
+        // The count and the total under the title: the column is narrow beside the stage, and
+        // neither may be cut short.
+        v->addWidget(m_figures);
         CardHost host;
         host.busy = [this](const QString& id) { return m_busyIds.contains(id); };
         host.selected = [](const QString&) { return false; };

@@ -178,8 +178,11 @@ void ProductDetailPanel::rebuild() {
 
 QWidget* ProductDetailPanel::header() {
     auto* box = new QWidget;
-    auto* l = new QHBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(6);
+    auto* l = new QHBoxLayout;
+    outer->addLayout(l);
     l->setSpacing(10);
     auto* left = new QVBoxLayout;
     left->setSpacing(6);
@@ -212,7 +215,6 @@ QWidget* ProductDetailPanel::header() {
         ids.append(pill);
     }
     ids.append(nullptr);
-    left->addWidget(row(ids));
     l->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     right->setSpacing(8);
@@ -230,6 +232,8 @@ QWidget* ProductDetailPanel::header() {
         Qt::AlignRight);
     right->addStretch(1);
     l->addLayout(right);
+    // The ID (what the seller copies and reads aloud) gets the panel's whole width.
+    outer->addWidget(row(ids));
     return box;
 }
 

@@ -310,12 +310,14 @@ void ProductCardDelegate::paintCard(QPainter& p, const QRectF& rect,
     ui::drawLine(p, QRectF(left, y, inner - chipW - 6, kPriceH), price, theme.body(14.5, 800),
                  t.text);
     const auto level = ui::StockChip::levelOf(int(std::clamp<qint64>(product.stock, -1, 1 << 30)));
-    const QColor chipColor = level == ui::StockChip::Level::ok    ? t.success
-                             : level == ui::StockChip::Level::low ? t.warning
-                                                                  : t.danger;
+    // The kit's stock chip colours, which keep the small text readable on its field.
+    const QColor chipColor = level == ui::StockChip::Level::ok    ? t.successText
+                             : level == ui::StockChip::Level::low ? t.warningText
+                                                                  : t.dangerText;
+    const QColor chipFill = level == ui::StockChip::Level::ok    ? t.successFill
+                            : level == ui::StockChip::Level::low ? t.warningFill
+                                                                 : t.dangerFill;
     const QRectF chip(left + inner - chipW, y + 2, chipW, kPriceH - 4);
-    QColor chipFill = chipColor;
-    chipFill.setAlphaF(0.16);
     p.setPen(Qt::NoPen);
     p.setBrush(chipFill);
     p.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);

@@ -198,8 +198,11 @@ void ShortcutsCard::sync() {
         auto* tile = new ui::Card(
             nullptr, {.padding = 12, .color = ui::Ink(&ui::Tokens::inset), .spacing = 8});
         tile->setObjectName(QStringLiteral("shortcutTile_") + action);
-        tile->body()->addWidget(new ui::SText(
-            {.text = actionLabel(action), .size = 13, .color = &ui::Tokens::mutedText}));
+        tile->body()->addWidget(new ui::SText({.text = actionLabel(action),
+                                               .size = 13,
+                                               .color = &ui::Tokens::mutedText,
+                                               .wrap = true,
+                                               .maxLines = 2}));
         tile->body()->addWidget(keyCombo(shortcuts.combination(action).value_or(QString())));
         m_tiles->layout()->addWidget(tile);
     }
