@@ -1,21 +1,57 @@
 // The publisher side of the LiveKit benchmark: our client publishing the virtual camera
 // (a looped Y4M clip, ZOLVO_VIRTUAL_CAMERA_CLIP) with simulcast for a given time.
 //   zolvo_bench_publish URL TOKEN [--seconds 60] [--width 1920] [--height 1080] [--fps 30]
-//                       [--mic]
+//                       [--mic] [--stamps]
+// --stamps prints, for every camera frame, the loop index stamped in its corner (see
+// run_bench.py) and the wall time it was read, for the glass-to-glass latency.
 #include "livekit/create_room.h"
 #include "media/create_media_devices.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace zo;
 
 namespace {
+
+// The clip's stamp: nine cells in the top left corner, each 1/32 of the width and 1/18 of the
+// height: white, black, six bits of the loop index, even parity. -1 when unreadable.
+int readStamp(const QImage& image) {
+    const int width = image.width();
+    const int height = image.height();
+    int bits[9];
+    for (int j = 0; j < 9; ++j) {
+        const int x0 = j * width / 32;
+        const int x1 = (j + 1) * width / 32;
+        const int y1 = height / 18;
+        const int dx = (x1 - x0) / 4;
+        const int dy = y1 / 4;
+        long sum = 0;
+        int n = 0;
+        for (int y = dy; y < y1 - dy; ++y)
+            for (int x = x0 + dx; x < x1 - dx; ++x, ++n)
+                sum += qGray(image.pixel(x, y));
+        if (n == 0)
+            return -1;
+        bits[j] = sum / n > 128 ? 1 : 0;
+    }
+    if (bits[0] != 1 || bits[1] != 0)
+        return -1;
+    int index = 0;
+    int ones = 0;
+    for (int b = 2; b < 8; ++b) {
+        index = index * 2 + bits[b];
+        ones += bits[b];
+    }
+    return ones % 2 == bits[8] ? index : -1;
+}
 
 QCoro::Task<int> run(QStringList args) {
     QCommandLineParser parser;
@@ -31,7 +67,9 @@ QCoro::Task<int> run(QStringList args) {
                                  QStringLiteral("n"), QStringLiteral("30"));
     const QCommandLineOption mic(QStringLiteral("mic"),
                                  QStringLiteral("also publish the virtual microphone"));
-    parser.addOptions({seconds, width, height, fps, mic});
+    const QCommandLineOption stamps(QStringLiteral("stamps"),
+                                    QStringLiteral("print each camera frame's stamp and time"));
+    parser.addOptions({seconds, width, height, fps, mic, stamps});
     parser.process(args);
     if (parser.positionalArguments().size() != 2) {
         std::fprintf(stderr, "usage: zolvo_bench_publish URL TOKEN [--seconds N]\n");
@@ -91,6 +129,19 @@ QCoro::Task<int> run(QStringList args) {
                                      a.topPaused ? "true" : "false");
                          std::fflush(stdout);
                      });
+    if (parser.isSet(stamps)) {
+        // The preview, small: the stamp's cells are 4 px there. It is read on this thread
+        // right after the camera delivered the frame.
+        camera->setPreviewSize(QSize(128, 72));
+        QObject::connect(camera.get(), &media::LocalVideoTrack::previewFrame, camera.get(),
+                         [](const QImage& frame) {
+                             const auto now = std::chrono::system_clock::now().time_since_epoch();
+                             std::printf("{\"event\":\"sent\",\"index\":%d,\"at\":%.6f}\n",
+                                         readStamp(frame),
+                                         std::chrono::duration<double>(now).count());
+                             std::fflush(stdout);
+                         });
+    }
     // Each layer's state once a second: what it encodes, at which bitrate, paused or not.
     QTimer layers;
     QObject::connect(&layers, &QTimer::timeout, room.get(), [&room, &publication] {

@@ -1,18 +1,24 @@
 """LiveKit publishing benchmark: our client against headless Chromium with livekit-client.
 
-Both publish the same Y4M clip (camera-like: texture, motion, sensor noise; generated here)
-at 1080p30 with simulcast to one local livekit-server, one after the other, while a Python
-subscriber (the LiveKit SDK) counts the frames it decodes from each. Reported per publisher:
-CPU-seconds per received frame, frames per second received at full size, average cores,
-peak memory (PSS of the whole process tree), and the ratio ours / Chromium.
+Both publish the same Y4M clip (camera-like: texture, motion, sensor noise; generated here,
+each frame's index in the loop stamped into its top left corner) at 1080p30 with simulcast to
+one local livekit-server, one after the other, while a subscriber in this process (the LiveKit
+Python SDK) decodes what arrives. Reported per publisher, over the measured window:
+publisher CPU-seconds per megapixel decoded, frames per second decoded, the received size per
+second, glass-to-glass latency (median and 95th percentile of the time a frame is decoded here
+minus the time it was handed to the publisher, on the wall clock of this machine), average
+cores, peak memory (PSS of the whole process tree), and the ratios ours / Chromium.
 
 Run with the project's environment after scripts/setup and a Release build:
     .venv/bin/python bench/livekit/run_bench.py [--seconds 60]
 It installs what it needs on first use: the Debian chromium package and livekit-client from npm.
+The figures go to build/bench-livekit/results.json as well.
 """
 
 import argparse
 import asyncio
+import bisect
+import http.server
 import json
 import os
 import shutil
@@ -20,8 +26,10 @@ import signal
 import socket
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
+from urllib.parse import parse_qs, urlparse
 
 import numpy as np
 from livekit import api, rtc
@@ -29,13 +37,51 @@ from livekit import api, rtc
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 OUT = HERE / "out"
+RESULTS = ROOT / "build" / "bench-livekit"
 KEY, SECRET = "devkey", "secret"
 TICK = os.sysconf("SC_CLK_TCK")
+CLIP_FRAMES = 60
+
+# The frame stamp: a row of cells in the top left corner, each 1/32 of the width and 1/18 of
+# the height (60 px at 1080p, 15 px at 270p), white or black: a white and a black marker, the
+# frame's index in the loop in six bits (most significant first), and an even parity bit.
+# bench_publish.cpp and publish.html read it the same way.
+STAMP_CELLS = 9
+
+
+def stamp_bits(index):
+    bits = [(index >> (5 - b)) & 1 for b in range(6)]
+    return [1, 0] + bits + [sum(bits) % 2]
+
+
+def cell_box(j, width, height):
+    return int(j * width / 32), int((j + 1) * width / 32), 0, int(height / 18)
+
+
+def read_stamp(y, width, height):
+    """The loop index stamped in a luma plane (rows × at least width), or None."""
+    bits = []
+    for j in range(STAMP_CELLS):
+        x0, x1, y0, y1 = cell_box(j, width, height)
+        dx, dy = (x1 - x0) // 4, (y1 - y0) // 4
+        cell = y[y0 + dy:y1 - dy, x0 + dx:x1 - dx]
+        if cell.size == 0:
+            return None  # a picture too small to carry the stamp
+        bits.append(1 if cell.mean() > 128 else 0)
+    if bits[:2] != [1, 0] or sum(bits[2:8]) % 2 != bits[8]:
+        return None
+    return int("".join(map(str, bits[2:8])), 2)
+
+
+def clip_path(width, height):
+    # "stamped": clips of earlier versions of this script have no stamp.
+    return OUT / f"clip-stamped-{width}x{height}.y4m"
 
 
 def make_clip(path, width, height, frames, fps):
     """A camera-like loop: a textured scene panning slowly, a moving object, and fresh
-    sensor noise in every frame (what makes real camera video expensive to encode)."""
+    sensor noise in every frame (what makes real camera video expensive to encode).
+    Deterministic: the same file on every machine."""
     if path.exists() and path.stat().st_size > 0:
         return
     rng = np.random.default_rng(7)
@@ -44,7 +90,8 @@ def make_clip(path, width, height, frames, fps):
     scene = (110 + 50 * np.sin(xx / 37.0) * np.cos(yy / 53.0)
              + 30 * np.sin((xx + yy) / 91.0) + rng.normal(0, 12, (height, scene_w)))
     cy, cx = np.mgrid[0:height // 2, 0:width // 2]
-    with open(path, "wb") as f:
+    tmp = path.with_suffix(".part")
+    with open(tmp, "wb") as f:
         f.write(f"YUV4MPEG2 W{width} H{height} F{fps}:1 Ip A1:1 C420jpeg\n".encode())
         for i in range(frames):
             # Pan back and forth so the loop has no jump.
@@ -56,10 +103,16 @@ def make_clip(path, width, height, frames, fps):
             y += rng.normal(0, 4, y.shape)
             u = 128 + 20 * np.sin(cx / 60.0 + i / 10.0)
             v = 128 + 20 * np.cos(cy / 45.0 - i / 12.0)
+            for j, bit in enumerate(stamp_bits(i)):
+                x0, x1, y0, y1 = cell_box(j, width, height)
+                y[y0:y1, x0:x1] = 235 if bit else 16
+                u[y0 // 2:y1 // 2, x0 // 2:x1 // 2] = 128
+                v[y0 // 2:y1 // 2, x0 // 2:x1 // 2] = 128
             f.write(b"FRAME\n")
             f.write(np.clip(y, 0, 255).astype(np.uint8).tobytes())
             f.write(np.clip(u, 0, 255).astype(np.uint8).tobytes())
             f.write(np.clip(v, 0, 255).astype(np.uint8).tobytes())
+    tmp.rename(path)
 
 
 def tree(root_pid):
@@ -110,35 +163,233 @@ def pss_kib(pids):
     return total
 
 
-class Counter:
-    """The subscriber: counts decoded frames per publisher identity and size."""
+class Subscriber:
+    """Decodes every video (and, if asked, audio) track it is given and keeps, per publisher
+    identity, one record per decoded frame: (wall time, width, height, stamped index)."""
 
-    def __init__(self, width, height):
-        self.full = f"{width}x{height}"
+    def __init__(self, audio=False):
         self.frames = {}
+        self.loud = {}  # identity -> wall times of 20 ms audio frames with sound
+        self.audio = audio
         self.tasks = []
 
     def attach(self, room):
         @room.on("track_subscribed")
         def on_track(track, publication, participant):
             if isinstance(track, rtc.RemoteVideoTrack):
-                self.tasks.append(asyncio.ensure_future(self.count(track, participant.identity)))
+                self.tasks.append(asyncio.ensure_future(self.video(track, participant.identity)))
+            elif self.audio and isinstance(track, rtc.RemoteAudioTrack):
+                self.tasks.append(asyncio.ensure_future(self.sound(track, participant.identity)))
 
-    async def count(self, track, identity):
-        sizes = self.frames.setdefault(identity, {})
+    async def video(self, track, identity):
+        records = self.frames.setdefault(identity, [])
         async for ev in rtc.VideoStream(track, format=rtc.VideoBufferType.I420, capacity=2):
-            key = f"{ev.frame.width}x{ev.frame.height}"
-            sizes[key] = sizes.get(key, 0) + 1
+            at = time.time()
+            frame = ev.frame
+            plane = np.frombuffer(frame.get_plane(0), np.uint8)
+            stride = len(plane) // frame.height
+            rows = plane[:stride * (frame.height // 18 + 1)].reshape(-1, stride)
+            records.append((at, frame.width, frame.height,
+                            read_stamp(rows, frame.width, frame.height)))
 
-    def snapshot(self, identity):
-        sizes = dict(self.frames.get(identity, {}))
-        return sum(sizes.values()), sizes.get(self.full, 0)
+    async def sound(self, track, identity):
+        times = self.loud.setdefault(identity, [])
+        async for ev in rtc.AudioStream(track, sample_rate=48000, num_channels=1):
+            samples = np.frombuffer(bytes(ev.frame.data), np.int16).astype(np.float32)
+            if samples.size and np.sqrt(np.mean(samples * samples)) / 32768.0 > 0.001:
+                times.append(time.time())
+
+    def count(self, identity):
+        return len(self.frames.get(identity, []))
+
+    def stop(self):
+        for t in self.tasks:
+            t.cancel()
 
 
-async def measure(name, proc_pid, server_pid, counter, identity, seconds, warmup):
+class Stamps(http.server.SimpleHTTPRequestHandler):
+    """Serves this folder to the browser publisher and takes its send tables:
+    POST /stamps?who=IDENTITY with [[index, wall ms], ...]."""
+
+    sends = {}
+    layers = {}  # identity -> [(wall time, the encoder's layers as getStats says)]
+    lock = threading.Lock()
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=str(HERE), **kwargs)
+
+    def do_POST(self):
+        url = urlparse(self.path)
+        who = parse_qs(url.query).get("who", ["?"])[0]
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if url.path == "/layers":
+            with Stamps.lock:
+                Stamps.layers.setdefault(who, []).append((round(time.time(), 1), json.loads(body)))
+            self.send_response(204)
+            self.end_headers()
+            return
+        try:
+            rows = [(int(i), float(t) / 1000.0) for i, t in json.loads(body)]
+        except (ValueError, TypeError):
+            self.send_response(400)
+            self.end_headers()
+            return
+        with Stamps.lock:
+            Stamps.sends.setdefault(who, []).extend(rows)
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def start_web(host, port):
+    server = http.server.ThreadingHTTPServer((host, port), Stamps)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def browser_sends(identity):
+    with Stamps.lock:
+        return list(Stamps.sends.get(identity, []))
+
+
+def log_sends(path):
+    """Our publisher's send table from its log (--stamps)."""
+    out = []
+    for line in path.read_text(errors="replace").splitlines():
+        if line.startswith('{"event":"sent"'):
+            try:
+                e = json.loads(line)
+            except json.JSONDecodeError:
+                continue
+            if e["index"] >= 0:
+                out.append((e["index"], e["at"]))
+    return out
+
+
+def frame_timeline(sends, fps):
+    """Absolute frame numbers for a send table of loop indices: (numbers, times), so that a
+    frame the table missed still gets a send time (interpolated between its neighbours)."""
+    sends = sorted(sends, key=lambda s: s[1])
+    numbers, times = [], []
+    for index, at in sends:
+        if not numbers:
+            numbers.append(index)
+        else:
+            step = (index - numbers[-1]) % CLIP_FRAMES
+            expected = (at - times[-1]) * fps
+            step += CLIP_FRAMES * round((expected - step) / CLIP_FRAMES)
+            if step <= 0:
+                continue  # the same frame twice, or out of order
+            numbers.append(numbers[-1] + step)
+        times.append(at)
+    return np.array(numbers, dtype=np.float64), np.array(times, dtype=np.float64)
+
+
+# A publisher's send time is taken a little after it got the frame (where it can be read), so
+# a frame may seem decoded before it was sent; latencies are measured in [-0.3, 1.7) s, the
+# 2 s loop folding longer ones.
+EARLY = 0.3
+
+
+def latencies(records, sends, fps):
+    """(decode time, decode time minus send time) of every decoded frame whose stamp was
+    read: the latest frame of that loop index handed to the publisher before it was decoded."""
+    numbers, times = frame_timeline(sends, fps)
+    if len(numbers) < 2:
+        return []
+    out = []
+    for at, _, _, index in records:
+        # Only where the table covers the frame's whole lifetime (the browser sends its
+        # table once a second, so its last second may be missing).
+        if index is None or at < times[0] or at + EARLY > times[-1]:
+            continue
+        sending = np.interp(at + EARLY, times, numbers)  # the frame handed over then
+        n = sending - ((sending - index) % CLIP_FRAMES)
+        if n < numbers[0]:
+            continue
+        out.append((at, at - float(np.interp(n, numbers, times))))
+    return out
+
+
+def latency_figures(lat):
+    values = [v for _, v in lat]
+    return {
+        "latency_samples": len(values),
+        "latency_median_ms": round(float(np.median(values)) * 1000, 1) if values else None,
+        "latency_p95_ms": round(float(np.percentile(values, 95)) * 1000, 1) if values else None,
+        "latency_max_ms": round(float(np.max(values)) * 1000, 1) if values else None,
+    }
+
+
+def per_second(records, start, end):
+    """Frames decoded in each second of [start, end) and their most frequent size."""
+    out = []
+    for s in range(int(end - start)):
+        lo = bisect.bisect_left(records, (start + s,))
+        hi = bisect.bisect_left(records, (start + s + 1,))
+        sizes = {}
+        for _, w, h, _ in records[lo:hi]:
+            sizes[f"{w}x{h}"] = sizes.get(f"{w}x{h}", 0) + 1
+        main = max(sizes.items(), key=lambda kv: kv[1])[0] if sizes else None
+        out.append({"second": s, "frames": hi - lo, "size": main})
+    return out
+
+
+def dump_frames(path, sends, records):
+    """The raw tables, for a closer look: (index, send time) and (decode time, w, h, index)."""
+    path.write_text(json.dumps({"sends": sorted(sends, key=lambda x: x[1]),
+                                "decoded": records}))
+
+
+def window_figures(records, sends, start, end, fps):
+    """What the subscriber received in [start, end): frames, megapixels, sizes, latency."""
+    lo = bisect.bisect_left(records, (start,))
+    hi = bisect.bisect_left(records, (end,))
+    window = records[lo:hi]
+    sizes = {}
+    for _, w, h, _ in window:
+        sizes[f"{w}x{h}"] = sizes.get(f"{w}x{h}", 0) + 1
+    megapixels = sum(w * h for _, w, h, _ in window) / 1e6
+    lat = latencies(window, sends, fps)
+    read = sum(1 for r in window if r[3] is not None)
+    handed = sum(1 for _, at in sends if start <= at < end)
+    return {
+        "frames_decoded": len(window),
+        "fps": round(len(window) / (end - start), 2),
+        "megapixels_decoded": round(megapixels, 1),
+        "sizes": dict(sorted(sizes.items(), key=lambda kv: -kv[1])),
+        "stamps_read": read,
+        # Frames the publisher's camera delivered (as far as its stamps were read).
+        "camera_fps": round(handed / (end - start), 2),
+        **latency_figures(lat),
+    }
+
+
+def browser_layers(identity, start, end):
+    with Stamps.lock:
+        return [{"at": round(at - start, 1), "layers": layers}
+                for at, layers in Stamps.layers.get(identity, []) if start <= at <= end]
+
+
+def log_adaptation(path):
+    """Our publisher's CPU adaptation steps (its log has no times: in order)."""
+    out = []
+    for line in path.read_text(errors="replace").splitlines():
+        if line.startswith('{"event":"adaptation"'):
+            try:
+                out.append(json.loads(line))
+            except json.JSONDecodeError:
+                pass
+    return out
+
+
+async def measure(name, proc_pid, server_pid, sub, identity, seconds, warmup, sends, fps,
+                  encoder=lambda start, end: {}):
     # Wait for the first frames, then let the encoder's bitrate settle before measuring.
     for _ in range(300):
-        if counter.snapshot(identity)[0] > 0:
+        if sub.count(identity) > 0:
             break
         await asyncio.sleep(0.1)
     else:
@@ -152,34 +403,36 @@ async def measure(name, proc_pid, server_pid, counter, identity, seconds, warmup
     helpers = lambda: tree(server_pid) + [os.getpid()]
     start_helpers = cpu_ticks(helpers())
     start_busy = machine_busy_ticks()
-    start_frames, start_full = counter.snapshot(identity)
-    started = time.monotonic()
+    started = time.time()
     peak = 0
-    while time.monotonic() - started < seconds:
+    while time.time() - started < seconds:
         await asyncio.sleep(2)
         peak = max(peak, pss_kib(tree(proc_pid)))
-    elapsed = time.monotonic() - started
+    ended = time.time()
+    elapsed = ended - started
     end_ticks = cpu_ticks(tree(proc_pid))
     end_helpers = cpu_ticks(helpers())
     busy = (machine_busy_ticks() - start_busy) / TICK
-    frames, full = counter.snapshot(identity)
     cpu = sum(t - start_ticks.get(p, 0) for p, t in end_ticks.items()) / TICK
     helper_cpu = sum(t - start_helpers.get(p, 0) for p, t in end_helpers.items()) / TICK
-    received = frames - start_frames
-    full_frames = full - start_full
+    await asyncio.sleep(1.5)  # the last frames of the window, and the browser's last table
+    records = list(sub.frames.get(identity, []))
+    table = sends()
+    dump_frames(OUT / f"{name}-frames.json", table, records)
+    got = window_figures(records, table, started, ended, fps)
     return {
         "publisher": name,
         "seconds": round(elapsed, 1),
         "cpu_seconds": round(cpu, 2),
         "cores": round(cpu / elapsed, 3),
-        "frames_received": received,
-        "full_size_frames": full_frames,
-        "full_size_fps": round(full_frames / elapsed, 2),
-        "cpu_seconds_per_frame": round(cpu / max(received, 1), 5),
+        **got,
+        "cpu_seconds_per_megapixel": round(cpu / max(got["megapixels_decoded"], 1e-9), 5),
         "pss_mib_peak": round(peak / 1024, 1),
         "server_and_subscriber_cores": round(helper_cpu / elapsed, 3),
         "other_load_cores": round(max(busy - cpu - helper_cpu, 0) / elapsed, 3),
-        "sizes": counter.frames.get(identity, {}),
+        "load_average_1min": round(os.getloadavg()[0], 2),
+        "per_second": per_second(records, started, ended),
+        **encoder(started, ended),
     }
 
 
@@ -196,6 +449,62 @@ def ensure_livekit_client():
         subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=HERE, check=True)
 
 
+def chromium_command(chromium, page, clip, profile):
+    origin = "{0.scheme}://{0.netloc}".format(urlparse(page))
+    # The camera needs a secure context: localhost is one, the narrow link's address is not.
+    return [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
+            f"--unsafely-treat-insecure-origin-as-secure={origin}",
+            "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+            f"--use-file-for-fake-video-capture={clip}",
+            "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={profile}",
+            "--remote-debugging-port=0", "--enable-logging=stderr", "--v=0", page]
+
+
+def stop(proc, sig=signal.SIGTERM):
+    if proc.poll() is None:
+        proc.send_signal(sig)
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(5)
+
+
+def ratio(a, b):
+    if a is None or b is None or not b:
+        return None
+    return round(a / b, 3)
+
+
+def print_table(rows, results, targets):
+    """rows: (label, key, format); results: list of dicts with "publisher"."""
+    names = [r["publisher"] for r in results]
+    both = len(results) == 2
+    head = f"{'':34}" + "".join(f"{n:>14}" for n in names) + (f"{'ours/chromium':>15}" if both else "")
+    print(head)
+    for label, key in rows:
+        values = [r.get(key) for r in results]
+        line = f"{label:34}" + "".join(f"{'-' if v is None else v:>14}" for v in values)
+        if both:
+            q = ratio(values[0], values[1]) if all(isinstance(v, (int, float)) for v in values) else None
+            line += f"{'-' if q is None else q:>15}"
+            if key in targets:
+                line += f"   {targets[key]}"
+        print(line)
+
+
+def print_seconds(results):
+    print("\nper second: frames decoded and their main size")
+    print("  s" + "".join(f"{r['publisher']:>22}" for r in results))
+    longest = max(len(r["per_second"]) for r in results)
+    for s in range(longest):
+        cells = []
+        for r in results:
+            ps = r["per_second"]
+            cells.append(f"{ps[s]['frames']:>4} {ps[s]['size'] or '-':>12}    " if s < len(ps) else " " * 22)
+        print(f"{s:>3}" + "".join(f"{c:>22}" for c in cells))
+
+
 async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=int, default=60)
@@ -205,13 +514,14 @@ async def main():
     parser.add_argument("--height", type=int, default=1080)
     parser.add_argument("--fps", type=int, default=30)
     parser.add_argument("--only", choices=["ours", "chromium"])
-    parser.add_argument("--pattern", action="store_true",
-                        help="our client publishes its test pattern instead of the clip")
+    parser.add_argument("--no-stamps", action="store_true",
+                        help="no send tables (no latency): what reading the stamps costs")
     args = parser.parse_args()
 
     OUT.mkdir(exist_ok=True)
-    clip = OUT / f"clip-{args.width}x{args.height}.y4m"
-    make_clip(clip, args.width, args.height, 60, args.fps)
+    RESULTS.mkdir(parents=True, exist_ok=True)
+    clip = clip_path(args.width, args.height)
+    make_clip(clip, args.width, args.height, CLIP_FRAMES, args.fps)
     publisher = ROOT / "build/bin/zolvo_bench_publish"
     if not publisher.exists():
         sys.exit("build first: cmake --preset release && cmake --build --preset release")
@@ -222,6 +532,7 @@ async def main():
             if probe.connect_ex(("127.0.0.1", port)) == 0:
                 sys.exit(f"port {port} is in use (another benchmark running?); pick --port")
     url = f"ws://127.0.0.1:{args.port}"
+    load_before = os.getloadavg()
     server = subprocess.Popen([str(ROOT / "scripts/livekit-dev"), "--port", str(args.port)],
                               stdout=open(OUT / "livekit.log", "w"), stderr=subprocess.STDOUT)
     web = None
@@ -235,69 +546,88 @@ async def main():
                                                  can_publish=publish, can_subscribe=not publish))
                     .to_jwt())
 
-        counter = Counter(args.width, args.height)
+        sub = Subscriber()
         room = rtc.Room()
-        counter.attach(room)
+        sub.attach(room)
         await room.connect(url, token("counter", False), rtc.RoomOptions(auto_subscribe=True))
 
         if args.only in (None, "ours"):
-            env = dict(os.environ, ZOLVO_VIRTUAL_CAMERA_CLIP="" if args.pattern else str(clip))
+            env = dict(os.environ, ZOLVO_VIRTUAL_CAMERA_CLIP=str(clip))
+            log = OUT / "ours.log"
             proc = subprocess.Popen(
                 [str(publisher), url, token("ours", True), "--seconds",
                  str(args.seconds + args.warmup + 30), "--width", str(args.width), "--height",
-                 str(args.height), "--fps", str(args.fps)],
-                env=env, stdout=open(OUT / "ours.log", "w"), stderr=subprocess.STDOUT)
+                 str(args.height), "--fps", str(args.fps)] + ([] if args.no_stamps else ["--stamps"]),
+                env=env, stdout=open(log, "w"), stderr=subprocess.STDOUT)
             try:
-                results.append(await measure("ours", proc.pid, server.pid, counter, "ours", args.seconds,
-                                             args.warmup))
+                results.append(await measure("ours", proc.pid, server.pid, sub, "ours",
+                                             args.seconds, args.warmup, lambda: log_sends(log),
+                                             args.fps, lambda s, e: {
+                                                 "adaptation_steps": log_adaptation(log)}))
             finally:
-                proc.send_signal(signal.SIGTERM)
-                proc.wait(10)
+                stop(proc)
 
         if args.only in (None, "chromium"):
             chromium = ensure_chromium()
             ensure_livekit_client()
-            web = subprocess.Popen([sys.executable, "-m", "http.server", str(args.port + 10),
-                                    "--bind", "127.0.0.1"], cwd=HERE, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+            web = start_web("127.0.0.1", args.port + 10)
             page = (f"http://127.0.0.1:{args.port + 10}/publish.html?url={url}"
-                    f"&token={token('chromium', True)}&width={args.width}"
-                    f"&height={args.height}&fps={args.fps}")
-            proc = subprocess.Popen(
-                [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
-                 "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-                 f"--use-file-for-fake-video-capture={clip}", "--autoplay-policy=no-user-gesture-required",
-                 f"--user-data-dir={OUT / 'chromium-profile'}", "--remote-debugging-port=0", page],
-                stdout=open(OUT / "chromium.log", "w"), stderr=subprocess.STDOUT)
+                    f"&token={token('chromium', True)}&identity=chromium&width={args.width}"
+                    f"&height={args.height}&fps={args.fps}&stamps={0 if args.no_stamps else 1}")
+            proc = subprocess.Popen(chromium_command(chromium, page, clip, OUT / "chromium-profile"),
+                                    stdout=open(OUT / "chromium.log", "w"), stderr=subprocess.STDOUT)
             try:
-                results.append(await measure("chromium", proc.pid, server.pid, counter, "chromium",
-                                             args.seconds, args.warmup))
+                results.append(await measure("chromium", proc.pid, server.pid, sub, "chromium",
+                                             args.seconds, args.warmup,
+                                             lambda: browser_sends("chromium"), args.fps,
+                                             lambda s, e: {"encoder_layers":
+                                                           browser_layers("chromium", s, e)}))
             finally:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-        for t in counter.tasks:
-            t.cancel()
+                stop(proc)
+        sub.stop()
         await room.disconnect()
     finally:
         if web:
-            web.terminate()
+            web.shutdown()
         server.terminate()
         try:
             server.wait(15)
         except subprocess.TimeoutExpired:
             server.kill()
 
-    for r in results:
-        print(json.dumps(r))
+    summary = {"machine": {"cores": os.cpu_count(), "load_average_before": load_before,
+                           "load_average_after": os.getloadavg()},
+               "clip": {"size": f"{args.width}x{args.height}", "fps": args.fps},
+               "results": results}
     if len(results) == 2:
         ours, chrome = results
-        ratio = ours["cpu_seconds_per_frame"] / max(chrome["cpu_seconds_per_frame"], 1e-9)
-        print(json.dumps({"ratio_cpu_per_frame_ours_over_chromium": round(ratio, 3),
-                          "ratio_pss_ours_over_chromium":
-                              round(ours["pss_mib_peak"] / max(chrome["pss_mib_peak"], 1e-9), 3)}))
+        summary["ratios_ours_over_chromium"] = {
+            "cpu_seconds_per_megapixel": ratio(ours["cpu_seconds_per_megapixel"],
+                                               chrome["cpu_seconds_per_megapixel"]),
+            "latency_median": ratio(ours["latency_median_ms"], chrome["latency_median_ms"]),
+            "latency_p95": ratio(ours["latency_p95_ms"], chrome["latency_p95_ms"]),
+            "pss": ratio(ours["pss_mib_peak"], chrome["pss_mib_peak"]),
+        }
+    (RESULTS / "results.json").write_text(json.dumps(summary, indent=1))
+
+    print_table([("publisher CPU-seconds", "cpu_seconds"), ("publisher cores", "cores"),
+                 ("megapixels decoded", "megapixels_decoded"),
+                 ("CPU-s per megapixel decoded", "cpu_seconds_per_megapixel"),
+                 ("frames decoded per second", "fps"),
+                 ("camera frames per second", "camera_fps"),
+                 ("latency median (ms)", "latency_median_ms"),
+                 ("latency 95th percentile (ms)", "latency_p95_ms"),
+                 ("latency samples", "latency_samples"),
+                 ("peak PSS (MiB)", "pss_mib_peak"),
+                 ("server + subscriber cores", "server_and_subscriber_cores"),
+                 ("other load on the machine (cores)", "other_load_cores")],
+                results, {"cpu_seconds_per_megapixel": "target <= 0.5",
+                          "fps": "target: ours >= 29",
+                          "latency_median_ms": "target <= 0.8"})
+    for r in results:
+        print(f"{r['publisher']}: sizes decoded {r['sizes']}")
+    print_seconds(results)
+    print(f"\nload average before {load_before[0]:.2f}; figures in {RESULTS / 'results.json'}")
 
 
 if __name__ == "__main__":

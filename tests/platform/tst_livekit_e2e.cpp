@@ -300,6 +300,74 @@ private Q_SLOTS:
         subscriber.kill();
     }
 
+    // A reconnect rebuilds the publication: its adaptation to the computer starts again at the
+    // video as published, says so, and gives way again from there, one step at a time.
+    void reconnectStartsAdaptationAfresh() {
+        LiveKitServer server;
+        QVERIFY2(server.start(), "livekit-server did not start");
+        const QString roomName = QStringLiteral("starved-reconnect");
+        media::MediaOptions mediaOptions;
+        mediaOptions.virtualDevices = true;
+        auto devices = media::createMediaDevices(mediaOptions);
+        auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
+        QVERIFY2(camera.ok(), qPrintable(camera.error));
+        const auto watch = [&](Subscriber& subscriber) {
+            subscriber.start(server.wsUrl(),
+                             server.token(QStringLiteral("viewer"), roomName, false, true),
+                             QStringLiteral("seller"), 60);
+        };
+        Subscriber first;
+        watch(first);
+        QTRY_VERIFY2_WITH_TIMEOUT(!first.last(QStringLiteral("connected")).isEmpty(),
+                                  qPrintable(first.errors()), 20000);
+
+        RoomOptions options = loopbackRoom();
+        options.starveTopEncoderNsPerPixel = 60; // as in starvedEncoderShrinksTopLayer
+        options.reconnect.delays = {std::chrono::milliseconds(300),
+                                    std::chrono::milliseconds(1000)};
+        options.reconnect.maxAttempts = 10;
+        options.joinTimeout = std::chrono::milliseconds(3000);
+        auto room = createRoom(options);
+        QSignalSpy adaptations(room.get(), &Room::videoAdaptationChanged);
+        QSignalSpy reconnected(room.get(), &Room::reconnected);
+        QVERIFY(settleVoid(room->connect(server.wsUrl(), server.token(QStringLiteral("seller"),
+                                                                      roomName, true, true)))
+                    .isEmpty());
+        auto pub = settle(room->publishVideo(**camera.value, smallCameraProfile()));
+        QVERIFY2(pub.ok(), qPrintable(pub.error));
+        QTRY_VERIFY_WITH_TIMEOUT(!adaptations.isEmpty(), 15000);
+        QCOMPARE(adaptations.last().at(1).value<VideoAdaptation>().step, 1);
+
+        // What the room sends and says when it is back.
+        QSize topAtReconnect;
+        int adaptationsAtReconnect = -1;
+        connect(room.get(), &Room::reconnected, this, [&] {
+            topAtReconnect = room->videoLayers(*pub.value).last().size;
+            adaptationsAtReconnect = int(adaptations.count());
+        });
+        const int adaptedBefore = int(adaptations.count());
+        first.kill();
+        server.kill();
+        QVERIFY(server.start());
+        QTRY_COMPARE_WITH_TIMEOUT(reconnected.count(), 1, 30000);
+        QCOMPARE(topAtReconnect, QSize(540, 960));
+        QCOMPARE(adaptationsAtReconnect, adaptedBefore + 1);
+        const auto fresh = adaptations.at(adaptedBefore);
+        QCOMPARE(fresh.first().toString(), *pub.value);
+        QCOMPARE(fresh.at(1).value<VideoAdaptation>(),
+                 (VideoAdaptation{0, QSize(540, 960), 30, false}));
+
+        // A viewer again, the encoder still starved: the first step again, not the second.
+        Subscriber second;
+        watch(second);
+        QTRY_VERIFY_WITH_TIMEOUT(adaptations.count() > adaptedBefore + 1, 20000);
+        const auto again = adaptations.at(adaptedBefore + 1).at(1).value<VideoAdaptation>();
+        QCOMPARE(again.step, 1);
+        QCOMPARE(again.topSize, QSize(360, 640));
+        QVERIFY(settleVoid(room->disconnect()).isEmpty());
+        second.kill();
+    }
+
     // Every encoder the seller can choose publishes: the subscriber sees the codec and
     // decodes frames of the published size.
     void eachCodecPublishes_data() {

@@ -3,6 +3,7 @@
 #include "livekit/create_room.h"
 #include "media/next_signal.h"
 
+#include <QHash>
 #include <qcoro/qcorotimer.h>
 
 namespace zo::livekit {
@@ -313,6 +314,12 @@ void LiveKitRoom::startReconnect(const QString& reason) {
 
 QCoro::Task<void> LiveKitRoom::reconnectLoop() {
     QPointer<LiveKitRoom> self(this);
+    // The rebuilt branches start again at the video as published, their adaptation to the
+    // computer fresh; whoever showed how a video gave way hears of it.
+    QHash<QString, VideoAdaptation> adaptedBefore;
+    for (auto& [id, p] : m_publications)
+        if (p->video)
+            adaptedBefore.insert(id, p->adaptation);
     closeSession(m_signal && m_signal->isOpen());
     const ReconnectPolicy policy = m_options.reconnect;
     for (int attempt = 0; attempt < policy.maxAttempts; ++attempt) {
@@ -329,6 +336,17 @@ QCoro::Task<void> LiveKitRoom::reconnectLoop() {
             setState(ConnectionState::connected);
             m_statsTimer.start();
             m_adaptTimer.start();
+            QList<std::pair<QString, VideoAdaptation>> fresh;
+            for (auto& [id, p] : m_publications) {
+                const auto before = adaptedBefore.constFind(id);
+                if (p->video && before != adaptedBefore.cend() && *before != p->adaptation)
+                    fresh.append({id, p->adaptation});
+            }
+            for (const auto& [id, adaptation] : fresh) {
+                Q_EMIT videoAdaptationChanged(id, adaptation);
+                if (!self)
+                    co_return;
+            }
             Q_EMIT reconnected();
             co_return;
         } catch (const std::exception& e) {
