@@ -1,7 +1,7 @@
 // webrtcbin's offers for our publishing branches: each track's SDP section carries its cid
 // as the msid track id (what the server matches AddTrack against), simulcast sections carry
 // the q/h/f rids, and a removed track's section goes inactive. No packet leaves a branch
-// before its mid is known.
+// before its mid is known. A statistics request ends with its peer.
 #include "await_helpers.h"
 #include "media_branch.h"
 #include "peer.h"
@@ -12,7 +12,9 @@
 #include <gst/app/gstappsrc.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace zo::livekit;
 using namespace Qt::Literals::StringLiterals;
@@ -124,6 +126,14 @@ void pushPictures(const MediaBranch& branch, QSize size, int count) {
     gst_caps_unref(caps);
 }
 
+// What the room's polls do: await the peer's statistics, then note that they ran on.
+QCoro::Task<void> awaitStats(Peer* peer, int* finished, int* withBytes) {
+    const SendStats stats = co_await peer->sendStats();
+    ++*finished;
+    if (!stats.bytes.isEmpty())
+        ++*withBytes;
+}
+
 } // namespace
 
 class TestLiveKitOffer : public QObject {
@@ -202,6 +212,48 @@ private Q_SLOTS:
         QVERIFY(inactive);
         for (MediaBranch* b : {&video, &mic, &music})
             removeBranch(peer, *b);
+    }
+
+    void statsRequestsEndWithThePeer_data() {
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("destroyFirst");
+        QTest::newRow("one answered") << 1 << false;
+        QTest::newRow("three answered") << 3 << false;
+        QTest::newRow("one pending when the peer goes") << 1 << true;
+        QTest::newRow("three pending when the peer goes") << 3 << true;
+    }
+
+    // A request waiting when its peer is destroyed completes then, empty, and so does the
+    // coroutine awaiting it: its reply is dropped with the peer and nothing else would resume
+    // it, so its frame would stay for good.
+    void statsRequestsEndWithThePeer() {
+        QFETCH(int, requests);
+        QFETCH(bool, destroyFirst);
+        PeerConfig config;
+        config.name = u"stats-test"_s;
+        config.localAddresses = {u"127.0.0.1"_s};
+        auto peer = std::make_unique<Peer>(config);
+        int finished = 0;
+        int withBytes = 0;
+        std::vector<QCoro::Task<void>> polls;
+        for (int i = 0; i < requests; ++i)
+            polls.push_back(awaitStats(peer.get(), &finished, &withBytes));
+        QCOMPARE(peer->pendingStatsRequests(), requests);
+        QCOMPARE(finished, 0);
+        if (destroyFirst) {
+            peer.reset();
+            QCOMPARE(finished, requests);
+            QCOMPARE(withBytes, 0);
+        } else {
+            QTRY_COMPARE(finished, requests);
+            QCOMPARE(peer->pendingStatsRequests(), 0);
+            peer.reset();
+        }
+        for (const QCoro::Task<void>& poll : polls)
+            QVERIFY(poll.isReady());
+        // The replies dropped with the peer and its timeouts reach nothing.
+        QTest::qWait(100);
+        QCOMPARE(finished, requests);
     }
 
     // The server recognises a simulcast layer by the mid and rid of its first packets, and

@@ -68,6 +68,9 @@ LiveKitRoom::LiveKitRoom(const RoomOptions& options, QObject* parent)
 }
 
 LiveKitRoom::~LiveKitRoom() {
+    m_statsTimer.stop();
+    m_adaptTimer.stop();
+    // Destroying the peers completes any statistics request of the polls still waiting.
     closeSession(m_state == ConnectionState::connected);
     m_publications.clear();
 }

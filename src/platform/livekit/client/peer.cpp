@@ -5,6 +5,10 @@
 #include "media/next_signal.h"
 #include <gst/sdp/sdp.h>
 
+#include <QTimer>
+
+#include <coroutine>
+
 namespace zo::livekit {
 
 using namespace std::chrono_literals;
@@ -12,6 +16,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kOperationTimeout = 15s;
+constexpr auto kStatsTimeout = 5s;
 
 struct PromiseContext {
     std::shared_ptr<media::gst::UiDispatch> dispatch;
@@ -33,6 +38,22 @@ QString descriptionText(const GstStructure* reply, const char* field) {
 }
 
 } // namespace
+
+// A statistics request's coroutine, suspended until the peer hands it a result: the reply, an
+// empty one when the reply is late, or an empty one when the peer goes first.
+struct Peer::StatsWait {
+    Peer* peer;
+    quint64 id;
+    SendStats stats;
+    std::coroutine_handle<> waiter;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        waiter = handle;
+        peer->m_statsWaits.insert(id, this);
+    }
+    SendStats await_resume() { return std::move(stats); }
+};
 
 Peer::Peer(const PeerConfig& config, QObject* parent)
     : QObject(parent) {
@@ -109,6 +130,11 @@ Peer::Peer(const PeerConfig& config, QObject* parent)
 }
 
 Peer::~Peer() {
+    // No reply reaches a destroyed peer, and nothing else would resume a request still
+    // waiting for one: complete each now, while the peer is whole.
+    m_closing = true;
+    while (!m_statsWaits.isEmpty())
+        finishStats(m_statsWaits.begin().key(), {});
     m_dispatch->close();
     if (m_webrtc)
         g_signal_handlers_disconnect_by_data(m_webrtc, this);
@@ -215,6 +241,8 @@ void Peer::addIceCandidate(int mlineIndex, const QString& candidate) {
 }
 
 QCoro::Task<SendStats> Peer::sendStats() {
+    if (m_closing)
+        co_return {};
     const quint64 id = m_nextOperation++;
     auto* context = new PromiseContext{m_dispatch, this, id, false};
     GstPromise* promise = gst_promise_new_with_change_func(
@@ -285,20 +313,24 @@ QCoro::Task<SendStats> Peer::sendStats() {
             const quint64 id = c->id;
             c->dispatch->post([peer, id, stats] {
                 if (peer)
-                    Q_EMIT peer->statsDone(id, stats);
+                    peer->finishStats(id, stats);
             });
             gst_promise_unref(promise);
         },
         context, [](gpointer p) { delete static_cast<PromiseContext*>(p); });
     g_signal_emit_by_name(m_webrtc, "get-stats", nullptr, promise);
-    QPointer<Peer> self(this);
-    while (true) {
-        const auto result = co_await media::nextSignal(this, &Peer::statsDone, 5s);
-        if (!self || !result)
-            co_return {};
-        if (std::get<0>(*result) == id)
-            co_return std::get<1>(*result);
-    }
+    QTimer::singleShot(kStatsTimeout, this, [this, id] { finishStats(id, {}); });
+    StatsWait wait{this, id, {}, {}};
+    SendStats stats = co_await wait;
+    co_return stats;
+}
+
+void Peer::finishStats(quint64 id, const SendStats& stats) {
+    StatsWait* wait = m_statsWaits.take(id);
+    if (!wait)
+        return; // completed already (a reply after its timeout, or the other way round)
+    wait->stats = stats;
+    wait->waiter.resume();
 }
 
 void Peer::onMessage(GstMessage* message) {

@@ -68,26 +68,36 @@ public:
 
     // webrtcbin's aggregate connection state (GstWebRTCPeerConnectionState).
     int connectionState() const { return m_connectionState; }
-    // Sent-bytes counters and receiver reports by SSRC; empty on failure.
+    // Sent-bytes counters and receiver reports by SSRC; empty on failure, on a late reply and
+    // when the peer is destroyed first (a request still waiting then completes at once).
     QCoro::Task<SendStats> sendStats();
+    // Statistics requests started and not yet completed.
+    int pendingStatsRequests() const { return int(m_statsWaits.size()); }
 
 Q_SIGNALS:
     void iceCandidate(int mlineIndex, const QString& candidate);
     void connectionStateChanged(int state);
     void failed(const QString& reason);
     void operationDone(quint64 id, bool ok, const QString& text);
-    void statsDone(quint64 id, const zo::livekit::SendStats& stats);
 
 private:
+    struct StatsWait;
+
     quint64 startOperation(const char* action, GstWebRTCSessionDescription* description);
     QCoro::Task<QString> waitOperation(quint64 id);
     void onMessage(GstMessage* message);
+    // Hands a waiting statistics request its result and resumes its coroutine.
+    void finishStats(quint64 id, const SendStats& stats);
 
     std::unique_ptr<media::gst::Pipeline> m_pipeline;
     std::shared_ptr<media::gst::UiDispatch> m_dispatch;
     GstElement* m_webrtc = nullptr;
     quint64 m_nextOperation = 1;
     int m_connectionState = 0;
+    // The statistics requests waiting for webrtcbin, by id. The peer completes each one, so
+    // that no coroutine is left waiting for a reply that can no longer come.
+    QHash<quint64, StatsWait*> m_statsWaits;
+    bool m_closing = false;
 };
 
 } // namespace zo::livekit

@@ -146,8 +146,10 @@ QCoro::Task<void> LiveKitRoom::readStats() {
     if (!m_publisher)
         co_return;
     QPointer<LiveKitRoom> self(this);
+    const int session = m_session;
     const SendStats stats = co_await m_publisher->sendStats();
-    if (!self || stats.bytes.isEmpty())
+    // A session closed meanwhile completes the request empty (the peer is gone).
+    if (!self || session != m_session || stats.bytes.isEmpty())
         co_return;
     const QHash<quint32, quint64>& bytes = stats.bytes;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
