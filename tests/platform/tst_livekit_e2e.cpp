@@ -59,6 +59,13 @@ QHash<QString, quint64> encodedFrames(const Room& room, const QString& publicati
     return out;
 }
 
+// The program's media layer with its virtual camera and microphone.
+std::unique_ptr<media::MediaDevices> virtualDevices() {
+    media::MediaOptions options;
+    options.virtualDevices = true;
+    return media::createMediaDevices(options);
+}
+
 } // namespace
 
 class TestLiveKitEndToEnd : public QObject {
@@ -78,9 +85,7 @@ private Q_SLOTS:
         QVERIFY2(server.start(), "livekit-server did not start");
         const QString roomName = QStringLiteral("e2e");
 
-        media::MediaOptions mediaOptions;
-        mediaOptions.virtualDevices = true;
-        auto devices = media::createMediaDevices(mediaOptions);
+        auto devices = virtualDevices();
         auto camera = settle(devices->openCamera({{}, QSize(kTopWidth, kTopHeight), 30}));
         QVERIFY2(camera.ok(), qPrintable(camera.error));
         auto mic = settle(devices->openMicrophone({}));
@@ -178,9 +183,7 @@ private Q_SLOTS:
         LiveKitServer server;
         QVERIFY2(server.start(), "livekit-server did not start");
         const QString roomName = QStringLiteral("dynacast");
-        media::MediaOptions mediaOptions;
-        mediaOptions.virtualDevices = true;
-        auto devices = media::createMediaDevices(mediaOptions);
+        auto devices = virtualDevices();
         auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
         QVERIFY2(camera.ok(), qPrintable(camera.error));
 
@@ -242,9 +245,7 @@ private Q_SLOTS:
         LiveKitServer server;
         QVERIFY2(server.start(), "livekit-server did not start");
         const QString roomName = QStringLiteral("starved");
-        media::MediaOptions mediaOptions;
-        mediaOptions.virtualDevices = true;
-        auto devices = media::createMediaDevices(mediaOptions);
+        auto devices = virtualDevices();
         auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
         QVERIFY2(camera.ok(), qPrintable(camera.error));
 
@@ -306,9 +307,7 @@ private Q_SLOTS:
         LiveKitServer server;
         QVERIFY2(server.start(), "livekit-server did not start");
         const QString roomName = QStringLiteral("starved-reconnect");
-        media::MediaOptions mediaOptions;
-        mediaOptions.virtualDevices = true;
-        auto devices = media::createMediaDevices(mediaOptions);
+        auto devices = virtualDevices();
         auto camera = settle(devices->openCamera({{}, QSize(540, 960), 30}));
         QVERIFY2(camera.ok(), qPrintable(camera.error));
         const auto watch = [&](Subscriber& subscriber) {
@@ -382,9 +381,7 @@ private Q_SLOTS:
         LiveKitServer server;
         QVERIFY2(server.start(), "livekit-server did not start");
         const QString roomName = QStringLiteral("codecs");
-        media::MediaOptions mediaOptions;
-        mediaOptions.virtualDevices = true;
-        auto devices = media::createMediaDevices(mediaOptions);
+        auto devices = virtualDevices();
         auto camera = settle(devices->openCamera({{}, QSize(640, 360), 30}));
         QVERIFY2(camera.ok(), qPrintable(camera.error));
 
@@ -427,9 +424,7 @@ private Q_SLOTS:
     void serverRestartReconnectsThenGivesUp() {
         LiveKitServer server;
         QVERIFY2(server.start(), "livekit-server did not start");
-        media::MediaOptions mediaOptions;
-        mediaOptions.virtualDevices = true;
-        auto devices = media::createMediaDevices(mediaOptions);
+        auto devices = virtualDevices();
         auto camera = settle(devices->openCamera({{}, QSize(640, 360), 15}));
         QVERIFY(camera.ok());
 
