@@ -254,18 +254,24 @@ def browser_sends(identity):
         return list(Stamps.sends.get(identity, []))
 
 
+def log_events(path, name):
+    """The JSON lines of one event in a publisher's log."""
+    out = []
+    if path.exists():
+        for line in path.read_text(errors="replace").splitlines():
+            if line.startswith("{"):
+                try:
+                    e = json.loads(line)
+                except json.JSONDecodeError:
+                    continue
+                if e.get("event") == name:
+                    out.append(e)
+    return out
+
+
 def log_sends(path):
     """Our publisher's send table from its log (--stamps)."""
-    out = []
-    for line in path.read_text(errors="replace").splitlines():
-        if line.startswith('{"event":"sent"'):
-            try:
-                e = json.loads(line)
-            except json.JSONDecodeError:
-                continue
-            if e["index"] >= 0:
-                out.append((e["index"], e["at"]))
-    return out
+    return [(e["index"], e["at"]) for e in log_events(path, "sent") if e["index"] >= 0]
 
 
 def frame_timeline(sends, fps):

@@ -94,20 +94,6 @@ def token(identity, publish):
             .to_jwt())
 
 
-def log_events(path, name):
-    out = []
-    if path.exists():
-        for line in path.read_text(errors="replace").splitlines():
-            if line.startswith("{"):
-                try:
-                    e = json.loads(line)
-                except json.JSONDecodeError:
-                    continue
-                if e.get("event") == name:
-                    out.append(e)
-    return out
-
-
 async def publish(name, command, env, sub, seconds, sends, fps):
     """Runs one publisher for `seconds` and returns its figures."""
     proc = subprocess.Popen(command, env=env, stdout=open(OUT / f"{name}.log", "w"),
@@ -196,8 +182,8 @@ async def run(args):
             ours = await publish("ours", command, env, sub, args.seconds,
                                  lambda: run_bench.log_sends(OUT / "ours.log"), 30)
             ours["estimates_kbps"] = [round(e["bps"] / 1000)
-                                      for e in log_events(OUT / "ours.log", "estimate")]
-            ours["adaptation_steps"] = log_events(OUT / "ours.log", "adaptation")
+                                      for e in run_bench.log_events(OUT / "ours.log", "estimate")]
+            ours["adaptation_steps"] = run_bench.log_events(OUT / "ours.log", "adaptation")
             results.append(ours)
             await asyncio.sleep(3)  # the link's queue drains
         if args.only in (None, "chromium"):
