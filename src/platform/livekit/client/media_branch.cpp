@@ -1,6 +1,7 @@
 #include "media_branch.h"
 
 #include "media/track_feed.h"
+#include "stage_timing.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -241,6 +242,42 @@ GstCaps* rawCaps(QSize size) {
                                size.width(), "height", G_TYPE_INT, size.height(), nullptr);
 }
 
+void timeStage(GstElement* element, const char* pad, GstElement* reference,
+               const QByteArray& stage) {
+    media::gst::ObjectPtr<GstPad> p(gst_element_get_static_pad(element, pad));
+    addStageTiming(p.get(), reference, stage);
+}
+
+// The packets leaving for the network: webrtcbin's ICE sinks, made when it needs them.
+bool isNiceSink(GstElement* element) {
+    GstElementFactory* f = gst_element_get_factory(element);
+    return f && g_str_equal(GST_OBJECT_NAME(f), "nicesink");
+}
+
+// Once per pipeline: its base time is every element's, and it outlives them all.
+void timeNetworkOut(Peer& peer) {
+    GstElement* pipeline = GST_ELEMENT(peer.pipeline().bin());
+    if (g_object_get_data(G_OBJECT(pipeline), "zolvo-timed"))
+        return;
+    g_object_set_data(G_OBJECT(pipeline), "zolvo-timed", pipeline);
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(peer.webrtc()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        if (isNiceSink(element))
+            timeStage(element, "sink", pipeline, "network out");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    const auto watch = [](GstBin*, GstBin*, GstElement* element, gpointer data) {
+        if (isNiceSink(element))
+            timeStage(element, "sink", static_cast<GstElement*>(data), "network out");
+    };
+    void (*callback)(GstBin*, GstBin*, GstElement*, gpointer) = watch;
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(callback), pipeline);
+}
+
 } // namespace
 
 void requestKeyFrame(LayerControl& layer) {
@@ -344,6 +381,11 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
     // appsrc already queues (leaky, on its own thread): no extra queue in front of the tee.
     GstElement* sourceTee = b.add("tee");
     b.link({branch.appsrc, sourceTee});
+    const bool timing = stageTimingEnabled();
+    if (timing) {
+        timeStage(branch.appsrc, "src", branch.appsrc, "entry");
+        timeNetworkOut(peer);
+    }
 
     GstElement* funnel = simulcast ? b.add("rtpfunnel") : nullptr;
     GstElement* rtpCaps = b.add("capsfilter");
@@ -460,6 +502,13 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
             gst_object_unref(rid);
         }
         encode << pay << (simulcast ? funnel : rtpCaps);
+        if (timing) {
+            const QByteArray r = layer.rid.toLatin1() + ' ';
+            timeStage(queue, "src", branch.appsrc, r + "queue out");
+            timeStage(enc, "sink", branch.appsrc, r + "encoder in");
+            timeStage(enc, "src", branch.appsrc, r + "encoder out");
+            timeStage(pay, "src", branch.appsrc, r + "payloader out");
+        }
         GstElement* previous = chain.last();
         for (GstElement* e : encode) {
             b.link({previous, e});
@@ -481,6 +530,8 @@ MediaBranch addVideoBranch(Peer& peer, const VideoBranchSetup& setup) {
     }
     finishRtpCaps(caps, branch, rtpCaps);
     gst_caps_unref(caps);
+    if (timing)
+        timeStage(rtpCaps, "src", branch.appsrc, "all layers into webrtcbin");
     media::gst::ObjectPtr<GstPad> src(gst_element_get_static_pad(rtpCaps, "src"));
     if (gst_pad_link(src.get(), branch.webrtcPad) != GST_PAD_LINK_OK)
         throw RoomError(QStringLiteral("cannot link the video branch to webrtcbin"));
