@@ -172,6 +172,7 @@ class Subscriber:
         self.loud = {}  # identity -> wall times of 20 ms audio frames with sound
         self.audio = audio
         self.tasks = []
+        self.tracks = {}  # identity -> its video track, for the receiver's statistics
 
     def attach(self, room):
         @room.on("track_subscribed")
@@ -183,6 +184,7 @@ class Subscriber:
 
     async def video(self, track, identity):
         records = self.frames.setdefault(identity, [])
+        self.tracks[identity] = track
         async for ev in rtc.VideoStream(track, format=rtc.VideoBufferType.I420, capacity=2):
             at = time.time()
             frame = ev.frame
@@ -201,6 +203,29 @@ class Subscriber:
 
     def count(self, identity):
         return len(self.frames.get(identity, []))
+
+    async def receiver_totals(self, identity):
+        """The receiving WebRTC stack's running totals for the publisher's video (inbound-rtp
+        statistics): seconds in the jitter buffer, decoding, assembling, from first packet to
+        decoded, and the frame counts they are spread over."""
+        track = self.tracks.get(identity)
+        if track is None:
+            return None
+        for report in await track.get_stats():
+            if report.WhichOneof("stats") != "inbound_rtp":
+                continue
+            r = report.inbound_rtp.inbound
+            return {"jitter_buffer_delay": r.jitter_buffer_delay,
+                    "jitter_buffer_target_delay": r.jitter_buffer_target_delay,
+                    "jitter_buffer_emitted_count": r.jitter_buffer_emitted_count,
+                    "total_decode_time": r.total_decode_time,
+                    "total_assembly_time": r.total_assembly_time,
+                    "total_processing_delay": r.total_processing_delay,
+                    "frames_decoded": r.frames_decoded,
+                    "key_frames_decoded": r.key_frames_decoded,
+                    "pli_count": r.pli_count,
+                    "nack_count": r.nack_count}
+        return None
 
     def stop(self):
         for t in self.tasks:
@@ -391,6 +416,26 @@ def log_adaptation(path):
     return out
 
 
+def receiver_figures(start, end):
+    """Per frame of the window, in ms: the receiver's jitter buffer (and its target), decoding,
+    assembling a frame from its packets, and first packet to decoded."""
+    if not start or not end:
+        return {}
+    def per_frame(total, count):
+        frames = end[count] - start[count]
+        return round((end[total] - start[total]) * 1000 / frames, 1) if frames > 0 else None
+    return {
+        "receiver_jitter_buffer_ms": per_frame("jitter_buffer_delay", "jitter_buffer_emitted_count"),
+        "receiver_jitter_target_ms": per_frame("jitter_buffer_target_delay",
+                                               "jitter_buffer_emitted_count"),
+        "receiver_decode_ms": per_frame("total_decode_time", "frames_decoded"),
+        "receiver_assembly_ms": per_frame("total_assembly_time", "frames_decoded"),
+        "receiver_processing_ms": per_frame("total_processing_delay", "frames_decoded"),
+        **{f"receiver_{k}": end[k] - start[k] for k in ("key_frames_decoded", "pli_count",
+                                                       "nack_count")},
+    }
+
+
 async def measure(name, proc_pid, server_pid, sub, identity, seconds, warmup, sends, fps,
                   encoder=lambda start, end: {}):
     # Wait for the first frames, then let the encoder's bitrate settle before measuring.
@@ -409,12 +454,14 @@ async def measure(name, proc_pid, server_pid, sub, identity, seconds, warmup, se
     helpers = lambda: tree(server_pid) + [os.getpid()]
     start_helpers = cpu_ticks(helpers())
     start_busy = machine_busy_ticks()
+    start_receiver = await sub.receiver_totals(identity)
     started = time.time()
     peak = 0
     while time.time() - started < seconds:
         await asyncio.sleep(2)
         peak = max(peak, pss_kib(tree(proc_pid)))
     ended = time.time()
+    end_receiver = await sub.receiver_totals(identity)
     elapsed = ended - started
     end_ticks = cpu_ticks(tree(proc_pid))
     end_helpers = cpu_ticks(helpers())
@@ -437,6 +484,7 @@ async def measure(name, proc_pid, server_pid, sub, identity, seconds, warmup, se
         "server_and_subscriber_cores": round(helper_cpu / elapsed, 3),
         "other_load_cores": round(max(busy - cpu - helper_cpu, 0) / elapsed, 3),
         "load_average_1min": round(os.getloadavg()[0], 2),
+        **receiver_figures(start_receiver, end_receiver),
         "per_second": per_second(records, started, ended),
         **encoder(started, ended),
     }
