@@ -27,6 +27,7 @@ constexpr auto kTwccUri =
     "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
 constexpr int kTwccExtId = 3;
 constexpr auto kStream = "zolvo";
+constexpr int kMaxKeyFramePercent = 300; // of the average frame's size
 
 GstElement* make(const char* factory, const char* name = nullptr) {
     GstElement* e = gst_element_factory_make(factory, name);
@@ -141,6 +142,10 @@ void configureEncoder(GstElement* enc, VideoCodec codec, qint64 bitrate, int fps
                      1 /* default */, "dropframe-threshold", dropThreshold, "buffer-size", 1000,
                      "buffer-initial-size", 500, "buffer-optimal-size", 600, "undershoot", 95,
                      "max-quantizer", 56, nullptr);
+        // Key frames of at most three average frames: after full-size ones the receiver
+        // held every frame about 8 ms longer in its jitter buffer (measured on loopback, it
+        // judges the jitter by the largest frames it saw), and they cost encoding time.
+        g_object_set(enc, "max-intra-bitrate", kMaxKeyFramePercent, nullptr);
         if (codec == VideoCodec::vp9)
             g_object_set(enc, "row-mt", TRUE, nullptr);
         break;
