@@ -28,6 +28,10 @@ constexpr auto kTwccUri =
 constexpr int kTwccExtId = 3;
 constexpr auto kStream = "zolvo";
 constexpr int kMaxKeyFramePercent = 300; // of the average frame's size
+// A viewer who needs a key frame asks for one (see answerKeyFrameRequests); periodic ones, in
+// case a request is lost, are rare: each costs the viewers a few milliseconds of latency for
+// a while (their jitter buffer grows) and the encoder a large frame.
+constexpr int kKeyFrameSeconds = 100;
 
 GstElement* make(const char* factory, const char* name = nullptr) {
     GstElement* e = gst_element_factory_make(factory, name);
@@ -138,10 +142,10 @@ void configureEncoder(GstElement* enc, VideoCodec codec, qint64 bitrate, int fps
         // Realtime, one thread per layer: more threads cost more CPU than they save here.
         g_object_set(enc, "deadline", gint64(1), "cpu-used", codec == VideoCodec::vp8 ? -8 : 7,
                      "end-usage", 1 /* cbr */, "target-bitrate", gint(bitrate), "threads", 1,
-                     "lag-in-frames", 0, "keyframe-max-dist", fps * 10, "error-resilient",
-                     1 /* default */, "dropframe-threshold", dropThreshold, "buffer-size", 1000,
-                     "buffer-initial-size", 500, "buffer-optimal-size", 600, "undershoot", 95,
-                     "max-quantizer", 56, nullptr);
+                     "lag-in-frames", 0, "keyframe-max-dist", fps * kKeyFrameSeconds,
+                     "error-resilient", 1 /* default */, "dropframe-threshold", dropThreshold,
+                     "buffer-size", 1000, "buffer-initial-size", 500, "buffer-optimal-size", 600,
+                     "undershoot", 95, "max-quantizer", 56, nullptr);
         // Key frames of at most three average frames: after full-size ones the receiver
         // held every frame about 8 ms longer in its jitter buffer (measured on loopback, it
         // judges the jitter by the largest frames it saw), and they cost encoding time.

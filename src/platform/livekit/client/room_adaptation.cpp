@@ -112,7 +112,7 @@ namespace zo::livekit {
 
 // webrtcbin counts the server's picture loss indications but hands the encoders no request
 // for a key frame (GStreamer 1.22): a viewer who joins, or a layer the server switches a
-// viewer to, would wait for the next periodic key frame (10 s). So the counters are read
+// viewer to, would wait for the next periodic key frame (100 s). So the counters are read
 // once a second and a layer asked for one gets it.
 QCoro::Task<void> LiveKitRoom::answerKeyFrameRequests() {
     if (!m_publisher || m_state != ConnectionState::connected)
