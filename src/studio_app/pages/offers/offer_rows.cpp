@@ -21,6 +21,21 @@
 
 namespace zo {
 
+namespace {
+
+void roundRect(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
+               const QColor& border = {}) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    if (border.isValid()) {
+        p.setPen(QPen(border, 1));
+        p.drawPath(path);
+    }
+}
+
+} // namespace
+
 // The rows' fonts, made once each, and their lines laid out once, by text, font and width: a
 // live's rows repeat their products, prices, ages and labels, and a laid-out line is drawn
 // without shaping it again.
@@ -64,6 +79,44 @@ public:
     // A line's natural width.
     qreal width(const QFont& font, const QString& text) { return laid(text, font, 1e6).width; }
 
+    // A rounded box, filled and outlined. Antialiased outlines are the dearest part of a row and
+    // every row has the same boxes: a box on whole pixels is drawn from its picture, made once
+    // per size and colours.
+    void pane(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
+              const QColor& border = {}) {
+        const bool whole =
+            QRectF(r.toRect()) == r && p.transform().type() <= QTransform::TxTranslate;
+        if (!whole || r.isEmpty()) {
+            roundRect(p, r, radius, fill, border);
+            return;
+        }
+        const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QString key = QString::number(r.width()) + QLatin1Char('x') +
+                            QString::number(r.height()) + QLatin1Char('r') +
+                            QString::number(radius) + QLatin1Char('@') + QString::number(dpr) +
+                            QLatin1Char('|') + QString::number(fill.rgba()) + QLatin1Char('|') +
+                            (border.isValid() ? QString::number(border.rgba()) : QString());
+        const QPixmap* known = m_panes.object(key);
+        if (!known) {
+            auto* made = new QPixmap((r.size() * dpr).toSize());
+            made->setDevicePixelRatio(dpr);
+            made->fill(Qt::transparent);
+            {
+                QPainter into(made);
+                into.setRenderHint(QPainter::Antialiasing);
+                roundRect(into, QRectF(QPointF(0, 0), r.size()), radius, fill, border);
+            }
+            const int cost = std::max(1, made->width() * made->height() * 4 / 1024);
+            m_panes.insert(key, made, cost);
+            known = m_panes.object(key);
+            if (!known) {
+                roundRect(p, r, radius, fill, border);
+                return;
+            }
+        }
+        p.drawPixmap(r.topLeft(), *known);
+    }
+
 private:
     struct Laid {
         QStaticText text;
@@ -91,6 +144,7 @@ private:
     std::map<qint64, QFont> m_fonts;
     std::map<int, QFont> m_icons;
     QCache<QString, Laid> m_lines{4000};
+    QCache<QString, QPixmap> m_panes{8 * 1024}; // in kB
 };
 
 namespace {
@@ -100,17 +154,6 @@ const StudioOffer* offerAt(const QModelIndex& index) {
     if (!model || index.row() < 0 || index.row() >= model->rowCount())
         return nullptr;
     return &model->offer(index.row());
-}
-
-void roundRect(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
-               const QColor& border = {}) {
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    p.fillPath(path, fill);
-    if (border.isValid()) {
-        p.setPen(QPen(border, 1));
-        p.drawPath(path);
-    }
 }
 
 QColor alpha(QColor c, qreal a) {
@@ -124,7 +167,7 @@ void paintPicture(QPainter& p, const QRectF& rect, const QString& url, const QWi
     const QImage image =
         url.isEmpty() || !view ? QImage() : ui::cachedImage(const_cast<QWidget*>(view), QUrl(url));
     if (image.isNull()) {
-        roundRect(p, rect, 8, k.inset, k.line);
+        t.pane(p, rect, 8, k.inset, k.line);
         t.glyph(p, rect, ui::icon::local_offer, k.faintText, rect.height() * 0.45);
         return;
     }
@@ -265,9 +308,9 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect row = rect.adjusted(0, 3, 0, -3);
-    roundRect(*p, row, 12, hover ? k.panelSelected : k.panel, selected ? k.lineSelected : k.line);
+    t.pane(*p, row, 12, hover ? k.panelSelected : k.panel, selected ? k.lineSelected : k.line);
     if (selected)
-        roundRect(*p, row.adjusted(1, 1, -1, -1), 11, QColor(Qt::transparent), k.lineSelected);
+        t.pane(*p, row.adjusted(1, 1, -1, -1), 11, QColor(Qt::transparent), k.lineSelected);
     if (focused) {
         p->setPen(QPen(k.lineSelected, 2));
         p->setBrush(Qt::NoBrush);
@@ -279,8 +322,8 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     const bool pending = offers::awaitsSeller(*o);
 
     // Check box.
-    roundRect(*p, a.check, 5, ticked ? k.primary : k.field,
-              pending ? (ticked ? k.primary : k.fieldBorder) : alpha(k.line, 0.5));
+    t.pane(*p, a.check, 5, ticked ? k.primary : k.field,
+           pending ? (ticked ? k.primary : k.fieldBorder) : alpha(k.line, 0.5));
     if (ticked)
         t.glyph(*p, a.check, ui::icon::check, k.onPrimary, 16);
 
@@ -305,7 +348,7 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     if (o->buyerIsNew) {
         const qreal w = std::min<qreal>(t.width(name, title), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 13, 40, 17);
-        roundRect(*p, chip, 8, alpha(k.accent, 0.16));
+        t.pane(*p, chip, 8, alpha(k.accent, 0.16));
         t.line(*p, chip, tr("Nuevo"), t.font(10.5, 700), k.accent, Qt::AlignCenter);
     }
     if (!o->buyer.handle().isEmpty())
@@ -346,21 +389,21 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     if (pending && busy) {
         t.line(*p, a.accept, tr("Respondiendo…"), small, k.mutedText, Qt::AlignCenter);
     } else if (pending) {
-        roundRect(*p, a.accept, 9, k.success);
+        t.pane(*p, a.accept, 9, k.success);
         t.line(*p, a.accept.adjusted(6, 0, -6, 0), tr("Aceptar ") + o->offer.format(),
                t.font(12, 700), k.onPrimary, Qt::AlignCenter);
-        roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
+        t.pane(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
         t.glyph(*p, a.reject, ui::icon::close, k.danger, 18);
     } else {
         const offers::Outcome out = offers::outcomeOf(*o);
         const QColor tone = offerui::toneInk(out.tone).resolve(theme);
-        roundRect(*p, a.chip, 13, alpha(tone, 0.14));
+        t.pane(*p, a.chip, 13, alpha(tone, 0.14));
         const QRectF icon(a.chip.left() + 6, a.chip.top() + 4, 18, 18);
         t.glyph(*p, icon, offerui::outcomeIconOf(*o), tone, 16);
         t.line(*p, QRectF(icon.right() + 4, a.chip.top(), a.chip.width() - 32, 26),
                offers::statusLabel(*o), t.font(12, 700), tone);
     }
-    roundRect(*p, a.message, 9, k.field, k.line);
+    t.pane(*p, a.message, 9, k.field, k.line);
     t.glyph(*p, a.message, pending ? ui::icon::chat : ui::icon::visibility, k.accent, 17);
     p->restore();
 }
@@ -470,7 +513,7 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = rect.adjusted(0, 4, 0, -4);
-    roundRect(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
+    t.pane(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
     const int left = card.left() + 12;
     const int top = card.top() + 10;
 
@@ -489,7 +532,7 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     if (o->buyerIsNew) {
         const qreal w = std::min<qreal>(t.width(name, o->buyer.name), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 2, 40, 17);
-        roundRect(*p, chip, 8, alpha(k.accent, 0.16));
+        t.pane(*p, chip, 8, alpha(k.accent, 0.16));
         t.line(*p, chip, tr("Nuevo"), t.font(10.5, 700), k.accent, Qt::AlignCenter);
     }
     QString product = o->title;
@@ -531,7 +574,7 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
         x += listedWidth + 8;
     }
     const QRectF chip(x, priceTop + 7, chipWidth, 20);
-    roundRect(*p, chip, 10, alpha(k.danger, 0.16));
+    t.pane(*p, chip, 10, alpha(k.danger, 0.16));
     t.line(*p, chip, discount, chipFont, k.danger, Qt::AlignCenter);
     x = chip.right() + 8;
     const QString quantity = QStringLiteral("× ") + QString::number(o->quantity);
@@ -542,11 +585,11 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
         t.line(*p, a.accept.united(a.counter), tr("Respondiendo…"), small, k.mutedText,
                Qt::AlignCenter);
     } else {
-        roundRect(*p, a.accept, 9, alpha(k.success, 0.16), k.success);
+        t.pane(*p, a.accept, 9, alpha(k.success, 0.16), k.success);
         t.glyph(*p, a.accept, ui::icon::check, k.success, 18);
-        roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
+        t.pane(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
         t.glyph(*p, a.reject, ui::icon::close, k.danger, 18);
-        roundRect(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
+        t.pane(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
         t.line(*p, a.counter, tr("Contraofertar"), t.font(12.5, 700),
                blocked ? k.faintText : k.text, Qt::AlignCenter);
     }
