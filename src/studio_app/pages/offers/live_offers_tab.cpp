@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPointer>
 #include <QScrollArea>
@@ -52,6 +53,7 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,13 +89,7 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
         return self ? self->m_hub->api().listingImage(o.imagePath).value_or(QString()) : QString();
     };
     hooks.counterBlocked = [self](const StudioOffer& o) -> QString {
-        if (!self)
-            return {};
-        if (!self->m_feed->onAir())
-            return tr("Para contraofertar, tu vivo tiene que estar al aire.");
-        if (offers::suggestedCounters(o).isEmpty())
-            return tr("La oferta está muy cerca del precio de lista");
-        return {};
+        return self ? self->counterBlocked(o) : QString();
     };
     m_cards = new QListView(content);
     m_cards->setObjectName(QStringLiteral("offerCards"));
@@ -108,6 +104,14 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     m_cards->setResizeMode(QListView::Adjust);
     m_cards->viewport()->setAutoFillBackground(false);
     m_cards->setAutoFillBackground(false);
+    m_cards->setFocusPolicy(Qt::StrongFocus);
+    m_cards->setTabKeyNavigation(true);
+    m_cards->setAccessibleName(tr("Ofertas pendientes"));
+    m_cards->installEventFilter(this);
+    // The list is as tall as its cards, inside the column's scroll: the column follows the card
+    // the keyboard moves to.
+    connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showCurrentCard(); });
     m_cards->hide();
     // The cards' ages, once a minute.
     auto* ages = new QTimer(this);
@@ -156,6 +160,71 @@ void LiveOffersTab::syncNow() {
 
 void LiveOffersTab::openInSection(const QString& offerId) {
     m_hub->go(StudioSection::offers, OfferFocus{offerId});
+}
+
+QString LiveOffersTab::counterBlocked(const StudioOffer& offer) const {
+    if (!m_feed->onAir())
+        return tr("Para contraofertar, tu vivo tiene que estar al aire.");
+    if (offers::suggestedCounters(offer).isEmpty())
+        return tr("La oferta está muy cerca del precio de lista");
+    return {};
+}
+
+void LiveOffersTab::showCurrentCard() {
+    const QModelIndex current = m_cards->currentIndex();
+    if (!current.isValid() || !m_cards->isVisible() || !m_scroll->widget())
+        return;
+    const QRect card = m_cards->visualRect(current);
+    const QPoint at = m_cards->viewport()->mapTo(m_scroll->widget(), card.center());
+    m_scroll->ensureVisible(at.x(), at.y(), 0, card.height() / 2 + 8);
+}
+
+bool LiveOffersTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_cards || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = m_cards->currentIndex();
+    if (!current.isValid() || current.row() >= m_cardModel->rowCount() ||
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const StudioOffer& o = m_cardModel->offer(current.row());
+    const QString id = o.id;
+    const bool busy = m_inFlight.contains(id);
+    QPointer<LiveOffersTab> self(this);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openInSection(id);
+        return true;
+    case Qt::Key_A:
+    case Qt::Key_R:
+        // As the card's buttons: the answer runs a turn later, the list keeps the focus and the
+        // card that takes the answered one's place becomes the current one.
+        if (!busy) {
+            const bool accept = key->key() == Qt::Key_A;
+            QTimer::singleShot(0, this, [self, id, accept] {
+                if (self)
+                    self->answer(id, accept);
+            });
+        }
+        return true;
+    case Qt::Key_C: {
+        if (busy)
+            return true;
+        // The button is disabled then; from the keyboard, the reason is said.
+        if (const QString why = counterBlocked(o); !why.isEmpty()) {
+            ui::toast(this, why);
+            return true;
+        }
+        QTimer::singleShot(0, this, [self, id] {
+            if (self)
+                self->counter(id);
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void LiveOffersTab::buildFrame() {
@@ -259,7 +328,14 @@ void LiveOffersTab::syncBoard() {
         // out and repaint once more.
         m_column->activate();
     }
+    // When the current card leaves (answered from the keyboard, say), the card that takes its
+    // place becomes the current one.
+    const QModelIndex current = m_cards->currentIndex();
+    const QString currentId = current.isValid() ? m_cardModel->keyAt(current.row()) : QString();
     offerui::applyRows(*m_cardModel, *m_cards, cards);
+    if (!currentId.isEmpty() && m_cardModel->rowOf(currentId) < 0 && m_cardModel->rowCount() > 0)
+        m_cards->setCurrentIndex(
+            m_cardModel->index(std::min(current.row(), m_cardModel->rowCount() - 1)));
     syncClosed(board);
 }
 
@@ -355,12 +431,16 @@ QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {
         co_return;
     QPointer<LiveOffersTab> self(this);
     if (!accept) {
+        // Asked from the keyboard, the cards get the focus back once answered.
+        const bool keyboard = m_cards->hasFocus();
         QCoro::Task<bool> asking = ui::confirm(this, tr("Rechazar oferta"),
                                                tr("¿Rechazás la oferta de ") + offer->buyer.name +
                                                    tr(" de ") + offer->offer.format() +
                                                    tr(" por ") + offer->title + QStringLiteral("?"),
                                                tr("Rechazar oferta"), true);
         const bool sure = co_await std::move(asking);
+        if (self && keyboard && m_cards->isVisible())
+            m_cards->setFocus(Qt::OtherFocusReason);
         if (!self || !sure || m_inFlight.contains(offerId))
             co_return;
     }
@@ -393,9 +473,14 @@ QCoro::Task<> LiveOffersTab::counter(QString offerId) {
     if (!offer)
         co_return;
     QPointer<LiveOffersTab> self(this);
+    const bool keyboard = m_cards->hasFocus();
     QCoro::Task<bool> dialog = showCounterDialog(this, *offer);
     const bool sent = co_await std::move(dialog);
-    if (self && sent)
+    if (!self)
+        co_return;
+    if (keyboard && m_cards->isVisible())
+        m_cards->setFocus(Qt::OtherFocusReason);
+    if (sent)
         m_feed->refresh();
 }
 

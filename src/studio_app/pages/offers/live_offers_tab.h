@@ -2,6 +2,8 @@
 // answered in one click (or countered with the counter-offer dialog), the offers waiting for the
 // buyer and the latest answered ones. The tab makes its own OffersFeed; a poll changes the
 // column in place (the pending cards are a list keyed by offer id) and touches only what changed.
+// The cards answer to the keyboard as to the mouse: arrows and Tab move between them, Enter opens
+// the current one in the Ofertas section, A accepts it, R rejects it (asking first) and C counters.
 #pragma once
 
 #include "data/offer_records.h"
@@ -13,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 class QListView;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zo::ui {
@@ -39,6 +42,9 @@ public:
     // How many times the content was built (a poll with nothing new builds nothing).
     int builds() const { return m_builds; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void scheduleSync();
     // The column's widgets for what the feed is (loading, no live, a failure, a board).
@@ -48,6 +54,9 @@ private:
     void syncClosed(const OffersBoard& board);
     QWidget* closedRow(const StudioOffer& offer);
     void openInSection(const QString& offerId);
+    // Why the offer cannot be countered now ("" when it can).
+    QString counterBlocked(const StudioOffer& offer) const;
+    void showCurrentCard();
 
     StudioHub* m_hub;
     OffersFeed* m_feed;
@@ -56,6 +65,7 @@ private:
     QString m_frameKey;
     bool m_hasShown = false;
     int m_builds = 0;
+    QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     // Parts of a board's column, kept while it is shown.
     ui::SText* m_pendingText = nullptr;

@@ -496,16 +496,19 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const bool hover = option.state & QStyle::State_MouseOver;
     const bool busy = m_hooks.busy && m_hooks.busy(o->id);
     const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
+    // The current card of a list with the keyboard focus (its keys act on it).
+    const bool focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
     const QString state =
         stateOf(option.rect, view, ui::Theme::of(view).colors,
-                m_hooks.image ? m_hooks.image(*o) : QString(), *o, {hover, busy, blocked});
+                m_hooks.image ? m_hooks.image(*o) : QString(), *o, {hover, busy, blocked, focused});
     m_painted.draw(p, option.rect, *o, state, [&](QPainter* into, const QRect& rect) {
-        paintCard(into, rect, *o, view, hover, busy, blocked);
+        paintCard(into, rect, *o, view, hover, busy, blocked, focused);
     });
 }
 
 void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOffer& offer,
-                                 const QWidget* view, bool hover, bool busy, bool blocked) const {
+                                 const QWidget* view, bool hover, bool busy, bool blocked,
+                                 bool focused) const {
     const StudioOffer* o = &offer;
     RowText& t = m_painted.text();
     const ui::Theme& theme = ui::Theme::of(view);
@@ -514,6 +517,11 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = rect.adjusted(0, 4, 0, -4);
     t.pane(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
+    if (focused) {
+        p->setPen(QPen(k.lineSelected.lighter(130), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 13, 13);
+    }
     const int left = card.left() + 12;
     const int top = card.top() + 10;
 

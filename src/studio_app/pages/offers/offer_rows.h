@@ -129,7 +129,7 @@ public:
 
 private:
     void paintCard(QPainter* p, const QRect& rect, const StudioOffer& o, const QWidget* view,
-                   bool hover, bool busy, bool blocked) const;
+                   bool hover, bool busy, bool blocked, bool focused) const;
 
     Hooks m_hooks;
     mutable PaintedRows m_painted;

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void pollWithNothingNewRebuildsNothing();
     void countdownTurnsAmberThenEnds();
     void liveTabOnAir();
+    void liveCardKeys_data();
+    void liveCardKeys();
     void focusOpensTheOffersTab();
     void statisticsDialog();
 
@@ -552,6 +554,104 @@ void TestOffersPage::liveTabOnAir() {
     QVERIFY(ui::findAccessible(tab, u"Pendientes ("_s + QString::number(cards + 1) + u")"_s));
     QTest::qWait(50);
     shoot(w.get(), u"live-offers-tab.png"_s);
+}
+
+// The live tab's cards with the keyboard: arrows move the current card, A accepts it, R asks
+// first and rejects only when confirmed, C opens the counter-offer dialog, Enter opens the offer in
+// the Ofertas section.
+void TestOffersPage::liveCardKeys_data() {
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("confirmed"); // the answer to the confirmation, when one is asked
+    QTest::addColumn<QString>("status"); // the offer's status afterwards
+    QTest::addColumn<QString>("opens");  // "confirm", "counter", "section" or ""
+    QTest::newRow("A accepts") << u"Nicolás Torrez"_s << int(Qt::Key_A) << false << u"accepted"_s
+                               << QString();
+    QTest::newRow("R rejects once confirmed")
+        << u"Martina Villca"_s << int(Qt::Key_R) << true << u"rejected"_s << u"confirm"_s;
+    QTest::newRow("R, then Volver, keeps it")
+        << u"Benjamín Rocha"_s << int(Qt::Key_R) << false << u"pending"_s << u"confirm"_s;
+    QTest::newRow("C counters") << u"Emilia Salazar"_s << int(Qt::Key_C) << false << u"pending"_s
+                                << u"counter"_s;
+    QTest::newRow("Enter opens it in the section")
+        << u"Tomás Aguilar"_s << int(Qt::Key_Return) << false << u"pending"_s << u"section"_s;
+}
+
+void TestOffersPage::liveCardKeys() {
+    QFETCH(QString, buyer);
+    QFETCH(int, key);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, status);
+    QFETCH(QString, opens);
+    const QString id = inject(buyer, 75);
+    QVERIFY(!id.isEmpty());
+    auto w = host({420, 900});
+    auto* tab = new LiveOffersTab(w.get());
+    w->layout()->addWidget(tab);
+    w->show();
+    QListView* cards = tab->cards();
+    const auto rowOfOffer = [&] {
+        const auto* model = static_cast<const OfferListModel*>(cards->model());
+        return model->rowOf(id);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowOfOffer() >= 1, 10000);
+    tab->syncNow();
+    cards->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(cards->hasFocus(), 5000);
+    const int row = rowOfOffer();
+    cards->setCurrentIndex(cards->model()->index(row, 0));
+    QTest::keyClick(cards, Qt::Key_Up);
+    QCOMPARE(cards->currentIndex().row(), row - 1);
+    QTest::keyClick(cards, Qt::Key_Down);
+    QCOMPARE(cards->currentIndex().row(), row);
+
+    const qint64 since = m_server->callLog().size();
+    QTest::keyClick(cards, Qt::Key(key));
+    if (opens == "confirm"_L1) {
+        ui::StudioDialog* dialog = openDialog(w.get());
+        bool asked = false;
+        for (const ui::SText* text : dialog->findChildren<ui::SText*>())
+            asked = asked || text->text().startsWith(u"¿Rechazás la oferta de "_s + buyer);
+        QVERIFY(asked);
+        dialog->finish(confirmed);
+        w->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(cards->hasFocus(), 5000);
+    } else if (opens == "counter"_L1) {
+        ui::StudioDialog* dialog = openDialog(w.get());
+        QVERIFY(dialog->findChild<offerui::AmountField*>(u"counterAmount"_s));
+        QTest::qWait(30);
+        shoot(dialog, u"live-card-counter.png"_s);
+        dialog->finish(false);
+        // Back in the window, the cards have the focus again.
+        w->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(cards->hasFocus(), 5000);
+    } else if (opens == "section"_L1) {
+        QCOMPARE(m_hub->section(), StudioSection::offers);
+        const std::optional<OfferFocus> focus = m_hub->takeFocus<OfferFocus>();
+        QVERIFY(focus);
+        QCOMPARE(focus->offerId, id);
+    }
+    const int answers = status == "pending"_L1 ? 0 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(
+        test::countCalls(*m_server, u"/rest/v1/rpc/answer_live_offer"_s, since), answers, 10000);
+    const auto statusNow = [&] {
+        const OffersBoard board = await(m_hub->api().liveOffers(m_live));
+        for (const StudioOffer& o : board.offers)
+            if (o.id == id)
+                return o.status;
+        return QString();
+    };
+    QCOMPARE(statusNow(), status);
+    if (answers > 0) {
+        // The answered card leaves; the list keeps the focus on the card in its place.
+        QTRY_VERIFY_WITH_TIMEOUT(rowOfOffer() < 0, 10000);
+        QVERIFY(cards->hasFocus());
+        QVERIFY(cards->currentIndex().isValid());
+    }
+    if (key == Qt::Key_A) {
+        QTest::qWait(50);
+        shoot(w.get(), u"live-offers-keyboard.png"_s);
+    }
 }
 
 void TestOffersPage::focusOpensTheOffersTab() {
