@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -183,6 +184,9 @@ public:
     std::vector<Dispatch> timeline;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Other threads send their own events through here too: only the UI thread's count.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (timing && m_depth > 0 && event->type() == QEvent::Paint) {
             const char* receiverClass = receiver->metaObject()->className();
             QString name = receiver->objectName();

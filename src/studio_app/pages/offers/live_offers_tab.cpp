@@ -33,12 +33,13 @@ namespace {
 
 constexpr int kAnswered = 8;
 
-// What the tab shows of an offer, to tell whether anything changed.
-QString keyOf(const StudioOffer& o) {
-    return o.id + QLatin1Char('|') + o.status + QLatin1Char('|') +
-           (o.counter ? o.counter->amount().toString() : QString()) + QLatin1Char('|') +
-           (o.expiresAt ? o.expiresAt->toString(Qt::ISODate) : QString()) + QLatin1Char('|') +
-           QString::number(o.watching) + QString::number(o.automated) + o.buyer.name + o.title;
+// A list as tall as its rows, inside the column's scroll; true when its height changed.
+bool fitRows(QListView& list, int rows, int rowHeight) {
+    const int height = rows * rowHeight + 2;
+    if (list.height() == height && list.maximumHeight() == height)
+        return false;
+    list.setFixedHeight(height);
+    return true;
 }
 
 } // namespace
@@ -113,6 +114,29 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showCurrentCard(); });
     m_cards->hide();
+    m_waitingTitle = new SText({.size = 13.5, .weight = 700, .title = true}, content);
+    m_waitingTitle->setAccessibleDescription(QStringLiteral("heading"));
+    m_waitingTitle->hide();
+    m_waitingModel = new OfferListModel(this);
+    m_waiting = rowList(m_waitingModel, QStringLiteral("waitingOffers"), content);
+    m_waiting->setAccessibleName(tr("Esperando al comprador"));
+    m_answeredTitle = new ui::SectionTitle(tr("Respondidas"), {}, 13.5, content);
+    m_answeredTitle->hide();
+    m_answeredModel = new OfferListModel(this);
+    m_answered = rowList(m_answeredModel, QStringLiteral("answeredOffers"), content);
+    m_answered->setAccessibleName(tr("Respondidas"));
+    m_countdowns = new QTimer(this);
+    m_countdowns->setInterval(1000);
+    connect(m_countdowns, &QTimer::timeout, this, [this] {
+        if (m_waiting->isVisible())
+            m_waiting->viewport()->update();
+        // Once every countdown has ended (this redraw says "Venció"), nothing ticks.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const StudioOffer& o : m_waitingModel->offers())
+            if (o.expiresAt && *o.expiresAt > now.addSecs(-1))
+                return;
+        m_countdowns->stop();
+    });
     // The cards' ages, once a minute.
     auto* ages = new QTimer(this);
     ages->setInterval(60000);
@@ -156,6 +180,31 @@ void LiveOffersTab::syncNow() {
     }
     if (m_pendingText)
         syncBoard();
+}
+
+QListView* LiveOffersTab::rowList(OfferListModel* model, const QString& name, QWidget* parent) {
+    QPointer<LiveOffersTab> self(this);
+    LiveRowDelegate::Hooks hooks;
+    hooks.open = [self](const QString& id) {
+        if (self)
+            self->openInSection(id);
+    };
+    auto* list = new QListView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setItemDelegate(new LiveRowDelegate(hooks, list));
+    list->setMouseTracking(true);
+    list->setUniformItemSizes(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    list->hide();
+    return list;
 }
 
 void LiveOffersTab::openInSection(const QString& offerId) {
@@ -236,7 +285,9 @@ void LiveOffersTab::buildFrame() {
             continue;
         }
         if (QWidget* w = item->widget()) {
-            if (w == m_cards)
+            // The lists are kept, with their rows, for the next board.
+            if (w == m_cards || w == m_waitingTitle || w == m_waiting || w == m_answeredTitle ||
+                w == m_answered)
                 w->hide();
             else
                 delete w;
@@ -245,9 +296,7 @@ void LiveOffersTab::buildFrame() {
     }
     m_pendingText = nullptr;
     m_upToDate = nullptr;
-    m_closed = nullptr;
-    m_closedKey.clear();
-    m_rows.clear();
+    m_countdowns->stop();
     if (!m_feed->loaded()) {
         m_column->addWidget(new ui::Loading);
         return;
@@ -303,11 +352,10 @@ void LiveOffersTab::buildFrame() {
                             .color = &Tokens::mutedText});
     m_column->addWidget(m_upToDate);
     m_column->addWidget(m_cards);
-    m_closed = new QWidget;
-    m_closedBox = new QVBoxLayout(m_closed);
-    m_closedBox->setContentsMargins(0, 0, 0, 0);
-    m_closedBox->setSpacing(8);
-    m_column->addWidget(m_closed);
+    m_column->addWidget(m_waitingTitle);
+    m_column->addWidget(m_waiting);
+    m_column->addWidget(m_answeredTitle);
+    m_column->addWidget(m_answered);
     m_column->addStretch(1);
 }
 
@@ -342,82 +390,31 @@ void LiveOffersTab::syncBoard() {
 void LiveOffersTab::syncClosed(const OffersBoard& board) {
     const QList<StudioOffer> waiting = offers::waitingOnBuyer(board.offers);
     const QList<StudioOffer> answered = offers::answeredRows(board.offers, kAnswered);
-    QStringList keys;
-    keys << QString::number(waiting.size());
+    const bool anyWaiting = !waiting.isEmpty();
+    if (anyWaiting)
+        m_waitingTitle->setText(tr("Esperando al comprador (") + QString::number(waiting.size()) +
+                                QStringLiteral(")"));
+    m_waitingTitle->setVisible(anyWaiting);
+    m_waiting->setVisible(anyWaiting);
+    m_answeredTitle->setVisible(!answered.isEmpty());
+    m_answered->setVisible(!answered.isEmpty());
+    const bool waitingResized =
+        fitRows(*m_waiting, int(waiting.size()), LiveRowDelegate::kRowHeight);
+    const bool answeredResized =
+        fitRows(*m_answered, int(answered.size()), LiveRowDelegate::kRowHeight);
+    // Resized before their rows are laid out, as the cards.
+    if (waitingResized || answeredResized)
+        m_column->activate();
+    offerui::applyRows(*m_waitingModel, *m_waiting, waiting);
+    offerui::applyRows(*m_answeredModel, *m_answered, answered);
+    const QDateTime now = QDateTime::currentDateTime();
+    bool ticking = false;
     for (const StudioOffer& o : waiting)
-        keys << keyOf(o);
-    keys << QString::number(answered.size());
-    for (const StudioOffer& o : answered)
-        keys << keyOf(o);
-    const QString key = keys.join(QLatin1Char('\n'));
-    if (key == m_closedKey)
-        return;
-    m_closedKey = key;
-    // Rows (and titles) are kept by what they show, and only those out of place move: a row put
-    // back into a layout is shown again a loop turn later, at a cost that adds up over a long
-    // list.
-    QHash<QString, QWidget*> old;
-    old.swap(m_rows);
-    QList<QWidget*> wanted;
-    const auto reuse = [&](const QString& rowKey, const std::function<QWidget*()>& make) {
-        QWidget* w = old.take(rowKey);
-        if (!w)
-            w = make();
-        m_rows.insert(rowKey, w);
-        wanted.append(w);
-    };
-    if (!waiting.isEmpty()) {
-        const QString title =
-            tr("Esperando al comprador (") + QString::number(waiting.size()) + QStringLiteral(")");
-        reuse(QStringLiteral("t") + title, [&] { return new ui::SectionTitle(title, {}, 13.5); });
-        for (const StudioOffer& o : waiting)
-            reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); });
-    }
-    if (!answered.isEmpty()) {
-        reuse(QStringLiteral("tanswered"),
-              [&] { return new ui::SectionTitle(tr("Respondidas"), {}, 13.5); });
-        for (const StudioOffer& o : answered)
-            reuse(QStringLiteral("a") + keyOf(o), [&] { return closedRow(o); });
-    }
-    for (QWidget* w : std::as_const(old)) {
-        m_closedBox->removeWidget(w);
-        delete w;
-    }
-    for (int i = 0; i < wanted.size(); ++i) {
-        QLayoutItem* item = m_closedBox->itemAt(i);
-        if (item && item->widget() == wanted.at(i))
-            continue;
-        if (const int at = m_closedBox->indexOf(wanted.at(i)); at >= 0)
-            delete m_closedBox->takeAt(at);
-        m_closedBox->insertWidget(i, wanted.at(i));
-    }
-    m_closed->setVisible(!wanted.isEmpty());
-}
-
-QWidget* LiveOffersTab::closedRow(const StudioOffer& o) {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(new ui::SAvatar(o.buyer.name, o.buyer.avatarUrl.value_or(QString()), 28));
-    row->addWidget(
-        new SText({.text = o.buyer.name + QStringLiteral(" · ") + o.title, .size = 12.5}), 1);
-    const bool agreedShown = o.counter && (o.status == QLatin1String("countered") ||
-                                           o.status == QLatin1String("accepted") ||
-                                           o.status == QLatin1String("converted"));
-    row->addWidget(new SText(
-        {.text = (agreedShown ? *o.counter : o.offer).format(), .size = 13, .weight = 700}));
-    if (o.status == QLatin1String("countered") && o.expiresAt)
-        row->addWidget(new offerui::CounterCountdown(*o.expiresAt, 12));
-    const offers::Outcome out = offers::outcomeOf(o);
-    auto* icon = new ui::IconBadge(offerui::outcomeIconOf(o), offerui::toneInk(out.tone), 26);
-    icon->setToolTip(offerui::outcomeTooltip(o));
-    row->addWidget(icon);
-    ui::CardOptions options;
-    options.padding = 8;
-    options.onTap = [this, id = o.id] { openInSection(id); };
-    options.name = o.buyer.name;
-    return new ui::Card(content, options);
+        ticking = ticking || (o.expiresAt && *o.expiresAt > now);
+    if (ticking && !m_countdowns->isActive())
+        m_countdowns->start();
+    else if (!ticking)
+        m_countdowns->stop();
 }
 
 QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {

@@ -8,7 +8,6 @@
 
 #include "data/offer_records.h"
 
-#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -16,6 +15,7 @@
 
 class QListView;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace zo::ui {
@@ -52,7 +52,7 @@ private:
     // A board's counts, cards and closed rows, changed in place.
     void syncBoard();
     void syncClosed(const OffersBoard& board);
-    QWidget* closedRow(const StudioOffer& offer);
+    QListView* rowList(OfferListModel* model, const QString& name, QWidget* parent);
     void openInSection(const QString& offerId);
     // Why the offer cannot be countered now ("" when it can).
     QString counterBlocked(const StudioOffer& offer) const;
@@ -70,14 +70,19 @@ private:
     // Parts of a board's column, kept while it is shown.
     ui::SText* m_pendingText = nullptr;
     ui::SText* m_upToDate = nullptr;
-    QWidget* m_closed = nullptr;
-    QVBoxLayout* m_closedBox = nullptr;
-    QString m_closedKey;
     // The pending offers: one painted card per row, keyed by offer id.
     OfferListModel* m_cardModel;
     QListView* m_cards;
-    // The closed rows shown, by what they show.
-    QHash<QString, QWidget*> m_rows;
+    // The offers waiting for the buyer and the latest answered ones: painted rows keyed by offer
+    // id, under their headings; made once, like the cards, and put in the column of a board.
+    ui::SText* m_waitingTitle;
+    OfferListModel* m_waitingModel;
+    QListView* m_waiting;
+    QWidget* m_answeredTitle;
+    OfferListModel* m_answeredModel;
+    QListView* m_answered;
+    // Redraws the countdowns of the offers waiting for the buyer, every second while shown.
+    QTimer* m_countdowns;
 };
 
 } // namespace zo

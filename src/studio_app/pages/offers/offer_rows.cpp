@@ -4,6 +4,7 @@
 
 #include "offers/offer_list_model.h"
 #include "offers/offer_logic.h"
+#include "ui/format/format.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/paint.h"
 
@@ -651,6 +652,134 @@ bool LiveCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (tip.isEmpty())
         return false;
     QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
+LiveRowDelegate::LiveRowDelegate(Hooks hooks, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_hooks(std::move(hooks)) {}
+
+QSize LiveRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    return {width, kRowHeight};
+}
+
+Money LiveRowDelegate::shownAmount(const StudioOffer& o) {
+    const bool agreed = o.counter && (o.status == QLatin1String("countered") ||
+                                      o.status == QLatin1String("accepted") ||
+                                      o.status == QLatin1String("converted"));
+    return agreed ? *o.counter : o.offer;
+}
+
+QString LiveRowDelegate::countdownText(const StudioOffer& o) const {
+    if (o.status != QLatin1String("countered") || !o.expiresAt)
+        return {};
+    const QDateTime now = m_hooks.now ? m_hooks.now() : QDateTime::currentDateTime();
+    const qint64 left = offers::secondsLeft(*o.expiresAt, now);
+    return left < 1 ? tr("Venció") : ui::minutesClock(left);
+}
+
+LiveRowDelegate::Areas LiveRowDelegate::areasOf(const QRect& card, const StudioOffer& o) const {
+    Areas a;
+    const int mid = card.center().y();
+    a.avatar = QRect(card.left() + 8, mid - 14, 28, 28);
+    a.icon = QRect(card.right() - 8 - 26 + 1, mid - 13, 26, 26);
+    int right = a.icon.left() - 8;
+    if (!countdownText(o).isEmpty()) {
+        a.countdown = QRect(right - 62, card.top(), 62, card.height());
+        right = a.countdown.left() - 6;
+    }
+    a.amount = QRect(right - 96, card.top(), 96, card.height());
+    a.text = QRect(a.avatar.right() + 9, card.top(), 0, card.height());
+    a.text.setRight(a.amount.left() - 8);
+    return a;
+}
+
+void LiveRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return;
+    const auto* view = qobject_cast<const QWidget*>(option.widget);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    const bool focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
+    // The countdown's text is part of what the row shows: a second later, it is drawn anew.
+    const QString state =
+        stateOf(option.rect, view, ui::Theme::of(view).colors, QString(), *o, {hover, focused}) +
+        countdownText(*o);
+    m_painted.draw(p, option.rect, *o, state, [&](QPainter* into, const QRect& rect) {
+        paintRow(into, rect, *o, view, hover, focused);
+    });
+}
+
+void LiveRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffer& o,
+                               const QWidget* view, bool hover, bool focused) const {
+    RowText& t = m_painted.text();
+    const ui::Theme& theme = ui::Theme::of(view);
+    const ui::Tokens& k = theme.colors;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = rect.adjusted(0, 4, 0, -4);
+    t.pane(*p, card, 12, hover ? k.panelSelected : k.panel, k.line);
+    if (focused) {
+        p->setPen(QPen(k.lineSelected.lighter(130), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 11, 11);
+    }
+    const Areas a = areasOf(card, o);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(a.avatar));
+    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o.buyer.name), 0.85));
+    t.line(*p, a.avatar, ui::SAvatar::initials(o.buyer.name), t.font(10.5, 700), k.onPrimary,
+           Qt::AlignCenter);
+    // The name and product take what the amount leaves.
+    const QString amount = shownAmount(o).format();
+    const QFont& amountFont = t.font(13, 700);
+    QRect text = a.text;
+    text.setRight(
+        std::max(text.left(), a.amount.right() - int(ui::tabularWidth(amountFont, amount)) - 10));
+    t.line(*p, text, o.buyer.name + QStringLiteral(" · ") + o.title, t.font(12.5, 400), k.text);
+    ui::drawTabularLine(*p, a.amount, amount, amountFont, k.text,
+                        Qt::AlignRight | Qt::AlignVCenter);
+    if (const QString clock = countdownText(o); !clock.isEmpty()) {
+        const qint64 left = offers::secondsLeft(
+            *o.expiresAt, m_hooks.now ? m_hooks.now() : QDateTime::currentDateTime());
+        const QColor color = left < 1 ? k.mutedText : left < 60 ? k.warning : k.accent;
+        const QRectF icon(a.countdown.left(), a.countdown.center().y() - 7.5, 15, 15);
+        t.glyph(*p, icon, left < 1 ? ui::icon::timer_off : ui::icon::timer, color, 15);
+        ui::drawTabularLine(*p,
+                            QRectF(icon.right() + 4, a.countdown.top(), 43, a.countdown.height()),
+                            clock, t.font(12, 700), color);
+    }
+    const QColor tone = offerui::toneInk(offers::outcomeOf(o).tone).resolve(theme);
+    t.pane(*p, a.icon, 8, alpha(tone, 0.16));
+    t.glyph(*p, a.icon, offerui::outcomeIconOf(o), tone, 13);
+    p->restore();
+}
+
+bool LiveRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem&,
+                                  const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return false;
+    if (m_hooks.open)
+        m_hooks.open(o->id);
+    return true;
+}
+
+bool LiveRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const StudioOffer* o = offerAt(index);
+    if (!o || !event)
+        return false;
+    const Areas a = areasOf(option.rect.adjusted(0, 4, 0, -4), *o);
+    if (!a.icon.contains(event->pos()))
+        return false;
+    QToolTip::showText(event->globalPos(), offerui::outcomeTooltip(*o), view);
     return true;
 }
 
