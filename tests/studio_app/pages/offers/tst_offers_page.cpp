@@ -12,6 +12,7 @@
 #include "pages/offers/live_offers_tab.h"
 #include "pages/offers/offer_detail.h"
 #include "pages/offers/offer_dialogs.h"
+#include "pages/offers/offer_rows.h"
 #include "pages/offers/offer_widgets.h"
 #include "pages/offers/offers_page.h"
 #include "prefs/studio_prefs.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void bulkRejectCountsWhatWasDone();
     void pollWithNothingNewRebuildsNothing();
     void countdownTurnsAmberThenEnds();
+    void closedRowShows_data();
+    void closedRowShows();
     void liveTabOnAir();
     void liveCardKeys_data();
     void liveCardKeys();
@@ -522,6 +525,43 @@ void TestOffersPage::countdownTurnsAmberThenEnds() {
     QCOMPARE(countdown->text(), u"Le quedan 10:59"_s);
 }
 
+// What a closed row of the live tab shows: the agreed or offered amount, and the countdown of a
+// counter-offer that waits for the buyer.
+void TestOffersPage::closedRowShows_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("countered");  // the offer has a counter amount
+    QTest::addColumn<int>("secondsLeft"); // of the counter-offer's time, or -1 without an end
+    QTest::addColumn<bool>("showsCounter");
+    QTest::addColumn<QString>("countdown");
+    QTest::newRow("countered, a minute left") << u"countered"_s << true << 59 << true << u"00:59"_s;
+    QTest::newRow("countered, over") << u"countered"_s << true << 0 << true << u"Venció"_s;
+    QTest::newRow("countered without an end") << u"countered"_s << true << -1 << true << QString();
+    QTest::newRow("accepted counter") << u"accepted"_s << true << 30 << true << QString();
+    QTest::newRow("rejected after a counter") << u"rejected"_s << true << -1 << false << QString();
+    QTest::newRow("accepted as offered") << u"accepted"_s << false << -1 << false << QString();
+}
+
+void TestOffersPage::closedRowShows() {
+    QFETCH(QString, status);
+    QFETCH(bool, countered);
+    QFETCH(int, secondsLeft);
+    QFETCH(bool, showsCounter);
+    QFETCH(QString, countdown);
+    const QDateTime now = QDateTime::currentDateTime();
+    StudioOffer o;
+    o.id = u"o1"_s;
+    o.status = status;
+    o.offer = Money(BigInt(70000), u"BOB"_s);
+    o.listed = Money(BigInt(100000), u"BOB"_s);
+    if (countered)
+        o.counter = Money(BigInt(90000), u"BOB"_s);
+    if (secondsLeft >= 0)
+        o.expiresAt = now.addSecs(secondsLeft).addMSecs(500);
+    LiveRowDelegate rows({.open = {}, .now = [now] { return now; }});
+    QCOMPARE(LiveRowDelegate::shownAmount(o), showsCounter ? *o.counter : o.offer);
+    QCOMPARE(rows.countdownText(o), countdown);
+}
+
 void TestOffersPage::liveTabOnAir() {
     auto w = host({420, 900});
     auto* tab = new LiveOffersTab(w.get());
@@ -552,6 +592,21 @@ void TestOffersPage::liveTabOnAir() {
     QCOMPARE(tab->cards()->model()->rowCount(), cards + 1);
     QCOMPARE(tab->builds(), builds);
     QVERIFY(ui::findAccessible(tab, u"Pendientes ("_s + QString::number(cards + 1) + u")"_s));
+    // Below the cards: the countered offers with their countdowns, then at most 8 answered ones.
+    auto* waiting = tab->findChild<QListView*>(u"waitingOffers"_s);
+    auto* answered = tab->findChild<QListView*>(u"answeredOffers"_s);
+    QVERIFY(waiting && answered);
+    const auto* waitingRows = static_cast<const OfferListModel*>(waiting->model());
+    QVERIFY(waitingRows->rowCount() >= 1);
+    const auto* rows = qobject_cast<const LiveRowDelegate*>(waiting->itemDelegate());
+    QVERIFY(rows);
+    for (const StudioOffer& o : waitingRows->offers()) {
+        QCOMPARE(o.status, u"countered"_s);
+        QCOMPARE(rows->countdownText(o).isEmpty(), !o.expiresAt.has_value());
+    }
+    QVERIFY(ui::findAccessible(tab, u"Esperando al comprador ("_s +
+                                        QString::number(waitingRows->rowCount()) + u")"_s));
+    QVERIFY(answered->model()->rowCount() >= 1 && answered->model()->rowCount() <= 8);
     QTest::qWait(50);
     shoot(w.get(), u"live-offers-tab.png"_s);
 }
