@@ -43,6 +43,8 @@ QCoro::Task<QString> LiveKitRoom::addPublication(std::unique_ptr<Publication> pu
         }
         throw RoomError(QString::fromUtf8(e.what()));
     }
+    if (self && p.video)
+        readStatsQuickly();
     co_return id;
 }
 
@@ -145,6 +147,7 @@ void LiveKitRoom::onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate
 QCoro::Task<void> LiveKitRoom::readStats() {
     if (!m_publisher)
         co_return;
+    countQuickReading();
     QPointer<LiveKitRoom> self(this);
     const int session = m_session;
     const SendStats stats = co_await m_publisher->sendStats();
