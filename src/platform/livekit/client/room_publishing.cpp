@@ -161,6 +161,7 @@ QCoro::Task<void> LiveKitRoom::readStats() {
     const double seconds = m_lastLinkMs > 0 ? double(now - m_lastLinkMs) / 1000 : 0;
     m_lastLinkMs = now;
     adaptToLink(stats, seconds);
+    answerKeyFrameRequests(stats); // sooner than the once-a-second reading, while quick
 }
 
 } // namespace zo::livekit
