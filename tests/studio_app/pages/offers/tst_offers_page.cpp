@@ -611,9 +611,9 @@ void TestOffersPage::liveTabOnAir() {
     shoot(w.get(), u"live-offers-tab.png"_s);
 }
 
-// The live tab's cards with the keyboard: arrows move the current card, A accepts it, R asks
-// first and rejects only when confirmed, C opens the counter-offer dialog, Enter opens the offer in
-// the Ofertas section.
+// The live tab's cards with the keyboard: arrows and Tab move the current card, A accepts it, R
+// asks first and rejects only when confirmed, C opens the counter-offer dialog, Enter opens the
+// offer in the Ofertas section.
 void TestOffersPage::liveCardKeys_data() {
     QTest::addColumn<QString>("buyer");
     QTest::addColumn<int>("key");
@@ -659,6 +659,11 @@ void TestOffersPage::liveCardKeys() {
     QCOMPARE(cards->currentIndex().row(), row - 1);
     QTest::keyClick(cards, Qt::Key_Down);
     QCOMPARE(cards->currentIndex().row(), row);
+    QTest::keyClick(cards, Qt::Key_Backtab);
+    QCOMPARE(cards->currentIndex().row(), row - 1);
+    QTest::keyClick(cards, Qt::Key_Tab);
+    QCOMPARE(cards->currentIndex().row(), row);
+    QVERIFY(cards->hasFocus());
 
     const qint64 since = m_server->callLog().size();
     QTest::keyClick(cards, Qt::Key(key));
