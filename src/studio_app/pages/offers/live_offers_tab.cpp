@@ -112,7 +112,7 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     // The list is as tall as its cards, inside the column's scroll: the column follows the card
     // the keyboard moves to.
     connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { showCurrentCard(); });
+            [this] { showCurrent(m_cards); });
     m_cards->hide();
     m_waitingTitle = new SText({.size = 13.5, .weight = 700, .title = true}, content);
     m_waitingTitle->setAccessibleDescription(QStringLiteral("heading"));
@@ -197,13 +197,18 @@ QListView* LiveOffersTab::rowList(OfferListModel* model, const QString& name, QW
     list->setUniformItemSizes(true);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab like the cards; Enter opens the current row, as a click does.
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setTabKeyNavigation(true);
+    list->installEventFilter(this);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setResizeMode(QListView::Adjust);
     list->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     list->hide();
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, list] { showCurrent(list); });
     return list;
 }
 
@@ -219,19 +224,31 @@ QString LiveOffersTab::counterBlocked(const StudioOffer& offer) const {
     return {};
 }
 
-void LiveOffersTab::showCurrentCard() {
-    const QModelIndex current = m_cards->currentIndex();
-    if (!current.isValid() || !m_cards->isVisible() || !m_scroll->widget())
+void LiveOffersTab::showCurrent(QListView* list) {
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid() || !list->isVisible() || !m_scroll->widget())
         return;
-    const QRect card = m_cards->visualRect(current);
-    const QPoint at = m_cards->viewport()->mapTo(m_scroll->widget(), card.center());
-    m_scroll->ensureVisible(at.x(), at.y(), 0, card.height() / 2 + 8);
+    const QRect row = list->visualRect(current);
+    const QPoint at = list->viewport()->mapTo(m_scroll->widget(), row.center());
+    m_scroll->ensureVisible(at.x(), at.y(), 0, row.height() / 2 + 8);
 }
 
 bool LiveOffersTab::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_cards || event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_waiting || watched == m_answered) {
+        auto* list = static_cast<QListView*>(watched);
+        const auto* model = static_cast<const OfferListModel*>(list->model());
+        const QModelIndex current = list->currentIndex();
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !current.isValid() ||
+            current.row() >= model->rowCount())
+            return false;
+        openInSection(model->offer(current.row()).id);
+        return true;
+    }
+    if (watched != m_cards)
+        return QWidget::eventFilter(watched, event);
     const QModelIndex current = m_cards->currentIndex();
     if (!current.isValid() || current.row() >= m_cardModel->rowCount() ||
         key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))

@@ -3,7 +3,8 @@
 // buyer and the latest answered ones. The tab makes its own OffersFeed; a poll changes the
 // column in place (the pending cards are a list keyed by offer id) and touches only what changed.
 // The cards answer to the keyboard as to the mouse: arrows and Tab move between them, Enter opens
-// the current one in the Ofertas section, A accepts it, R rejects it (asking first) and C counters.
+// the current one in the Ofertas section, A accepts it, R rejects it (asking first) and C counters;
+// Enter opens a closed row too.
 #pragma once
 
 #include "data/offer_records.h"
@@ -56,7 +57,8 @@ private:
     void openInSection(const QString& offerId);
     // Why the offer cannot be countered now ("" when it can).
     QString counterBlocked(const StudioOffer& offer) const;
-    void showCurrentCard();
+    // Scrolls the column to the current row of one of its lists.
+    void showCurrent(QListView* list);
 
     StudioHub* m_hub;
     OffersFeed* m_feed;

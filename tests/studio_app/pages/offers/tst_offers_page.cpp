@@ -607,6 +607,15 @@ void TestOffersPage::liveTabOnAir() {
     QVERIFY(ui::findAccessible(tab, u"Esperando al comprador ("_s +
                                         QString::number(waitingRows->rowCount()) + u")"_s));
     QVERIFY(answered->model()->rowCount() >= 1 && answered->model()->rowCount() <= 8);
+    // Enter on a closed row opens it in the section, as a click does.
+    m_hub->go(StudioSection::live);
+    answered->setFocus(Qt::TabFocusReason);
+    answered->setCurrentIndex(answered->model()->index(0, 0));
+    QTest::keyClick(answered, Qt::Key_Return);
+    QCOMPARE(m_hub->section(), StudioSection::offers);
+    const std::optional<OfferFocus> focus = m_hub->takeFocus<OfferFocus>();
+    QVERIFY(focus);
+    QCOMPARE(focus->offerId, static_cast<const OfferListModel*>(answered->model())->offer(0).id);
     QTest::qWait(50);
     shoot(w.get(), u"live-offers-tab.png"_s);
 }
@@ -666,6 +675,8 @@ void TestOffersPage::liveCardKeys() {
     QVERIFY(cards->hasFocus());
 
     const qint64 since = m_server->callLog().size();
+    if (opens == "section"_L1)
+        m_hub->go(StudioSection::live);
     QTest::keyClick(cards, Qt::Key(key));
     if (opens == "confirm"_L1) {
         ui::StudioDialog* dialog = openDialog(w.get());
