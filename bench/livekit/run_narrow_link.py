@@ -245,12 +245,16 @@ OUT = ROOT / "build" / "bench-narrow"
 
 
 def main():
+    global PORT
     parser = argparse.ArgumentParser()
     parser.add_argument("--kbps", type=int, default=2000)
+    parser.add_argument("--port", type=int, default=PORT,
+                        help="the server's first port (it takes four, and the page one ten up)")
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--queue", type=int, default=60, help="packets in the link's queue")
     parser.add_argument("--only", choices=["ours", "chromium"])
     args = parser.parse_args()
+    PORT = args.port
     if args.seconds <= SETTLE:
         sys.exit(f"--seconds must be more than {SETTLE}")
     OUT.mkdir(parents=True, exist_ok=True)

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -99,21 +100,33 @@ QByteArray boardBody(int count) {
     return body + "]}";
 }
 
+// One clock for the probe and the dispatch timeline.
+QElapsedTimer& benchClock() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock;
+}
+
 // The longest gap between two turns of the event loop, probed every 2 ms.
 class StallProbe : public QObject {
 public:
     qint64 longestNs = 0;
+    // The stalls over 4 ms: how long, and when each ended on benchClock().
+    std::vector<std::pair<qint64, qint64>> stallsNs;
     std::vector<qint64> gapsNs; // every probe's delay past its 2 ms
     void start() {
-        m_clock.start();
-        m_last = 0;
+        m_last = benchClock().nsecsElapsed();
         longestNs = 0;
         gapsNs.clear();
+        stallsNs.clear();
         m_timer.setInterval(2);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 now = benchClock().nsecsElapsed();
             const qint64 gap = std::max<qint64>(0, now - m_last - 2000000);
+            if (gap > 4000000)
+                stallsNs.push_back({gap, now});
             longestNs = std::max(longestNs, gap);
             gapsNs.push_back(gap);
             m_last = now;
@@ -143,7 +156,6 @@ public:
     }
 
 private:
-    QElapsedTimer m_clock;
     qint64 m_last = 0;
     QTimer m_timer;
 };
@@ -162,8 +174,19 @@ public:
     std::map<std::pair<int, QByteArray>, Longest> longest;
 
     std::map<QByteArray, Longest> paints; // the widgets' paint events: total time, count
+    // Every dispatch from the event loop: when it started, how long it took, what it was.
+    struct Dispatch {
+        qint64 startNs;
+        qint64 ns;
+        int type;
+        const char* receiver;
+    };
+    std::vector<Dispatch> timeline;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Other threads send their own events through here too: only the UI thread's count.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (timing && m_depth > 0 && event->type() == QEvent::Paint) {
             const char* receiverClass = receiver->metaObject()->className();
             QString name = receiver->objectName();
@@ -187,11 +210,11 @@ public:
         // Read before: the event may delete its receiver.
         const int type = event->type();
         const char* receiverClass = receiver->metaObject()->className();
-        QElapsedTimer t;
-        t.start();
+        const qint64 startNs = benchClock().nsecsElapsed();
         const bool done = QApplication::notify(receiver, event);
-        const qint64 ns = t.nsecsElapsed();
+        const qint64 ns = benchClock().nsecsElapsed() - startNs;
         --m_depth;
+        timeline.push_back({startNs, ns, type, receiverClass});
         Longest& l = longest[{type, QByteArray(receiverClass)}];
         l.ns = std::max(l.ns, ns);
         ++l.count;
@@ -217,6 +240,16 @@ public:
         for (int i = 0; i < top && i < int(rows.size()); ++i)
             std::printf("  painting %7.2f ms in all: %s\n", double(rows[i].first) / 1e6,
                         rows[i].second.c_str());
+    }
+
+    // The dispatches of more than 0.1 ms between `fromNs` and `toNs`.
+    void printTimeline(qint64 fromNs, qint64 toNs) const {
+        for (const Dispatch& d : timeline)
+            if (d.startNs + d.ns >= fromNs && d.startNs <= toNs &&
+                (d.ns > 100000 || d.type == QEvent::Timer))
+                std::printf("  at %6.2f ms %5.2f ms: event %d to %s\n",
+                            double(d.startNs - fromNs) / 1e6, double(d.ns) / 1e6, d.type,
+                            d.receiver);
     }
 
 private:
@@ -358,6 +391,14 @@ int main(int argc, char** argv) {
                 "%.1f ms\n",
                 probe.quantileMs(0.99), probe.quantileMs(0.999), stalls, stallMedian);
     app.printLongest(12);
+    // What the UI thread did in the three longest stalls, from the probe before each.
+    std::vector<std::pair<qint64, qint64>> longStalls = probe.stallsNs;
+    std::sort(longStalls.rbegin(), longStalls.rend());
+    for (size_t i = 0; i < longStalls.size() && i < 3; ++i) {
+        std::printf("a stall of %.1f ms:\n", double(longStalls[i].first) / 1e6);
+        app.printTimeline(longStalls[i].second - longStalls[i].first - 2000000,
+                          longStalls[i].second);
+    }
     // Where a poll's time goes at the end: the fake plane's answer, the client's reading of it.
     {
         QElapsedTimer t;

@@ -68,6 +68,8 @@ std::unique_ptr<media::MediaDevices> virtualDevices() {
 
 } // namespace
 
+Q_DECLARE_METATYPE(zo::livekit::DegradationPreference)
+
 class TestLiveKitEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -239,9 +241,28 @@ private Q_SLOTS:
         QVERIFY(subscriber.last(QStringLiteral("error")).isEmpty());
     }
 
-    // A computer too slow for the top layer: keeping the frame rate, the top layer shrinks
-    // and the viewer still gets 25 frames a second or more.
-    void starvedEncoderShrinksTopLayer() {
+    // A computer too slow for the top layer gives way as the preference says: keeping the
+    // frame rate (the camera's default) the top layer shrinks and the viewer still gets 25
+    // frames a second or more; keeping the resolution (the shared screen's) the size stays
+    // and the frame rate comes down one step.
+    void starvedEncoderGivesWay_data() {
+        QTest::addColumn<DegradationPreference>("preference");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("starve"); // ns per pixel added to each top-layer picture
+        // 540 x 960 then takes 31 ms a picture on top of the encoding: more than a frame
+        // interval at 30 fps; at 360 x 640, 14 ms.
+        QTest::newRow("keep the frame rate")
+            << DegradationPreference::maintainFramerate << QSize(360, 640) << 30 << 60;
+        // 28 ms: over 85 % of the interval at 30 fps, well under it at 24 (42 ms).
+        QTest::newRow("keep the resolution")
+            << DegradationPreference::maintainResolution << QSize(540, 960) << 24 << 54;
+    }
+    void starvedEncoderGivesWay() {
+        QFETCH(DegradationPreference, preference);
+        QFETCH(QSize, size);
+        QFETCH(int, fps);
+        QFETCH(int, starve);
         LiveKitServer server;
         QVERIFY2(server.start(), "livekit-server did not start");
         const QString roomName = QStringLiteral("starved");
@@ -256,32 +277,33 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(!subscriber.last(QStringLiteral("connected")).isEmpty(),
                                   qPrintable(subscriber.errors()), 20000);
         RoomOptions options = loopbackRoom();
-        // 540 x 960 then takes 31 ms a picture on top of the encoding: more than a frame
-        // interval at 30 fps; at 360 x 640, 14 ms.
-        options.starveTopEncoderNsPerPixel = 60;
+        options.starveTopEncoderNsPerPixel = starve;
         auto room = createRoom(options);
         QSignalSpy adaptations(room.get(), &Room::videoAdaptationChanged);
         QVERIFY(settleVoid(room->connect(server.wsUrl(), server.token(QStringLiteral("seller"),
                                                                       roomName, true, true)))
                     .isEmpty());
-        auto pub = settle(room->publishVideo(**camera.value, smallCameraProfile()));
+        VideoPublishOptions profile = smallCameraProfile();
+        profile.degradation = preference;
+        auto pub = settle(room->publishVideo(**camera.value, profile));
         QVERIFY2(pub.ok(), qPrintable(pub.error));
 
         QTRY_VERIFY_WITH_TIMEOUT(!adaptations.isEmpty(), 15000);
         const auto adaptation = adaptations.first().at(1).value<VideoAdaptation>();
         QCOMPARE(adaptations.first().first().toString(), *pub.value);
         QCOMPARE(adaptation.step, 1);
-        QCOMPARE(adaptation.topSize, QSize(360, 640));
-        QCOMPARE(adaptation.topFps, 30);
+        QCOMPARE(adaptation.topSize, size);
+        QCOMPARE(adaptation.topFps, fps);
         QVERIFY(!adaptation.topPaused);
-        QCOMPARE(room->videoLayers(*pub.value).last().size, QSize(360, 640));
+        QCOMPARE(room->videoLayers(*pub.value).last().size, size);
+        QCOMPARE(room->videoLayers(*pub.value).last().fps, fps);
 
-        // The smaller top layer keeps the frame rate, at the encoder and at the viewer.
-        const QString smaller = QStringLiteral("360x640");
+        // The new top layer holds its frame rate, at the encoder and at the viewer.
+        const QString shown = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         QTRY_VERIFY2_WITH_TIMEOUT(
-            framesOfSize(subscriber.last(QStringLiteral("video")), smaller) >= 10,
+            framesOfSize(subscriber.last(QStringLiteral("video")), shown) >= 10,
             QJsonDocument(subscriber.last(QStringLiteral("video"))).toJson().constData(), 15000);
-        const int seenBefore = framesOfSize(subscriber.last(QStringLiteral("video")), smaller);
+        const int seenBefore = framesOfSize(subscriber.last(QStringLiteral("video")), shown);
         const quint64 encodedBefore = encodedFrames(*room, *pub.value).value(QStringLiteral("f"));
         QElapsedTimer clock;
         clock.start();
@@ -291,11 +313,10 @@ private Q_SLOTS:
             double(encodedFrames(*room, *pub.value).value(QStringLiteral("f")) - encodedBefore) /
             seconds;
         const double seenFps =
-            (framesOfSize(subscriber.last(QStringLiteral("video")), smaller) - seenBefore) /
-            seconds;
-        QVERIFY2(encodedFps >= 25, qPrintable(QString::number(encodedFps)));
+            (framesOfSize(subscriber.last(QStringLiteral("video")), shown) - seenBefore) / seconds;
+        QVERIFY2(encodedFps >= fps - 5, qPrintable(QString::number(encodedFps)));
         // The viewer's count is reported once a second: allow for one report in flight.
-        QVERIFY2(seenFps >= 25 - 30 / seconds, qPrintable(QString::number(seenFps)));
+        QVERIFY2(seenFps >= fps - 5 - 30 / seconds, qPrintable(QString::number(seenFps)));
         QCOMPARE(adaptations.count(), 1);
         QVERIFY(settleVoid(room->disconnect()).isEmpty());
         subscriber.kill();

@@ -137,8 +137,8 @@ private Q_SLOTS:
         }
         QVERIFY(probeAt > 0);
         QCOMPARE(r.estimate(), qint64(double(held) * 1.6));
-        // The probe fills the link: loss, back under what got through.
-        r.feed(LinkReport{0.3, 0.02, received}, 2);
+        // The probe fills the link: loss (what got through unknown), back under the limit.
+        r.feed(LinkReport{0.9, 0.02, -1}, 2);
         QVERIFY(r.estimate() < held);
         // The next probe waits twice as long (60 s held at the limit, which it reaches again
         // after about 12 s).
@@ -148,6 +148,56 @@ private Q_SLOTS:
         QCOMPARE(r.estimate(), held);
         clean(30);
         QVERIFY(r.estimate() > held);
+    }
+
+    // What got through a full link is what it carries: a probe beyond it waits until that
+    // figure is two minutes old, unless a clean report shows the link carrying more.
+    void aFullLinkIsNotProbedSoon_data() {
+        QTest::addColumn<double>("whenFull"); // received under heavy loss; < 0: unknown
+        QTest::addColumn<double>("after");    // received on the clean reports after
+        QTest::addColumn<int>("notBefore");   // seconds after the loss
+        QTest::addColumn<int>("by");
+        QTest::newRow("a narrow link") << 1820000.0 << 1550000.0 << 118 << 126;
+        QTest::newRow("what got through unknown") << -1.0 << 1550000.0 << 30 << 70;
+        QTest::newRow("it carries more now") << 1000000.0 << 1550000.0 << 30 << 70;
+    }
+    void aFullLinkIsNotProbedSoon() {
+        QFETCH(double, whenFull);
+        QFETCH(double, after);
+        QFETCH(int, notBefore);
+        QFETCH(int, by);
+        RateControl r = studio();
+        r.feed(LinkReport{0.5, 0.02, whenFull}, 2);
+        // A probe is the one jump: growth is at most 8 % a second (17 % per report).
+        int probeAt = -1;
+        for (int second = 2; second <= 300 && probeAt < 0; second += 2) {
+            const qint64 before = r.estimate();
+            r.feed(LinkReport{0, 0.02, after}, 2);
+            if (double(r.estimate()) > 1.25 * double(before))
+                probeAt = second;
+        }
+        QVERIFY2(probeAt >= notBefore && probeAt <= by, qPrintable(QString::number(probeAt)));
+    }
+
+    // A probe that fails on a link of known capacity learns it again and trusts it twice as
+    // long: the next probe comes four minutes later, not two.
+    void aFailedProbeTrustsTheFigureLonger() {
+        RateControl r = studio();
+        r.feed(LinkReport{0.5, 0.02, 1820000}, 2);
+        const double after = 1550000;
+        const qint64 held = qint64(after * 1.5) + kFloor;
+        const auto secondsToProbe = [&] {
+            for (int second = 2; second <= 600; second += 2) {
+                r.feed(LinkReport{0, 0.02, after}, 2);
+                if (r.estimate() > held)
+                    return second;
+            }
+            return -1;
+        };
+        QVERIFY(secondsToProbe() <= 126);
+        r.feed(LinkReport{0.4, 0.02, 2000000}, 2);
+        const int next = secondsToProbe();
+        QVERIFY2(next >= 236 && next <= 246, qPrintable(QString::number(next)));
     }
 
     // Twenty reports of the same loss at once count once.

@@ -136,9 +136,12 @@ void KeyedListModel<Record>::apply(const QList<Record>& records) {
         while (end < records.size() && !(survivor && keys.at(end) == m_keys.at(row)))
             ++end;
         beginInsertRows({}, row, end - 1);
-        for (int i = row; i < end; ++i) {
-            m_records.insert(i, records.at(i));
-            m_keys.insert(i, keys.at(i));
+        // One shift of the rows below for the whole run, not one per new row.
+        m_records.insert(row, end - row, records.at(row));
+        m_keys.insert(row, end - row, keys.at(row));
+        for (int i = row + 1; i < end; ++i) {
+            m_records[i] = records.at(i);
+            m_keys[i] = keys.at(i);
         }
         endInsertRows();
         row = end;

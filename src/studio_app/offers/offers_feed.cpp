@@ -6,13 +6,61 @@
 #include "system/ticker.h"
 #include "ui/format/describe_error.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace zo {
 
 using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr milliseconds kPeriod = 3s;
+
+milliseconds monotonicNow() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return milliseconds(clock.elapsed());
+}
+
+// The feeds of this process that poll (all on the UI thread).
+std::vector<const OffersFeed*>& pollingFeeds() {
+    static std::vector<const OffersFeed*> feeds;
+    return feeds;
+}
+
+} // namespace
+
+namespace offers {
+
+milliseconds spreadDelay(milliseconds now, const QList<milliseconds>& ticks, milliseconds period) {
+    if (ticks.isEmpty() || period <= 0ms)
+        return 0ms;
+    // When each other feed ticks next, from now.
+    std::vector<qint64> next;
+    for (const milliseconds tick : ticks)
+        next.push_back((((tick - now).count() % period.count()) + period.count()) % period.count());
+    std::sort(next.begin(), next.end());
+    // The gaps in order, the one across the period's end last: of equal gaps, the soonest.
+    next.push_back(next.front() + period.count());
+    qint64 bestFrom = 0;
+    qint64 bestGap = -1;
+    for (size_t i = 1; i < next.size(); ++i)
+        if (next[i] - next[i - 1] > bestGap) {
+            bestFrom = next[i - 1];
+            bestGap = next[i] - next[i - 1];
+        }
+    return milliseconds((bestFrom + bestGap / 2) % period.count());
+}
+
+} // namespace offers
 
 OffersFeed::OffersFeed(StudioHub& hub, QObject* parent)
     : OffersFeed(
@@ -48,8 +96,31 @@ void OffersFeed::start() {
     });
     refresh();
     m_ticker = m_hub->services().tickerFor(StudioJob::offers);
-    connect(m_ticker.get(), &Ticker::tick, this, [this] { refresh(); });
-    m_ticker->start(3s);
+    connect(m_ticker.get(), &Ticker::tick, this, [this] {
+        m_lastTick = monotonicNow();
+        refresh();
+    });
+    // Timers of one period drift onto the same instants; a feed made beside another keeps half
+    // a period away from it, and the delay's end counts as its first tick.
+    QList<milliseconds> others;
+    for (const OffersFeed* feed : pollingFeeds())
+        if (feed->m_lastTick)
+            others.append(*feed->m_lastTick);
+    const milliseconds now = monotonicNow();
+    m_tickDelay = offers::spreadDelay(now, others, kPeriod);
+    m_lastTick = now + m_tickDelay;
+    pollingFeeds().push_back(this);
+    if (m_tickDelay == 0ms) {
+        m_ticker->start(kPeriod);
+        return;
+    }
+    QTimer::singleShot(m_tickDelay, this, [this] {
+        if (m_disposed)
+            return;
+        m_lastTick = monotonicNow();
+        refresh();
+        m_ticker->start(kPeriod);
+    });
 }
 
 std::optional<QString> OffersFeed::sessionId() const {
@@ -133,6 +204,8 @@ void OffersFeed::dispose() {
         return;
     m_disposed = true;
     m_ticker.reset();
+    std::vector<const OffersFeed*>& feeds = pollingFeeds();
+    feeds.erase(std::remove(feeds.begin(), feeds.end(), this), feeds.end());
     disconnect(m_hub, nullptr, this, nullptr);
     disconnect(&m_hub->studio(), nullptr, this, nullptr);
 }

@@ -2,18 +2,21 @@
 // live) up to date: it refreshes once when created, then every 3 s, and at once when the hub's
 // session or the studio's on-air state changes, with one request in flight at most. Each screen
 // that shows offers (the Ofertas section, the live page's offers tab) makes its own and disposes
-// it with the screen. Logic only: it notifies with changed() and shows nothing itself; a refresh
-// that brings nothing new does not notify.
+// it with the screen; the feeds of a process spread their ticks over the 3 s, so that two screens
+// never read, compare and redraw a big board in the same moment. Logic only: it notifies with
+// changed() and shows nothing itself; a refresh that brings nothing new does not notify.
 #pragma once
 
 #include "data/hub_records.h"
 #include "data/offer_records.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +25,17 @@ namespace zo {
 
 class StudioHub;
 class Ticker;
+
+namespace offers {
+
+// How long a feed waits before its ticks every `period` begin, so that they fall in the middle
+// of the largest gap between the ticks of the feeds already polling (`ticks`: when each ticked
+// last, or will tick first, on the clock of `now`); 0 when no other feed polls.
+std::chrono::milliseconds spreadDelay(std::chrono::milliseconds now,
+                                      const QList<std::chrono::milliseconds>& ticks,
+                                      std::chrono::milliseconds period);
+
+} // namespace offers
 
 class OffersFeed : public QObject {
     Q_OBJECT
@@ -51,6 +65,8 @@ public:
     bool loaded() const { return m_loaded; }
     bool busy() const { return m_busy; }
     bool disposed() const { return m_disposed; }
+    // How long the feed waited, after its first refresh, before its ticks began.
+    std::chrono::milliseconds tickDelay() const { return m_tickDelay; }
 
     // Nothing while a refresh is in flight or after disposal.
     QCoro::Task<> refresh();
@@ -74,6 +90,9 @@ private:
     bool m_disposed = false;
     bool m_wasOnAir = false;
     std::unique_ptr<Ticker> m_ticker;
+    std::chrono::milliseconds m_tickDelay{0};
+    // When the feed ticked last (or will tick first), for the feeds made after it.
+    std::optional<std::chrono::milliseconds> m_lastTick;
 };
 
 } // namespace zo

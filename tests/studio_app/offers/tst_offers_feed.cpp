@@ -1,5 +1,6 @@
 // OffersFeed on fake planes with a source the test holds and releases: the first refresh, one
-// request in flight, the 3 s cadence, a failure that keeps the board, no session, disposal.
+// request in flight, the 3 s cadence, a failure that keeps the board, no session, disposal, and
+// the ticks of two feeds kept apart.
 #include "hosted/errors.h"
 #include "hub_fixture.h"
 #include "offers/offers_feed.h"
@@ -106,6 +107,53 @@ private Q_SLOTS:
         QTRY_COMPARE(m_boards.asked.size(), 2);
         QTest::qWait(10);
         QCOMPARE(notified, 1);
+    }
+
+    void spreadDelay_data() {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QList<qint64>>("ticks");
+        QTest::addColumn<qint64>("delay");
+        QTest::newRow("alone") << qint64(5000) << QList<qint64>{} << qint64(0);
+        QTest::newRow("beside one ticking now")
+            << qint64(5000) << QList<qint64>{5000} << qint64(1500);
+        QTest::newRow("one ticked a second ago")
+            << qint64(5000) << QList<qint64>{4000} << qint64(500);
+        QTest::newRow("one that ticks first later")
+            << qint64(5000) << QList<qint64>{7000} << qint64(500);
+        QTest::newRow("two half a period apart")
+            << qint64(0) << QList<qint64>{0, 1500} << qint64(750);
+        QTest::newRow("two close together") << qint64(0) << QList<qint64>{100, 300} << qint64(1700);
+    }
+    void spreadDelay() {
+        QFETCH(qint64, now);
+        QFETCH(QList<qint64>, ticks);
+        QFETCH(qint64, delay);
+        QList<std::chrono::milliseconds> at;
+        for (const qint64 t : ticks)
+            at.append(std::chrono::milliseconds(t));
+        QCOMPARE(offers::spreadDelay(std::chrono::milliseconds(now), at, std::chrono::seconds(3))
+                     .count(),
+                 delay);
+    }
+
+    void twoFeedsTickHalfAPeriodApart() {
+        open(true);
+        OffersFeed first(*m_hub, source());
+        QCOMPARE(first.tickDelay().count(), 0);
+        OffersFeed second(*m_hub, source());
+        QVERIFY(second.tickDelay() >= std::chrono::milliseconds(1450));
+        QVERIFY(second.tickDelay() <= std::chrono::milliseconds(1500));
+        ManualTicker* ticker = m_fx->tickers[StudioJob::offers];
+        QVERIFY(ticker && !ticker->isActive());
+        QTRY_COMPARE(m_boards.asked.size(), 2);
+        // The end of the wait is the second feed's first tick, then it ticks every 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(ticker->isActive(), 3000);
+        QCOMPARE(m_boards.asked.size(), 3);
+        QCOMPARE(ticker->interval(), std::chrono::milliseconds(3000));
+        // Gone, the first leaves its place to the next feed.
+        first.dispose();
+        OffersFeed third(*m_hub, source());
+        QVERIFY(third.tickDelay() >= std::chrono::milliseconds(1450));
     }
 
     void failureKeepsTheBoard() {

@@ -14,6 +14,12 @@ namespace lk = zolvo::lk;
 namespace {
 
 constexpr auto kPrimaryTimeout = 15s;
+constexpr auto kStatsInterval = 2s;
+// A video's first seconds are the ones that learn the link: read them four times as often, so
+// that a link narrower than the configured bitrates is found before its queue has cost the
+// viewers the first pictures for long.
+constexpr auto kQuickStatsInterval = 500ms;
+constexpr int kQuickReadings = 8;
 constexpr auto kSdkVersion = "0.3.0";
 
 ConnectionQuality qualityOf(lk::ConnectionQuality q) {
@@ -58,7 +64,7 @@ LiveKitRoom::LiveKitRoom(const RoomOptions& options, QObject* parent)
     , m_options(options) {
     if (!media::gst::ensureInitialized())
         throw RoomError(QStringLiteral("GStreamer could not start"));
-    m_statsTimer.setInterval(2000);
+    m_statsTimer.setInterval(kStatsInterval);
     QObject::connect(&m_statsTimer, &QTimer::timeout, this, [this] { readStats(); });
     m_adaptTimer.setInterval(1000);
     QObject::connect(&m_adaptTimer, &QTimer::timeout, this, [this] {
@@ -73,6 +79,16 @@ LiveKitRoom::~LiveKitRoom() {
     // Destroying the peers completes any statistics request of the polls still waiting.
     closeSession(m_state == ConnectionState::connected);
     m_publications.clear();
+}
+
+void LiveKitRoom::readStatsQuickly() {
+    m_quickReadings = kQuickReadings;
+    m_statsTimer.setInterval(kQuickStatsInterval); // an active timer restarts at it
+}
+
+void LiveKitRoom::countQuickReading() {
+    if (m_quickReadings > 0 && --m_quickReadings == 0)
+        m_statsTimer.setInterval(kStatsInterval);
 }
 
 QString LiveKitRoom::localParticipantSid() const {
@@ -338,6 +354,8 @@ QCoro::Task<void> LiveKitRoom::reconnectLoop() {
             m_adaptTimer.start();
             QList<std::pair<QString, VideoAdaptation>> fresh;
             for (auto& [id, p] : m_publications) {
+                if (p->video)
+                    readStatsQuickly(); // a new peer learns the link anew
                 const auto before = adaptedBefore.constFind(id);
                 if (p->video && before != adaptedBefore.cend() && *before != p->adaptation)
                     fresh.append({id, p->adaptation});

@@ -65,6 +65,8 @@ private:
     QCoro::Task<QString> addPublication(std::unique_ptr<Publication> publication);
     void dropPublication(const QString& id);
     QCoro::Task<void> readStats();
+    void readStatsQuickly();
+    void countQuickReading();
     void onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate& update);
     void adaptToCpu();
     QCoro::Task<void> answerKeyFrameRequests();
@@ -92,6 +94,7 @@ private:
     RateControl::Setup m_rateLimits;
     qint64 m_lastEstimate = 0;
     qint64 m_lastLinkMs = 0;
+    int m_quickReadings = 0; // statistics readings left at the short interval
 };
 
 } // namespace zo::livekit

@@ -20,8 +20,13 @@ constexpr double kReceivedHeadroom = 1.5;
 constexpr double kProbeStep = 1.6;
 constexpr double kFirstProbeWait = 30;
 constexpr double kMaxProbeWait = 480;
-constexpr double kProbeVerdict = 8;         // seconds: loss this soon after a probe fails it
-constexpr double kThroughHeadroom = 0.9;    // under heavy loss: just under what got through
+constexpr double kProbeVerdict = 8;      // seconds: loss this soon after a probe fails it
+constexpr double kThroughHeadroom = 0.9; // under heavy loss: just under what got through
+// What got through a full link is what it carries. A probe that would need more than this
+// much above it waits until that figure is this old (doubled by each probe that fails): on a
+// link that is simply narrow, probing only costs the viewers their picture.
+constexpr double kCapacityMargin = 1.25;
+constexpr double kFirstCapacityTrust = 120;
 constexpr qint64 kMinVideoBitrate = 100000; // the lowest layer runs even when short
 
 bool known(double v, double lo, double hi) {
@@ -34,7 +39,9 @@ RateControl::RateControl(const Setup& setup)
     : RateControl(setup, setup.maxBitrate) {}
 
 RateControl::RateControl(const Setup& setup, qint64 start)
-    : m_setup(setup) {
+    : m_setup(setup)
+    , m_probeWait(kFirstProbeWait)
+    , m_capacityTrust(kFirstCapacityTrust) {
     m_setup.maxBitrate = std::max<qint64>(0, m_setup.maxBitrate);
     m_setup.floorBitrate = std::clamp<qint64>(m_setup.floorBitrate, 0, m_setup.maxBitrate);
     m_estimate = std::clamp(start, m_setup.floorBitrate, m_setup.maxBitrate);
@@ -44,8 +51,15 @@ void RateControl::decrease(double factor) {
     m_lastDecreasedFrom = m_estimate;
     m_estimate = qint64(double(m_estimate) * factor);
     m_sinceDecrease = 0;
-    if (m_sinceProbe < kProbeVerdict)
+    if (m_sinceProbe < kProbeVerdict) {
         m_probeWait = std::min(kMaxProbeWait, m_probeWait * 2);
+        m_capacityTrust = std::min(kMaxProbeWait, m_capacityTrust * 2);
+    }
+}
+
+bool RateControl::beyondKnownCapacity(double target) const {
+    return m_capacity > 0 && m_capacityAge < m_capacityTrust &&
+           target > kCapacityMargin * m_capacity;
 }
 
 void RateControl::grow(double seconds, double received) {
@@ -59,6 +73,8 @@ void RateControl::grow(double seconds, double received) {
         return;
     }
     const qint64 limit = qint64(received * kReceivedHeadroom) + m_setup.floorBitrate;
+    if (received > m_capacity)
+        m_capacity = 0; // it carries more than it did when it was full
     if (grown <= limit) {
         m_estimate = grown;
         m_heldSeconds = 0;
@@ -66,7 +82,7 @@ void RateControl::grow(double seconds, double received) {
     }
     m_estimate = std::max(m_estimate, limit);
     m_heldSeconds += seconds;
-    if (m_heldSeconds >= m_probeWait) {
+    if (m_heldSeconds >= m_probeWait && !beyondKnownCapacity(double(m_estimate) * kProbeStep)) {
         m_estimate = qint64(double(m_estimate) * kProbeStep);
         m_heldSeconds = 0;
         m_sinceProbe = 0;
@@ -78,6 +94,7 @@ qint64 RateControl::feed(const std::optional<LinkReport>& report, double seconds
         seconds = 0;
     m_sinceDecrease += seconds;
     m_sinceProbe += seconds;
+    m_capacityAge += seconds;
     if (report) {
         const bool lossKnown = known(report->fractionLost, 0, 1);
         const bool rttKnown = known(report->rttSeconds, 0, 10);
@@ -94,6 +111,10 @@ qint64 RateControl::feed(const std::optional<LinkReport>& report, double seconds
                     factor = std::min(factor, kThroughHeadroom * report->receivedBitrate /
                                                   double(m_estimate));
                 decrease(factor);
+                if (receivedKnown && report->receivedBitrate > 0) {
+                    m_capacity = report->receivedBitrate;
+                    m_capacityAge = 0;
+                }
             }
         } else if (queueing) {
             if (m_sinceDecrease >= kHoldAfterDecrease / 2)

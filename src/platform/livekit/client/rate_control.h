@@ -35,6 +35,7 @@ public:
 private:
     void decrease(double factor);
     void grow(double seconds, double received);
+    bool beyondKnownCapacity(double target) const;
 
     Setup m_setup;
     qint64 m_estimate;
@@ -43,7 +44,10 @@ private:
     double m_minRtt = -1;
     double m_heldSeconds = 0;  // growth held at what was received
     double m_sinceProbe = 1e9; // seconds
-    double m_probeWait = 30;   // seconds of held growth before the next probe
+    double m_probeWait;        // seconds of held growth before the next probe
+    double m_capacity = 0;     // what got through when the link was last full; 0: unknown
+    double m_capacityAge = 0;  // seconds since
+    double m_capacityTrust;    // how long that figure holds off a probe beyond it
 };
 
 struct LayerShare {

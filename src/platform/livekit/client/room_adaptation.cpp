@@ -67,6 +67,24 @@ std::optional<LinkReport> linkReport(const SendStats& stats) {
     return report;
 }
 
+// A viewer on a layer that stops is moved down by the server, which then waits for a key
+// frame of the layer below; one sent at once spares the viewer the request's round trip and
+// our reading of it (up to a second without a picture).
+void pauseToAdapt(QList<LayerInfo>& layers, qsizetype index, PauseReason reason, bool paused) {
+    LayerControl& layer = *layers[index].control;
+    const bool was = layer.paused();
+    setLayerPaused(layer, reason, paused);
+    if (was || !layer.paused())
+        return;
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        LayerControl* below = layers.at(i).control.get();
+        if (below && !below->paused()) {
+            requestKeyFrame(*below);
+            return;
+        }
+    }
+}
+
 double pixelRate(QSize size, int fps) {
     return double(size.width()) * size.height() * std::max(1, fps);
 }
@@ -96,7 +114,8 @@ void LiveKitRoom::adaptToCpu() {
             continue;
         const CpuLevel& level = p->cpu->level();
         setLayerFormat(top, level.topSize, level.topFps);
-        setLayerPaused(top, PauseReason::cpu, level.topPaused);
+        pauseToAdapt(p->branch.layers, p->branch.layers.size() - 1, PauseReason::cpu,
+                     level.topPaused);
         p->adaptation =
             VideoAdaptation{p->cpu->step(), level.topSize, level.topFps, level.topPaused};
         qInfo("livekit: %s now sends its top layer at %dx%d, %d fps%s", qPrintable(id),
@@ -189,7 +208,7 @@ void LiveKitRoom::adaptToLink(const SendStats& stats, double seconds) {
                 0.05 * double(l.bitrate))
                 setLayerBitrate(*l.control, shares.at(i).bitrate);
             if (shares.size() > 1)
-                setLayerPaused(*l.control, PauseReason::link, shares.at(i).paused);
+                pauseToAdapt(p->branch.layers, i, PauseReason::link, shares.at(i).paused);
         }
     }
     if (estimate != m_lastEstimate) {

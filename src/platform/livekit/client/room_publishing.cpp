@@ -43,6 +43,8 @@ QCoro::Task<QString> LiveKitRoom::addPublication(std::unique_ptr<Publication> pu
         }
         throw RoomError(QString::fromUtf8(e.what()));
     }
+    if (self && p.video)
+        readStatsQuickly();
     co_return id;
 }
 
@@ -145,6 +147,7 @@ void LiveKitRoom::onSubscribedQualities(const zolvo::lk::SubscribedQualityUpdate
 QCoro::Task<void> LiveKitRoom::readStats() {
     if (!m_publisher)
         co_return;
+    countQuickReading();
     QPointer<LiveKitRoom> self(this);
     const int session = m_session;
     const SendStats stats = co_await m_publisher->sendStats();
@@ -158,6 +161,7 @@ QCoro::Task<void> LiveKitRoom::readStats() {
     const double seconds = m_lastLinkMs > 0 ? double(now - m_lastLinkMs) / 1000 : 0;
     m_lastLinkMs = now;
     adaptToLink(stats, seconds);
+    answerKeyFrameRequests(stats); // sooner than the once-a-second reading, while quick
 }
 
 } // namespace zo::livekit

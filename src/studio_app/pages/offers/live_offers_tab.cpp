@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPointer>
 #include <QScrollArea>
@@ -32,12 +33,13 @@ namespace {
 
 constexpr int kAnswered = 8;
 
-// What the tab shows of an offer, to tell whether anything changed.
-QString keyOf(const StudioOffer& o) {
-    return o.id + QLatin1Char('|') + o.status + QLatin1Char('|') +
-           (o.counter ? o.counter->amount().toString() : QString()) + QLatin1Char('|') +
-           (o.expiresAt ? o.expiresAt->toString(Qt::ISODate) : QString()) + QLatin1Char('|') +
-           QString::number(o.watching) + QString::number(o.automated) + o.buyer.name + o.title;
+// A list as tall as its rows, inside the column's scroll; true when its height changed.
+bool fitRows(QListView& list, int rows, int rowHeight) {
+    const int height = rows * rowHeight + 2;
+    if (list.height() == height && list.maximumHeight() == height)
+        return false;
+    list.setFixedHeight(height);
+    return true;
 }
 
 } // namespace
@@ -52,6 +54,7 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,13 +90,7 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
         return self ? self->m_hub->api().listingImage(o.imagePath).value_or(QString()) : QString();
     };
     hooks.counterBlocked = [self](const StudioOffer& o) -> QString {
-        if (!self)
-            return {};
-        if (!self->m_feed->onAir())
-            return tr("Para contraofertar, tu vivo tiene que estar al aire.");
-        if (offers::suggestedCounters(o).isEmpty())
-            return tr("La oferta está muy cerca del precio de lista");
-        return {};
+        return self ? self->counterBlocked(o) : QString();
     };
     m_cards = new QListView(content);
     m_cards->setObjectName(QStringLiteral("offerCards"));
@@ -108,7 +105,38 @@ LiveOffersTab::LiveOffersTab(QWidget* parent)
     m_cards->setResizeMode(QListView::Adjust);
     m_cards->viewport()->setAutoFillBackground(false);
     m_cards->setAutoFillBackground(false);
+    m_cards->setFocusPolicy(Qt::StrongFocus);
+    m_cards->setTabKeyNavigation(true);
+    m_cards->setAccessibleName(tr("Ofertas pendientes"));
+    m_cards->installEventFilter(this);
+    // The list is as tall as its cards, inside the column's scroll: the column follows the card
+    // the keyboard moves to.
+    connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showCurrent(m_cards); });
     m_cards->hide();
+    m_waitingTitle = new SText({.size = 13.5, .weight = 700, .title = true}, content);
+    m_waitingTitle->setAccessibleDescription(QStringLiteral("heading"));
+    m_waitingTitle->hide();
+    m_waitingModel = new OfferListModel(this);
+    m_waiting = rowList(m_waitingModel, QStringLiteral("waitingOffers"), content);
+    m_waiting->setAccessibleName(tr("Esperando al comprador"));
+    m_answeredTitle = new ui::SectionTitle(tr("Respondidas"), {}, 13.5, content);
+    m_answeredTitle->hide();
+    m_answeredModel = new OfferListModel(this);
+    m_answered = rowList(m_answeredModel, QStringLiteral("answeredOffers"), content);
+    m_answered->setAccessibleName(tr("Respondidas"));
+    m_countdowns = new QTimer(this);
+    m_countdowns->setInterval(1000);
+    connect(m_countdowns, &QTimer::timeout, this, [this] {
+        if (m_waiting->isVisible())
+            m_waiting->viewport()->update();
+        // Once every countdown has ended (this redraw says "Venció"), nothing ticks.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const StudioOffer& o : m_waitingModel->offers())
+            if (o.expiresAt && *o.expiresAt > now.addSecs(-1))
+                return;
+        m_countdowns->stop();
+    });
     // The cards' ages, once a minute.
     auto* ages = new QTimer(this);
     ages->setInterval(60000);
@@ -154,8 +182,115 @@ void LiveOffersTab::syncNow() {
         syncBoard();
 }
 
+QListView* LiveOffersTab::rowList(OfferListModel* model, const QString& name, QWidget* parent) {
+    QPointer<LiveOffersTab> self(this);
+    LiveRowDelegate::Hooks hooks;
+    hooks.open = [self](const QString& id) {
+        if (self)
+            self->openInSection(id);
+    };
+    auto* list = new QListView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setItemDelegate(new LiveRowDelegate(hooks, list));
+    list->setMouseTracking(true);
+    list->setUniformItemSizes(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Reached with Tab like the cards; Enter opens the current row, as a click does.
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setTabKeyNavigation(true);
+    list->installEventFilter(this);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    list->hide();
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, list] { showCurrent(list); });
+    return list;
+}
+
 void LiveOffersTab::openInSection(const QString& offerId) {
     m_hub->go(StudioSection::offers, OfferFocus{offerId});
+}
+
+QString LiveOffersTab::counterBlocked(const StudioOffer& offer) const {
+    if (!m_feed->onAir())
+        return tr("Para contraofertar, tu vivo tiene que estar al aire.");
+    if (offers::suggestedCounters(offer).isEmpty())
+        return tr("La oferta está muy cerca del precio de lista");
+    return {};
+}
+
+void LiveOffersTab::showCurrent(QListView* list) {
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid() || !list->isVisible() || !m_scroll->widget())
+        return;
+    const QRect row = list->visualRect(current);
+    const QPoint at = list->viewport()->mapTo(m_scroll->widget(), row.center());
+    m_scroll->ensureVisible(at.x(), at.y(), 0, row.height() / 2 + 8);
+}
+
+bool LiveOffersTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_waiting || watched == m_answered) {
+        auto* list = static_cast<QListView*>(watched);
+        const auto* model = static_cast<const OfferListModel*>(list->model());
+        const QModelIndex current = list->currentIndex();
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !current.isValid() ||
+            current.row() >= model->rowCount())
+            return false;
+        openInSection(model->offer(current.row()).id);
+        return true;
+    }
+    if (watched != m_cards)
+        return QWidget::eventFilter(watched, event);
+    const QModelIndex current = m_cards->currentIndex();
+    if (!current.isValid() || current.row() >= m_cardModel->rowCount() ||
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const StudioOffer& o = m_cardModel->offer(current.row());
+    const QString id = o.id;
+    const bool busy = m_inFlight.contains(id);
+    QPointer<LiveOffersTab> self(this);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openInSection(id);
+        return true;
+    case Qt::Key_A:
+    case Qt::Key_R:
+        // As the card's buttons: the answer runs a turn later, the list keeps the focus and the
+        // card that takes the answered one's place becomes the current one.
+        if (!busy) {
+            const bool accept = key->key() == Qt::Key_A;
+            QTimer::singleShot(0, this, [self, id, accept] {
+                if (self)
+                    self->answer(id, accept);
+            });
+        }
+        return true;
+    case Qt::Key_C: {
+        if (busy)
+            return true;
+        // The button is disabled then; from the keyboard, the reason is said.
+        if (const QString why = counterBlocked(o); !why.isEmpty()) {
+            ui::toast(this, why);
+            return true;
+        }
+        QTimer::singleShot(0, this, [self, id] {
+            if (self)
+                self->counter(id);
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void LiveOffersTab::buildFrame() {
@@ -167,7 +302,9 @@ void LiveOffersTab::buildFrame() {
             continue;
         }
         if (QWidget* w = item->widget()) {
-            if (w == m_cards)
+            // The lists are kept, with their rows, for the next board.
+            if (w == m_cards || w == m_waitingTitle || w == m_waiting || w == m_answeredTitle ||
+                w == m_answered)
                 w->hide();
             else
                 delete w;
@@ -176,9 +313,7 @@ void LiveOffersTab::buildFrame() {
     }
     m_pendingText = nullptr;
     m_upToDate = nullptr;
-    m_closed = nullptr;
-    m_closedKey.clear();
-    m_rows.clear();
+    m_countdowns->stop();
     if (!m_feed->loaded()) {
         m_column->addWidget(new ui::Loading);
         return;
@@ -234,11 +369,10 @@ void LiveOffersTab::buildFrame() {
                             .color = &Tokens::mutedText});
     m_column->addWidget(m_upToDate);
     m_column->addWidget(m_cards);
-    m_closed = new QWidget;
-    m_closedBox = new QVBoxLayout(m_closed);
-    m_closedBox->setContentsMargins(0, 0, 0, 0);
-    m_closedBox->setSpacing(8);
-    m_column->addWidget(m_closed);
+    m_column->addWidget(m_waitingTitle);
+    m_column->addWidget(m_waiting);
+    m_column->addWidget(m_answeredTitle);
+    m_column->addWidget(m_answered);
     m_column->addStretch(1);
 }
 
@@ -259,89 +393,45 @@ void LiveOffersTab::syncBoard() {
         // out and repaint once more.
         m_column->activate();
     }
+    // When the current card leaves (answered from the keyboard, say), the card that takes its
+    // place becomes the current one.
+    const QModelIndex current = m_cards->currentIndex();
+    const QString currentId = current.isValid() ? m_cardModel->keyAt(current.row()) : QString();
     offerui::applyRows(*m_cardModel, *m_cards, cards);
+    if (!currentId.isEmpty() && m_cardModel->rowOf(currentId) < 0 && m_cardModel->rowCount() > 0)
+        m_cards->setCurrentIndex(
+            m_cardModel->index(std::min(current.row(), m_cardModel->rowCount() - 1)));
     syncClosed(board);
 }
 
 void LiveOffersTab::syncClosed(const OffersBoard& board) {
     const QList<StudioOffer> waiting = offers::waitingOnBuyer(board.offers);
     const QList<StudioOffer> answered = offers::answeredRows(board.offers, kAnswered);
-    QStringList keys;
-    keys << QString::number(waiting.size());
+    const bool anyWaiting = !waiting.isEmpty();
+    if (anyWaiting)
+        m_waitingTitle->setText(tr("Esperando al comprador (") + QString::number(waiting.size()) +
+                                QStringLiteral(")"));
+    m_waitingTitle->setVisible(anyWaiting);
+    m_waiting->setVisible(anyWaiting);
+    m_answeredTitle->setVisible(!answered.isEmpty());
+    m_answered->setVisible(!answered.isEmpty());
+    const bool waitingResized =
+        fitRows(*m_waiting, int(waiting.size()), LiveRowDelegate::kRowHeight);
+    const bool answeredResized =
+        fitRows(*m_answered, int(answered.size()), LiveRowDelegate::kRowHeight);
+    // Resized before their rows are laid out, as the cards.
+    if (waitingResized || answeredResized)
+        m_column->activate();
+    offerui::applyRows(*m_waitingModel, *m_waiting, waiting);
+    offerui::applyRows(*m_answeredModel, *m_answered, answered);
+    const QDateTime now = QDateTime::currentDateTime();
+    bool ticking = false;
     for (const StudioOffer& o : waiting)
-        keys << keyOf(o);
-    keys << QString::number(answered.size());
-    for (const StudioOffer& o : answered)
-        keys << keyOf(o);
-    const QString key = keys.join(QLatin1Char('\n'));
-    if (key == m_closedKey)
-        return;
-    m_closedKey = key;
-    // Rows (and titles) are kept by what they show, and only those out of place move: a row put
-    // back into a layout is shown again a loop turn later, at a cost that adds up over a long
-    // list.
-    QHash<QString, QWidget*> old;
-    old.swap(m_rows);
-    QList<QWidget*> wanted;
-    const auto reuse = [&](const QString& rowKey, const std::function<QWidget*()>& make) {
-        QWidget* w = old.take(rowKey);
-        if (!w)
-            w = make();
-        m_rows.insert(rowKey, w);
-        wanted.append(w);
-    };
-    if (!waiting.isEmpty()) {
-        const QString title =
-            tr("Esperando al comprador (") + QString::number(waiting.size()) + QStringLiteral(")");
-        reuse(QStringLiteral("t") + title, [&] { return new ui::SectionTitle(title, {}, 13.5); });
-        for (const StudioOffer& o : waiting)
-            reuse(QStringLiteral("c") + keyOf(o), [&] { return closedRow(o); });
-    }
-    if (!answered.isEmpty()) {
-        reuse(QStringLiteral("tanswered"),
-              [&] { return new ui::SectionTitle(tr("Respondidas"), {}, 13.5); });
-        for (const StudioOffer& o : answered)
-            reuse(QStringLiteral("a") + keyOf(o), [&] { return closedRow(o); });
-    }
-    for (QWidget* w : std::as_const(old)) {
-        m_closedBox->removeWidget(w);
-        delete w;
-    }
-    for (int i = 0; i < wanted.size(); ++i) {
-        QLayoutItem* item = m_closedBox->itemAt(i);
-        if (item && item->widget() == wanted.at(i))
-            continue;
-        if (const int at = m_closedBox->indexOf(wanted.at(i)); at >= 0)
-            delete m_closedBox->takeAt(at);
-        m_closedBox->insertWidget(i, wanted.at(i));
-    }
-    m_closed->setVisible(!wanted.isEmpty());
-}
-
-QWidget* LiveOffersTab::closedRow(const StudioOffer& o) {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(new ui::SAvatar(o.buyer.name, o.buyer.avatarUrl.value_or(QString()), 28));
-    row->addWidget(
-        new SText({.text = o.buyer.name + QStringLiteral(" · ") + o.title, .size = 12.5}), 1);
-    const bool agreedShown = o.counter && (o.status == QLatin1String("countered") ||
-                                           o.status == QLatin1String("accepted") ||
-                                           o.status == QLatin1String("converted"));
-    row->addWidget(new SText(
-        {.text = (agreedShown ? *o.counter : o.offer).format(), .size = 13, .weight = 700}));
-    if (o.status == QLatin1String("countered") && o.expiresAt)
-        row->addWidget(new offerui::CounterCountdown(*o.expiresAt, 12));
-    const offers::Outcome out = offers::outcomeOf(o);
-    auto* icon = new ui::IconBadge(offerui::outcomeIconOf(o), offerui::toneInk(out.tone), 26);
-    icon->setToolTip(offerui::outcomeTooltip(o));
-    row->addWidget(icon);
-    ui::CardOptions options;
-    options.padding = 8;
-    options.onTap = [this, id = o.id] { openInSection(id); };
-    options.name = o.buyer.name;
-    return new ui::Card(content, options);
+        ticking = ticking || (o.expiresAt && *o.expiresAt > now);
+    if (ticking && !m_countdowns->isActive())
+        m_countdowns->start();
+    else if (!ticking)
+        m_countdowns->stop();
 }
 
 QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {
@@ -355,12 +445,16 @@ QCoro::Task<> LiveOffersTab::answer(QString offerId, bool accept) {
         co_return;
     QPointer<LiveOffersTab> self(this);
     if (!accept) {
+        // Asked from the keyboard, the cards get the focus back once answered.
+        const bool keyboard = m_cards->hasFocus();
         QCoro::Task<bool> asking = ui::confirm(this, tr("Rechazar oferta"),
                                                tr("¿Rechazás la oferta de ") + offer->buyer.name +
                                                    tr(" de ") + offer->offer.format() +
                                                    tr(" por ") + offer->title + QStringLiteral("?"),
                                                tr("Rechazar oferta"), true);
         const bool sure = co_await std::move(asking);
+        if (self && keyboard && m_cards->isVisible())
+            m_cards->setFocus(Qt::OtherFocusReason);
         if (!self || !sure || m_inFlight.contains(offerId))
             co_return;
     }
@@ -393,9 +487,14 @@ QCoro::Task<> LiveOffersTab::counter(QString offerId) {
     if (!offer)
         co_return;
     QPointer<LiveOffersTab> self(this);
+    const bool keyboard = m_cards->hasFocus();
     QCoro::Task<bool> dialog = showCounterDialog(this, *offer);
     const bool sent = co_await std::move(dialog);
-    if (self && sent)
+    if (!self)
+        co_return;
+    if (keyboard && m_cards->isVisible())
+        m_cards->setFocus(Qt::OtherFocusReason);
+    if (sent)
         m_feed->refresh();
 }
 

@@ -4,6 +4,7 @@
 
 #include "offers/offer_list_model.h"
 #include "offers/offer_logic.h"
+#include "ui/format/format.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/paint.h"
 
@@ -20,6 +21,21 @@
 #include <map>
 
 namespace zo {
+
+namespace {
+
+void roundRect(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
+               const QColor& border = {}) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    if (border.isValid()) {
+        p.setPen(QPen(border, 1));
+        p.drawPath(path);
+    }
+}
+
+} // namespace
 
 // The rows' fonts, made once each, and their lines laid out once, by text, font and width: a
 // live's rows repeat their products, prices, ages and labels, and a laid-out line is drawn
@@ -64,6 +80,44 @@ public:
     // A line's natural width.
     qreal width(const QFont& font, const QString& text) { return laid(text, font, 1e6).width; }
 
+    // A rounded box, filled and outlined. Antialiased outlines are the dearest part of a row and
+    // every row has the same boxes: a box on whole pixels is drawn from its picture, made once
+    // per size and colours.
+    void pane(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
+              const QColor& border = {}) {
+        const bool whole =
+            QRectF(r.toRect()) == r && p.transform().type() <= QTransform::TxTranslate;
+        if (!whole || r.isEmpty()) {
+            roundRect(p, r, radius, fill, border);
+            return;
+        }
+        const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QString key = QString::number(r.width()) + QLatin1Char('x') +
+                            QString::number(r.height()) + QLatin1Char('r') +
+                            QString::number(radius) + QLatin1Char('@') + QString::number(dpr) +
+                            QLatin1Char('|') + QString::number(fill.rgba()) + QLatin1Char('|') +
+                            (border.isValid() ? QString::number(border.rgba()) : QString());
+        const QPixmap* known = m_panes.object(key);
+        if (!known) {
+            auto* made = new QPixmap((r.size() * dpr).toSize());
+            made->setDevicePixelRatio(dpr);
+            made->fill(Qt::transparent);
+            {
+                QPainter into(made);
+                into.setRenderHint(QPainter::Antialiasing);
+                roundRect(into, QRectF(QPointF(0, 0), r.size()), radius, fill, border);
+            }
+            const int cost = std::max(1, made->width() * made->height() * 4 / 1024);
+            m_panes.insert(key, made, cost);
+            known = m_panes.object(key);
+            if (!known) {
+                roundRect(p, r, radius, fill, border);
+                return;
+            }
+        }
+        p.drawPixmap(r.topLeft(), *known);
+    }
+
 private:
     struct Laid {
         QStaticText text;
@@ -91,6 +145,7 @@ private:
     std::map<qint64, QFont> m_fonts;
     std::map<int, QFont> m_icons;
     QCache<QString, Laid> m_lines{4000};
+    QCache<QString, QPixmap> m_panes{8 * 1024}; // in kB
 };
 
 namespace {
@@ -100,17 +155,6 @@ const StudioOffer* offerAt(const QModelIndex& index) {
     if (!model || index.row() < 0 || index.row() >= model->rowCount())
         return nullptr;
     return &model->offer(index.row());
-}
-
-void roundRect(QPainter& p, const QRectF& r, qreal radius, const QColor& fill,
-               const QColor& border = {}) {
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    p.fillPath(path, fill);
-    if (border.isValid()) {
-        p.setPen(QPen(border, 1));
-        p.drawPath(path);
-    }
 }
 
 QColor alpha(QColor c, qreal a) {
@@ -124,7 +168,7 @@ void paintPicture(QPainter& p, const QRectF& rect, const QString& url, const QWi
     const QImage image =
         url.isEmpty() || !view ? QImage() : ui::cachedImage(const_cast<QWidget*>(view), QUrl(url));
     if (image.isNull()) {
-        roundRect(p, rect, 8, k.inset, k.line);
+        t.pane(p, rect, 8, k.inset, k.line);
         t.glyph(p, rect, ui::icon::local_offer, k.faintText, rect.height() * 0.45);
         return;
     }
@@ -265,9 +309,9 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect row = rect.adjusted(0, 3, 0, -3);
-    roundRect(*p, row, 12, hover ? k.panelSelected : k.panel, selected ? k.lineSelected : k.line);
+    t.pane(*p, row, 12, hover ? k.panelSelected : k.panel, selected ? k.lineSelected : k.line);
     if (selected)
-        roundRect(*p, row.adjusted(1, 1, -1, -1), 11, QColor(Qt::transparent), k.lineSelected);
+        t.pane(*p, row.adjusted(1, 1, -1, -1), 11, QColor(Qt::transparent), k.lineSelected);
     if (focused) {
         p->setPen(QPen(k.lineSelected, 2));
         p->setBrush(Qt::NoBrush);
@@ -279,8 +323,8 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     const bool pending = offers::awaitsSeller(*o);
 
     // Check box.
-    roundRect(*p, a.check, 5, ticked ? k.primary : k.field,
-              pending ? (ticked ? k.primary : k.fieldBorder) : alpha(k.line, 0.5));
+    t.pane(*p, a.check, 5, ticked ? k.primary : k.field,
+           pending ? (ticked ? k.primary : k.fieldBorder) : alpha(k.line, 0.5));
     if (ticked)
         t.glyph(*p, a.check, ui::icon::check, k.onPrimary, 16);
 
@@ -305,7 +349,7 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     if (o->buyerIsNew) {
         const qreal w = std::min<qreal>(t.width(name, title), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 13, 40, 17);
-        roundRect(*p, chip, 8, alpha(k.accent, 0.16));
+        t.pane(*p, chip, 8, alpha(k.accent, 0.16));
         t.line(*p, chip, tr("Nuevo"), t.font(10.5, 700), k.accent, Qt::AlignCenter);
     }
     if (!o->buyer.handle().isEmpty())
@@ -346,21 +390,21 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
     if (pending && busy) {
         t.line(*p, a.accept, tr("Respondiendo…"), small, k.mutedText, Qt::AlignCenter);
     } else if (pending) {
-        roundRect(*p, a.accept, 9, k.success);
+        t.pane(*p, a.accept, 9, k.success);
         t.line(*p, a.accept.adjusted(6, 0, -6, 0), tr("Aceptar ") + o->offer.format(),
                t.font(12, 700), k.onPrimary, Qt::AlignCenter);
-        roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
+        t.pane(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
         t.glyph(*p, a.reject, ui::icon::close, k.danger, 18);
     } else {
         const offers::Outcome out = offers::outcomeOf(*o);
         const QColor tone = offerui::toneInk(out.tone).resolve(theme);
-        roundRect(*p, a.chip, 13, alpha(tone, 0.14));
+        t.pane(*p, a.chip, 13, alpha(tone, 0.14));
         const QRectF icon(a.chip.left() + 6, a.chip.top() + 4, 18, 18);
         t.glyph(*p, icon, offerui::outcomeIconOf(*o), tone, 16);
         t.line(*p, QRectF(icon.right() + 4, a.chip.top(), a.chip.width() - 32, 26),
                offers::statusLabel(*o), t.font(12, 700), tone);
     }
-    roundRect(*p, a.message, 9, k.field, k.line);
+    t.pane(*p, a.message, 9, k.field, k.line);
     t.glyph(*p, a.message, pending ? ui::icon::chat : ui::icon::visibility, k.accent, 17);
     p->restore();
 }
@@ -453,16 +497,19 @@ void LiveCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const bool hover = option.state & QStyle::State_MouseOver;
     const bool busy = m_hooks.busy && m_hooks.busy(o->id);
     const bool blocked = m_hooks.counterBlocked && !m_hooks.counterBlocked(*o).isEmpty();
+    // The current card of a list with the keyboard focus (its keys act on it).
+    const bool focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
     const QString state =
         stateOf(option.rect, view, ui::Theme::of(view).colors,
-                m_hooks.image ? m_hooks.image(*o) : QString(), *o, {hover, busy, blocked});
+                m_hooks.image ? m_hooks.image(*o) : QString(), *o, {hover, busy, blocked, focused});
     m_painted.draw(p, option.rect, *o, state, [&](QPainter* into, const QRect& rect) {
-        paintCard(into, rect, *o, view, hover, busy, blocked);
+        paintCard(into, rect, *o, view, hover, busy, blocked, focused);
     });
 }
 
 void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOffer& offer,
-                                 const QWidget* view, bool hover, bool busy, bool blocked) const {
+                                 const QWidget* view, bool hover, bool busy, bool blocked,
+                                 bool focused) const {
     const StudioOffer* o = &offer;
     RowText& t = m_painted.text();
     const ui::Theme& theme = ui::Theme::of(view);
@@ -470,7 +517,12 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = rect.adjusted(0, 4, 0, -4);
-    roundRect(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
+    t.pane(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
+    if (focused) {
+        p->setPen(QPen(k.lineSelected.lighter(130), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 13, 13);
+    }
     const int left = card.left() + 12;
     const int top = card.top() + 10;
 
@@ -489,7 +541,7 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     if (o->buyerIsNew) {
         const qreal w = std::min<qreal>(t.width(name, o->buyer.name), textWidth - 46);
         const QRectF chip(textLeft + w + 6, top + 2, 40, 17);
-        roundRect(*p, chip, 8, alpha(k.accent, 0.16));
+        t.pane(*p, chip, 8, alpha(k.accent, 0.16));
         t.line(*p, chip, tr("Nuevo"), t.font(10.5, 700), k.accent, Qt::AlignCenter);
     }
     QString product = o->title;
@@ -531,7 +583,7 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
         x += listedWidth + 8;
     }
     const QRectF chip(x, priceTop + 7, chipWidth, 20);
-    roundRect(*p, chip, 10, alpha(k.danger, 0.16));
+    t.pane(*p, chip, 10, alpha(k.danger, 0.16));
     t.line(*p, chip, discount, chipFont, k.danger, Qt::AlignCenter);
     x = chip.right() + 8;
     const QString quantity = QStringLiteral("× ") + QString::number(o->quantity);
@@ -542,11 +594,11 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
         t.line(*p, a.accept.united(a.counter), tr("Respondiendo…"), small, k.mutedText,
                Qt::AlignCenter);
     } else {
-        roundRect(*p, a.accept, 9, alpha(k.success, 0.16), k.success);
+        t.pane(*p, a.accept, 9, alpha(k.success, 0.16), k.success);
         t.glyph(*p, a.accept, ui::icon::check, k.success, 18);
-        roundRect(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
+        t.pane(*p, a.reject, 9, alpha(k.danger, 0.14), k.danger);
         t.glyph(*p, a.reject, ui::icon::close, k.danger, 18);
-        roundRect(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
+        t.pane(*p, a.counter, 9, k.field, blocked ? alpha(k.line, 0.5) : k.line);
         t.line(*p, a.counter, tr("Contraofertar"), t.font(12.5, 700),
                blocked ? k.faintText : k.text, Qt::AlignCenter);
     }
@@ -600,6 +652,134 @@ bool LiveCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (tip.isEmpty())
         return false;
     QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
+LiveRowDelegate::LiveRowDelegate(Hooks hooks, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_hooks(std::move(hooks)) {}
+
+QSize LiveRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    return {width, kRowHeight};
+}
+
+Money LiveRowDelegate::shownAmount(const StudioOffer& o) {
+    const bool agreed = o.counter && (o.status == QLatin1String("countered") ||
+                                      o.status == QLatin1String("accepted") ||
+                                      o.status == QLatin1String("converted"));
+    return agreed ? *o.counter : o.offer;
+}
+
+QString LiveRowDelegate::countdownText(const StudioOffer& o) const {
+    if (o.status != QLatin1String("countered") || !o.expiresAt)
+        return {};
+    const QDateTime now = m_hooks.now ? m_hooks.now() : QDateTime::currentDateTime();
+    const qint64 left = offers::secondsLeft(*o.expiresAt, now);
+    return left < 1 ? tr("Venció") : ui::minutesClock(left);
+}
+
+LiveRowDelegate::Areas LiveRowDelegate::areasOf(const QRect& card, const StudioOffer& o) const {
+    Areas a;
+    const int mid = card.center().y();
+    a.avatar = QRect(card.left() + 8, mid - 14, 28, 28);
+    a.icon = QRect(card.right() - 8 - 26 + 1, mid - 13, 26, 26);
+    int right = a.icon.left() - 8;
+    if (!countdownText(o).isEmpty()) {
+        a.countdown = QRect(right - 62, card.top(), 62, card.height());
+        right = a.countdown.left() - 6;
+    }
+    a.amount = QRect(right - 96, card.top(), 96, card.height());
+    a.text = QRect(a.avatar.right() + 9, card.top(), 0, card.height());
+    a.text.setRight(a.amount.left() - 8);
+    return a;
+}
+
+void LiveRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return;
+    const auto* view = qobject_cast<const QWidget*>(option.widget);
+    const bool hover = option.state & QStyle::State_MouseOver;
+    const bool focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
+    // The countdown's text is part of what the row shows: a second later, it is drawn anew.
+    const QString state =
+        stateOf(option.rect, view, ui::Theme::of(view).colors, QString(), *o, {hover, focused}) +
+        countdownText(*o);
+    m_painted.draw(p, option.rect, *o, state, [&](QPainter* into, const QRect& rect) {
+        paintRow(into, rect, *o, view, hover, focused);
+    });
+}
+
+void LiveRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffer& o,
+                               const QWidget* view, bool hover, bool focused) const {
+    RowText& t = m_painted.text();
+    const ui::Theme& theme = ui::Theme::of(view);
+    const ui::Tokens& k = theme.colors;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = rect.adjusted(0, 4, 0, -4);
+    t.pane(*p, card, 12, hover ? k.panelSelected : k.panel, k.line);
+    if (focused) {
+        p->setPen(QPen(k.lineSelected.lighter(130), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 11, 11);
+    }
+    const Areas a = areasOf(card, o);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(a.avatar));
+    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o.buyer.name), 0.85));
+    t.line(*p, a.avatar, ui::SAvatar::initials(o.buyer.name), t.font(10.5, 700), k.onPrimary,
+           Qt::AlignCenter);
+    // The name and product take what the amount leaves.
+    const QString amount = shownAmount(o).format();
+    const QFont& amountFont = t.font(13, 700);
+    QRect text = a.text;
+    text.setRight(
+        std::max(text.left(), a.amount.right() - int(ui::tabularWidth(amountFont, amount)) - 10));
+    t.line(*p, text, o.buyer.name + QStringLiteral(" · ") + o.title, t.font(12.5, 400), k.text);
+    ui::drawTabularLine(*p, a.amount, amount, amountFont, k.text,
+                        Qt::AlignRight | Qt::AlignVCenter);
+    if (const QString clock = countdownText(o); !clock.isEmpty()) {
+        const qint64 left = offers::secondsLeft(
+            *o.expiresAt, m_hooks.now ? m_hooks.now() : QDateTime::currentDateTime());
+        const QColor color = left < 1 ? k.mutedText : left < 60 ? k.warning : k.accent;
+        const QRectF icon(a.countdown.left(), a.countdown.center().y() - 7.5, 15, 15);
+        t.glyph(*p, icon, left < 1 ? ui::icon::timer_off : ui::icon::timer, color, 15);
+        ui::drawTabularLine(*p,
+                            QRectF(icon.right() + 4, a.countdown.top(), 43, a.countdown.height()),
+                            clock, t.font(12, 700), color);
+    }
+    const QColor tone = offerui::toneInk(offers::outcomeOf(o).tone).resolve(theme);
+    t.pane(*p, a.icon, 8, alpha(tone, 0.16));
+    t.glyph(*p, a.icon, offerui::outcomeIconOf(o), tone, 13);
+    p->restore();
+}
+
+bool LiveRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem&,
+                                  const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const StudioOffer* o = offerAt(index);
+    if (!o)
+        return false;
+    if (m_hooks.open)
+        m_hooks.open(o->id);
+    return true;
+}
+
+bool LiveRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const StudioOffer* o = offerAt(index);
+    if (!o || !event)
+        return false;
+    const Areas a = areasOf(option.rect.adjusted(0, 4, 0, -4), *o);
+    if (!a.icon.contains(event->pos()))
+        return false;
+    QToolTip::showText(event->globalPos(), offerui::outcomeTooltip(*o), view);
     return true;
 }
 

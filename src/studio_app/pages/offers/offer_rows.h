@@ -129,7 +129,48 @@ public:
 
 private:
     void paintCard(QPainter* p, const QRect& rect, const StudioOffer& o, const QWidget* view,
-                   bool hover, bool busy, bool blocked) const;
+                   bool hover, bool busy, bool blocked, bool focused) const;
+
+    Hooks m_hooks;
+    mutable PaintedRows m_painted;
+};
+
+// The live tab's closed rows (offers waiting for the buyer, the latest answered ones), painted:
+// the buyer's initials, name and product, the amount agreed or offered, the counter-offer's
+// countdown and the outcome's icon (its title and text as tooltip). A click opens the offer.
+class LiveRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 52;
+
+    struct Hooks {
+        std::function<void(const QString&)> open;
+        // The clock the countdowns read (tests set it); the system's by default.
+        std::function<QDateTime()> now;
+    };
+
+    explicit LiveRowDelegate(Hooks hooks, QObject* parent = nullptr);
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The amount a closed row shows: the counter when countered or agreed, else the offer.
+    static Money shownAmount(const StudioOffer& offer);
+    // The countdown's text for a countered offer with an end time ("" for any other).
+    QString countdownText(const StudioOffer& offer) const;
+
+private:
+    struct Areas {
+        QRect avatar, text, amount, countdown, icon;
+    };
+    Areas areasOf(const QRect& card, const StudioOffer& o) const;
+    void paintRow(QPainter* p, const QRect& rect, const StudioOffer& o, const QWidget* view,
+                  bool hover, bool focused) const;
 
     Hooks m_hooks;
     mutable PaintedRows m_painted;

@@ -121,6 +121,16 @@ OffersPage::OffersPage(QWidget* parent)
             m_table->viewport()->update();
     });
     ages->start();
+    // A poll's new first row rebuilds the detail that follows it: that is done on a turn of its
+    // own, after the list has been redrawn, so that the window answers in between.
+    m_detailLater = new QTimer(this);
+    m_detailLater->setSingleShot(true);
+    m_detailLater->setTimerType(Qt::PreciseTimer);
+    m_detailLater->setInterval(1);
+    connect(m_detailLater, &QTimer::timeout, this, [this] {
+        if (m_body == Body::board && m_model)
+            syncDetail(m_feed->board() ? m_feed->board()->offers : QList<StudioOffer>());
+    });
     syncNow();
     if (draft)
         QTimer::singleShot(0, this, [this, d = *draft] {
@@ -137,7 +147,7 @@ void OffersPage::scheduleSync() {
     if (m_syncPending)
         return;
     m_syncPending = true;
-    QTimer::singleShot(0, this, [this] { syncNow(); });
+    QTimer::singleShot(0, this, [this] { sync(true); });
 }
 
 void OffersPage::setTab(OfferTab tab) {
@@ -221,6 +231,10 @@ QString OffersPage::sessionText() const {
 }
 
 void OffersPage::syncNow() {
+    sync(false);
+}
+
+void OffersPage::sync(bool detailLater) {
     m_syncPending = false;
     takeFocus();
     Body body = Body::board;
@@ -233,9 +247,10 @@ void OffersPage::syncNow() {
     if (body != m_body || body == Body::error)
         buildBody(body);
     m_reconnecting->setVisible(m_feed->error() && m_feed->board());
-    if (body == Body::board)
-        syncBoard();
-    else {
+    if (body == Body::board) {
+        syncBoard(detailLater);
+    } else {
+        m_detailLater->stop();
         m_detailBox->hide();
     }
 }
@@ -435,7 +450,7 @@ void OffersPage::buildBody(Body body) {
     m_main->addWidget(m_empty, 1);
 }
 
-void OffersPage::syncBoard() {
+void OffersPage::syncBoard(bool detailLater) {
     static const OffersBoard kEmpty;
     const OffersBoard& board = m_feed->board() ? *m_feed->board() : kEmpty;
     const QList<StudioOffer>& all = board.offers;
@@ -526,6 +541,11 @@ void OffersPage::syncBoard() {
     } else {
         m_emptyKey.clear();
     }
+    if (detailLater) {
+        m_detailLater->start();
+        return;
+    }
+    m_detailLater->stop();
     syncDetail(all);
 }
 

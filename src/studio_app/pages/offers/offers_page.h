@@ -17,6 +17,7 @@
 class QCheckBox;
 class QHBoxLayout;
 class QListView;
+class QTimer;
 class QVBoxLayout;
 
 namespace zo::ui {
@@ -78,8 +79,10 @@ protected:
 private:
     enum class Body { none, loading, noSession, error, board };
     void scheduleSync();
+    // As syncNow; a scheduled sync leaves the detail to a turn of its own.
+    void sync(bool detailLater);
     void buildBody(Body body);
-    void syncBoard();
+    void syncBoard(bool detailLater);
     void syncFigures(const offers::TabFigures& figures, bool rulesActive);
     void syncTabs(const offers::TabFigures& figures);
     void syncBulk(const QList<StudioOffer>& offers);
@@ -100,6 +103,7 @@ private:
     bool m_bulkBusy = false;
     std::optional<QString> m_focus;
     bool m_syncPending = false;
+    QTimer* m_detailLater = nullptr;
     int m_builds = 0;
 
     Body m_body = Body::none;

@@ -12,6 +12,7 @@
 #include "pages/offers/live_offers_tab.h"
 #include "pages/offers/offer_detail.h"
 #include "pages/offers/offer_dialogs.h"
+#include "pages/offers/offer_rows.h"
 #include "pages/offers/offer_widgets.h"
 #include "pages/offers/offers_page.h"
 #include "prefs/studio_prefs.h"
@@ -50,7 +51,11 @@ private Q_SLOTS:
     void bulkRejectCountsWhatWasDone();
     void pollWithNothingNewRebuildsNothing();
     void countdownTurnsAmberThenEnds();
+    void closedRowShows_data();
+    void closedRowShows();
     void liveTabOnAir();
+    void liveCardKeys_data();
+    void liveCardKeys();
     void focusOpensTheOffersTab();
     void statisticsDialog();
 
@@ -520,6 +525,43 @@ void TestOffersPage::countdownTurnsAmberThenEnds() {
     QCOMPARE(countdown->text(), u"Le quedan 10:59"_s);
 }
 
+// What a closed row of the live tab shows: the agreed or offered amount, and the countdown of a
+// counter-offer that waits for the buyer.
+void TestOffersPage::closedRowShows_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("countered");  // the offer has a counter amount
+    QTest::addColumn<int>("secondsLeft"); // of the counter-offer's time, or -1 without an end
+    QTest::addColumn<bool>("showsCounter");
+    QTest::addColumn<QString>("countdown");
+    QTest::newRow("countered, a minute left") << u"countered"_s << true << 59 << true << u"00:59"_s;
+    QTest::newRow("countered, over") << u"countered"_s << true << 0 << true << u"Venció"_s;
+    QTest::newRow("countered without an end") << u"countered"_s << true << -1 << true << QString();
+    QTest::newRow("accepted counter") << u"accepted"_s << true << 30 << true << QString();
+    QTest::newRow("rejected after a counter") << u"rejected"_s << true << -1 << false << QString();
+    QTest::newRow("accepted as offered") << u"accepted"_s << false << -1 << false << QString();
+}
+
+void TestOffersPage::closedRowShows() {
+    QFETCH(QString, status);
+    QFETCH(bool, countered);
+    QFETCH(int, secondsLeft);
+    QFETCH(bool, showsCounter);
+    QFETCH(QString, countdown);
+    const QDateTime now = QDateTime::currentDateTime();
+    StudioOffer o;
+    o.id = u"o1"_s;
+    o.status = status;
+    o.offer = Money(BigInt(70000), u"BOB"_s);
+    o.listed = Money(BigInt(100000), u"BOB"_s);
+    if (countered)
+        o.counter = Money(BigInt(90000), u"BOB"_s);
+    if (secondsLeft >= 0)
+        o.expiresAt = now.addSecs(secondsLeft).addMSecs(500);
+    LiveRowDelegate rows({.open = {}, .now = [now] { return now; }});
+    QCOMPARE(LiveRowDelegate::shownAmount(o), showsCounter ? *o.counter : o.offer);
+    QCOMPARE(rows.countdownText(o), countdown);
+}
+
 void TestOffersPage::liveTabOnAir() {
     auto w = host({420, 900});
     auto* tab = new LiveOffersTab(w.get());
@@ -550,8 +592,137 @@ void TestOffersPage::liveTabOnAir() {
     QCOMPARE(tab->cards()->model()->rowCount(), cards + 1);
     QCOMPARE(tab->builds(), builds);
     QVERIFY(ui::findAccessible(tab, u"Pendientes ("_s + QString::number(cards + 1) + u")"_s));
+    // Below the cards: the countered offers with their countdowns, then at most 8 answered ones.
+    auto* waiting = tab->findChild<QListView*>(u"waitingOffers"_s);
+    auto* answered = tab->findChild<QListView*>(u"answeredOffers"_s);
+    QVERIFY(waiting && answered);
+    const auto* waitingRows = static_cast<const OfferListModel*>(waiting->model());
+    QVERIFY(waitingRows->rowCount() >= 1);
+    const auto* rows = qobject_cast<const LiveRowDelegate*>(waiting->itemDelegate());
+    QVERIFY(rows);
+    for (const StudioOffer& o : waitingRows->offers()) {
+        QCOMPARE(o.status, u"countered"_s);
+        QCOMPARE(rows->countdownText(o).isEmpty(), !o.expiresAt.has_value());
+    }
+    QVERIFY(ui::findAccessible(tab, u"Esperando al comprador ("_s +
+                                        QString::number(waitingRows->rowCount()) + u")"_s));
+    QVERIFY(answered->model()->rowCount() >= 1 && answered->model()->rowCount() <= 8);
+    // Enter on a closed row opens it in the section, as a click does.
+    m_hub->go(StudioSection::live);
+    answered->setFocus(Qt::TabFocusReason);
+    answered->setCurrentIndex(answered->model()->index(0, 0));
+    QTest::keyClick(answered, Qt::Key_Return);
+    QCOMPARE(m_hub->section(), StudioSection::offers);
+    const std::optional<OfferFocus> focus = m_hub->takeFocus<OfferFocus>();
+    QVERIFY(focus);
+    QCOMPARE(focus->offerId, static_cast<const OfferListModel*>(answered->model())->offer(0).id);
     QTest::qWait(50);
     shoot(w.get(), u"live-offers-tab.png"_s);
+}
+
+// The live tab's cards with the keyboard: arrows and Tab move the current card, A accepts it, R
+// asks first and rejects only when confirmed, C opens the counter-offer dialog, Enter opens the
+// offer in the Ofertas section.
+void TestOffersPage::liveCardKeys_data() {
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("confirmed"); // the answer to the confirmation, when one is asked
+    QTest::addColumn<QString>("status"); // the offer's status afterwards
+    QTest::addColumn<QString>("opens");  // "confirm", "counter", "section" or ""
+    QTest::newRow("A accepts") << u"Nicolás Torrez"_s << int(Qt::Key_A) << false << u"accepted"_s
+                               << QString();
+    QTest::newRow("R rejects once confirmed")
+        << u"Martina Villca"_s << int(Qt::Key_R) << true << u"rejected"_s << u"confirm"_s;
+    QTest::newRow("R, then Volver, keeps it")
+        << u"Benjamín Rocha"_s << int(Qt::Key_R) << false << u"pending"_s << u"confirm"_s;
+    QTest::newRow("C counters") << u"Emilia Salazar"_s << int(Qt::Key_C) << false << u"pending"_s
+                                << u"counter"_s;
+    QTest::newRow("Enter opens it in the section")
+        << u"Tomás Aguilar"_s << int(Qt::Key_Return) << false << u"pending"_s << u"section"_s;
+}
+
+void TestOffersPage::liveCardKeys() {
+    QFETCH(QString, buyer);
+    QFETCH(int, key);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, status);
+    QFETCH(QString, opens);
+    const QString id = inject(buyer, 75);
+    QVERIFY(!id.isEmpty());
+    auto w = host({420, 900});
+    auto* tab = new LiveOffersTab(w.get());
+    w->layout()->addWidget(tab);
+    w->show();
+    QListView* cards = tab->cards();
+    const auto rowOfOffer = [&] {
+        const auto* model = static_cast<const OfferListModel*>(cards->model());
+        return model->rowOf(id);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowOfOffer() >= 1, 10000);
+    tab->syncNow();
+    cards->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(cards->hasFocus(), 5000);
+    const int row = rowOfOffer();
+    cards->setCurrentIndex(cards->model()->index(row, 0));
+    QTest::keyClick(cards, Qt::Key_Up);
+    QCOMPARE(cards->currentIndex().row(), row - 1);
+    QTest::keyClick(cards, Qt::Key_Down);
+    QCOMPARE(cards->currentIndex().row(), row);
+    QTest::keyClick(cards, Qt::Key_Backtab);
+    QCOMPARE(cards->currentIndex().row(), row - 1);
+    QTest::keyClick(cards, Qt::Key_Tab);
+    QCOMPARE(cards->currentIndex().row(), row);
+    QVERIFY(cards->hasFocus());
+
+    const qint64 since = m_server->callLog().size();
+    if (opens == "section"_L1)
+        m_hub->go(StudioSection::live);
+    QTest::keyClick(cards, Qt::Key(key));
+    if (opens == "confirm"_L1) {
+        ui::StudioDialog* dialog = openDialog(w.get());
+        bool asked = false;
+        for (const ui::SText* text : dialog->findChildren<ui::SText*>())
+            asked = asked || text->text().startsWith(u"¿Rechazás la oferta de "_s + buyer);
+        QVERIFY(asked);
+        dialog->finish(confirmed);
+        w->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(cards->hasFocus(), 5000);
+    } else if (opens == "counter"_L1) {
+        ui::StudioDialog* dialog = openDialog(w.get());
+        QVERIFY(dialog->findChild<offerui::AmountField*>(u"counterAmount"_s));
+        QTest::qWait(30);
+        shoot(dialog, u"live-card-counter.png"_s);
+        dialog->finish(false);
+        // Back in the window, the cards have the focus again.
+        w->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(cards->hasFocus(), 5000);
+    } else if (opens == "section"_L1) {
+        QCOMPARE(m_hub->section(), StudioSection::offers);
+        const std::optional<OfferFocus> focus = m_hub->takeFocus<OfferFocus>();
+        QVERIFY(focus);
+        QCOMPARE(focus->offerId, id);
+    }
+    const int answers = status == "pending"_L1 ? 0 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(
+        test::countCalls(*m_server, u"/rest/v1/rpc/answer_live_offer"_s, since), answers, 10000);
+    const auto statusNow = [&] {
+        const OffersBoard board = await(m_hub->api().liveOffers(m_live));
+        for (const StudioOffer& o : board.offers)
+            if (o.id == id)
+                return o.status;
+        return QString();
+    };
+    QCOMPARE(statusNow(), status);
+    if (answers > 0) {
+        // The answered card leaves; the list keeps the focus on the card in its place.
+        QTRY_VERIFY_WITH_TIMEOUT(rowOfOffer() < 0, 10000);
+        QVERIFY(cards->hasFocus());
+        QVERIFY(cards->currentIndex().isValid());
+    }
+    if (key == Qt::Key_A) {
+        QTest::qWait(50);
+        shoot(w.get(), u"live-offers-keyboard.png"_s);
+    }
 }
 
 void TestOffersPage::focusOpensTheOffersTab() {
