@@ -175,6 +175,27 @@ void paintPicture(QPainter& p, const QRectF& rect, const QString& url, const QWi
     ui::paintImage(p, rect, image, 8, true);
 }
 
+// The buyer's initials on a disc of their colour.
+void paintAvatar(QPainter& p, const QRectF& rect, const QString& name, qreal fontSize,
+                 const ui::Tokens& k, RowText& t) {
+    QPainterPath circle;
+    circle.addEllipse(rect);
+    p.fillPath(circle, alpha(ui::SAvatar::colorFor(name), 0.85));
+    t.line(p, rect, ui::SAvatar::initials(name), t.font(fontSize, 700), k.onPrimary,
+           Qt::AlignCenter);
+}
+
+// A card's pane, with the kit controls' focus ring when its list has the keyboard.
+void paintCardFrame(QPainter& p, const QRect& card, qreal radius, bool hover, bool focused,
+                    const ui::Tokens& k, RowText& t) {
+    t.pane(p, card, radius, hover ? k.panelSelected : k.panel, k.line);
+    if (!focused)
+        return;
+    p.setPen(QPen(k.lineSelected.lighter(130), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+}
+
 // What a row shows besides its offer, for its picture's key.
 QString stateOf(const QRect& rect, const QWidget* view, const ui::Tokens& k, const QString& image,
                 const StudioOffer& o, std::initializer_list<bool> flags) {
@@ -336,11 +357,7 @@ void OfferRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffe
 
     // Buyer: initials avatar, name, new chip, handle.
     const QRectF avatar(x, top + (h - 34) / 2.0, 34, 34);
-    QPainterPath circle;
-    circle.addEllipse(avatar);
-    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
-    t.line(*p, avatar, ui::SAvatar::initials(o->buyer.name), t.font(12.5, 700), k.onPrimary,
-           Qt::AlignCenter);
+    paintAvatar(*p, avatar, o->buyer.name, 12.5, k, t);
     const int textLeft = x + 44;
     const int textWidth = c.buyer - 52;
     QString title = o->buyer.name;
@@ -517,21 +534,11 @@ void LiveCardDelegate::paintCard(QPainter* p, const QRect& rect, const StudioOff
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = rect.adjusted(0, 4, 0, -4);
-    t.pane(*p, card, 14, hover ? k.panelSelected : k.panel, k.line);
-    if (focused) {
-        p->setPen(QPen(k.lineSelected.lighter(130), 2));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 13, 13);
-    }
+    paintCardFrame(*p, card, 14, hover, focused, k, t);
     const int left = card.left() + 12;
     const int top = card.top() + 10;
 
-    const QRectF avatar(left, top, 38, 38);
-    QPainterPath circle;
-    circle.addEllipse(avatar);
-    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o->buyer.name), 0.85));
-    t.line(*p, avatar, ui::SAvatar::initials(o->buyer.name), t.font(13, 700), k.onPrimary,
-           Qt::AlignCenter);
+    paintAvatar(*p, QRectF(left, top, 38, 38), o->buyer.name, 13, k, t);
     const int textLeft = left + 48;
     const int timeWidth = 70;
     const int textWidth = card.right() - 12 - timeWidth - textLeft;
@@ -722,18 +729,9 @@ void LiveRowDelegate::paintRow(QPainter* p, const QRect& rect, const StudioOffer
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = rect.adjusted(0, 4, 0, -4);
-    t.pane(*p, card, 12, hover ? k.panelSelected : k.panel, k.line);
-    if (focused) {
-        p->setPen(QPen(k.lineSelected.lighter(130), 2));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 11, 11);
-    }
+    paintCardFrame(*p, card, 12, hover, focused, k, t);
     const Areas a = areasOf(card, o);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(a.avatar));
-    p->fillPath(circle, alpha(ui::SAvatar::colorFor(o.buyer.name), 0.85));
-    t.line(*p, a.avatar, ui::SAvatar::initials(o.buyer.name), t.font(10.5, 700), k.onPrimary,
-           Qt::AlignCenter);
+    paintAvatar(*p, a.avatar, o.buyer.name, 10.5, k, t);
     // The name and product take what the amount leaves.
     const QString amount = shownAmount(o).format();
     const QFont& amountFont = t.font(13, 700);
